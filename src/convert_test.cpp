@@ -1,0 +1,110 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <bit>
+#include <cstdint>
+#include <string>
+
+#include "reader.h"
+
+namespace {
+
+TEST(strnncpy, cutspadsandterminates) {
+  struct {
+    std::string src;
+    std::string want;  // all 21 bytes of a 20-character field after the copy over 'x' bytes
+  } cases[] = {
+      {"abcdefghijklmnopqrstuvwxy", "abcdefghijklmnopqrst" + std::string(1, '\0')},
+      {"abcdefghijklmnopqrst", "abcdefghijklmnopqrst" + std::string(1, '\0')},
+      {"abcde", "abcde" + std::string(15, '\0') + "x"},
+      {"", std::string(20, '\0') + "x"},
+      {std::string("ab\0cd", 5), "ab" + std::string(18, '\0') + "x"},
+  };
+  for (const auto& c : cases) {
+    std::array<unsigned char, 22> field;
+    field.fill('x');
+    strnncpy(field.data(), c.src, 20);
+    EXPECT_EQ(std::string(field.begin(), field.begin() + 21), c.want) << c.src;
+    EXPECT_EQ(field[21], 'x') << "wrote past byte len: " << c.src;
+  }
+}
+
+TEST(realconv, readsthedecimalatthestart) {
+  struct {
+    const char* text;
+    std::uint32_t bits;
+  } cases[] = {
+      {"12.5", 0x41480000},
+      {"12.50", 0x41480000},
+      {"\t-3.25xyz", 0xC0500000},
+      {".5", 0x3F000000},
+      {"+.5", 0x3F000000},
+      {"5.", 0x40A00000},
+      {"1.5e3", 0x44BB8000},
+      {"2E-1", 0x3E4CCCCD},
+      {"0.1", 0x3DCCCCCD},
+      {"1999", 0x44F9E000},
+      {"00012", 0x41400000},
+      {"1,5", 0x3F800000},
+      {"1.2.3", 0x3F99999A},
+      {"1e", 0x3F800000},
+      {"1e+", 0x3F800000},
+      {"0x10", 0x00000000},
+      {" \v\f\r\n7", 0x40E00000},
+      // Not a number: zero, negative behind a minus.
+      {"", 0x00000000},
+      {"abc", 0x00000000},
+      {".", 0x00000000},
+      {"-", 0x80000000},
+      {"-abc", 0x80000000},
+      {"- 5", 0x80000000},
+      {"+", 0x00000000},
+      {"-0", 0x80000000},
+      {"0e5", 0x00000000},
+      // Infinity and NaN only in upper case behind a sign.
+      {"INF", 0x00000000},
+      {"+INF", 0x7F800000},
+      {"-INFINITY", 0xFF800000},
+      {"+inf", 0x00000000},
+      {"-inf", 0x80000000},
+      {"+NAN", 0x7FC00000},
+      {"-NAN", 0xFFC00000},
+      {"NAN", 0x00000000},
+      // Rounded once, to nearest, ties to even.
+      {"1.00000017881393432", 0x3F800001},
+      {"1.00000005960464477539062", 0x3F800000},
+      {"1.00000017881393432617187", 0x3F800001},
+      // Only 18 significant digits count: the exact tie 1 + 1.5 ulp is cut below the tie.
+      {"1.000000178813934326171875", 0x3F800001},
+      {"123456789012345678901234", 0x65D124D9},
+      {"0.000000000000000000000000000000000000000000001", 0x00000001},
+      // Range: the largest real, overflow to infinity, subnormals and underflow.
+      {"3.4028235e38", 0x7F7FFFFF},
+      {"3.4028236e38", 0x7F800000},
+      {"-1e39", 0xFF800000},
+      {"1e99999999999999999999", 0x7F800000},
+      {"1.17549435e-38", 0x00800000},
+      {"1e-40", 0x000116C2},
+      {"1e-45", 0x00000001},
+      {"7.1e-46", 0x00000001},
+      {"7e-46", 0x00000000},
+      {"-1e-99999999999999999999", 0x80000000},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(realconv(c.text)), c.bits) << '"' << c.text << '"';
+}
+
+TEST(intconv, keepsthelow16bits) {
+  struct {
+    const char* text;
+    std::int16_t want;
+  } cases[] = {
+      {"1", 1},          {"-1", -1},        {"+7", 7},     {"  12x", 12},
+      {"\t-40", -40},    {"abc", 0},        {"", 0},       {"- 3", 0},
+      {"32767", 32767},  {"32768", -32768}, {"65535", -1}, {"65537", 1},
+      {"4294967297", 1}, {"-65536", 0},     {"1.9", 1},    {"99999999999999999999", -1},
+  };
+  for (const auto& c : cases) EXPECT_EQ(intconv(c.text), c.want) << '"' << c.text << '"';
+}
+
+}  // namespace

@@ -1,0 +1,64 @@
+#include "io.h"
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+std::ptrdiff_t filesource::read(char* buf, std::size_t n) {
+  std::size_t got = std::fread(buf, 1, n, f_);
+  if (got == 0 && std::ferror(f_)) return -1;
+  return static_cast<std::ptrdiff_t>(got);
+}
+
+bool filesink::write(const unsigned char* p, std::size_t n) {
+  return std::fwrite(p, 1, n, f_) == n;
+}
+
+std::ptrdiff_t memsource::read(char* buf, std::size_t n) {
+  std::size_t left = std::min(bytes_.size(), failat_) - at_;
+  if (left == 0 && at_ == failat_) return -1;
+  n = std::min(n, left);
+  std::memcpy(buf, bytes_.data() + at_, n);
+  at_ += n;
+  return static_cast<std::ptrdiff_t>(n);
+}
+
+bool memsink::write(const unsigned char* p, std::size_t n) {
+  bytes.append(reinterpret_cast<const char*>(p), n);
+  return true;
+}
+
+namespace {
+
+char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool samename(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                            [](char x, char y) { return lower(x) == lower(y); });
+}
+
+// Preference among names that match: lower-case, upper-case, then the rest.
+int rank(std::string_view name, std::string_view upper) {
+  if (name == upper) return 1;
+  return std::all_of(name.begin(), name.end(), [](char c) { return lower(c) == c; }) ? 0 : 2;
+}
+
+}  // namespace
+
+std::string findname(std::string_view upper) {
+  std::string best;
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(".", ec), end; !ec && it != end; it.increment(ec)) {
+    std::string name = it->path().filename().string();
+    if (!samename(name, upper)) continue;
+    if (best.empty() || std::pair(rank(name, upper), name) < std::pair(rank(best, upper), best))
+      best = std::move(name);
+  }
+  return best;
+}
+
+bool closeout(std::FILE* f) {
+  bool ok = std::fflush(f) == 0 && !std::ferror(f);
+  return std::fclose(f) == 0 && ok;
+}

@@ -1,0 +1,72 @@
+// The files of a pass: where control-file bytes come from, where records go, and how the
+// files are found in the current directory without regard to the case of their names.
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+// A source of control-file bytes: a file, or memory in tests and fuzzers.
+class source {
+ public:
+  virtual ~source() = default;
+  // Reads up to n bytes into buf: returns how many, 0 at the end, or -1 on a read error.
+  virtual std::ptrdiff_t read(char* buf, std::size_t n) = 0;
+};
+
+// A destination for compiled records.
+class sink {
+ public:
+  virtual ~sink() = default;
+  // Writes n bytes from p: returns false if they could not all be written.
+  virtual bool write(const unsigned char* p, std::size_t n) = 0;
+};
+
+// Reads an open file; the caller keeps and closes it.
+class filesource final : public source {
+ public:
+  explicit filesource(std::FILE* f) : f_(f) {}
+  std::ptrdiff_t read(char* buf, std::size_t n) override;
+
+ private:
+  std::FILE* f_;
+};
+
+// Writes to an open file; the caller keeps and closes it.
+class filesink final : public sink {
+ public:
+  explicit filesink(std::FILE* f) : f_(f) {}
+  bool write(const unsigned char* p, std::size_t n) override;
+
+ private:
+  std::FILE* f_;
+};
+
+// Bytes in memory; read fails once failat bytes have been given, if failat is set.
+class memsource final : public source {
+ public:
+  explicit memsource(std::string_view bytes, std::size_t failat = npos)
+      : bytes_(bytes), failat_(failat) {}
+  std::ptrdiff_t read(char* buf, std::size_t n) override;
+  static constexpr std::size_t npos = static_cast<std::size_t>(-1);
+
+ private:
+  std::string_view bytes_;
+  std::size_t at_ = 0, failat_;
+};
+
+// Collects what is written in memory.
+class memsink final : public sink {
+ public:
+  bool write(const unsigned char* p, std::size_t n) override;
+  std::string bytes;
+};
+
+// The entry of the current directory whose name is upper without regard to ASCII case:
+// the lower-case name first, then the upper-case name, then the first in byte order.
+// Empty when there is none.
+std::string findname(std::string_view upper);
+
+// Flushes and closes an output file: false if anything written to it was lost.
+bool closeout(std::FILE* f);

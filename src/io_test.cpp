@@ -1,0 +1,79 @@
+#include "io.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "tempdir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Runs in a fresh directory holding the given entries; a name ending in '/' is a directory.
+class dirtest : public testing::Test {
+ protected:
+  void SetUp() override {
+    old_ = fs::current_path();
+    dir_ = freshdir("io");
+    fs::current_path(dir_);
+  }
+  void TearDown() override {
+    fs::current_path(old_);
+    fs::remove_all(dir_);
+  }
+  static void make(const std::vector<std::string>& names) {
+    for (const auto& n : names) {
+      if (n.back() == '/')
+        fs::create_directory(n);
+      else
+        std::ofstream(n) << "x";
+    }
+  }
+  fs::path old_, dir_;
+};
+
+TEST_F(dirtest, findnamematcheswithoutregardtocase) {
+  struct {
+    std::vector<std::string> entries;
+    std::string want;
+  } cases[] = {
+      {{}, ""},
+      {{"OTHER.CTL", "catalog.ctl.bak"}, ""},
+      {{"Catalog.Ctl"}, "Catalog.Ctl"},
+      {{"CATALOG.CTL", "Catalog.ctl", "catalog.ctl"}, "catalog.ctl"},
+      {{"cATALOG.CTL", "CATALOG.CTL", "Catalog.ctl"}, "CATALOG.CTL"},
+      {{"catALOG.CTL", "cAtalog.ctl", "CAtalog.ctl"}, "CAtalog.ctl"},
+      {{"catalog.ctl/"}, "catalog.ctl"},
+  };
+  for (const auto& c : cases) {
+    for (const auto& e : fs::directory_iterator(".")) fs::remove_all(e.path());
+    make(c.entries);
+    EXPECT_EQ(findname("CATALOG.CTL"), c.want) << testing::PrintToString(c.entries);
+  }
+}
+
+TEST(memsource, failswhereasked) {
+  char buf[8];
+  memsource in("abcdef", 4);
+  EXPECT_EQ(in.read(buf, 3), 3);
+  EXPECT_EQ(in.read(buf, 3), 1);
+  EXPECT_EQ(in.read(buf, 3), -1);
+  memsource whole("ab");
+  EXPECT_EQ(whole.read(buf, 8), 2);
+  EXPECT_EQ(whole.read(buf, 8), 0);
+}
+
+TEST(closeout, reportsalostwrite) {
+  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
+  std::FILE* f = std::fopen("/dev/full", "wb");
+  ASSERT_NE(f, nullptr);
+  filesink out(f);
+  EXPECT_TRUE(out.write(reinterpret_cast<const unsigned char*>("abc"), 3));  // buffered
+  EXPECT_FALSE(closeout(f));
+}
+
+}  // namespace

@@ -1,0 +1,86 @@
+#include "passes.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "image.h"
+
+namespace {
+
+struct run {
+  result r;
+  std::string out;
+  std::vector<unsigned char> rec;
+};
+
+run compilemem(const pass& p, const std::string& bytes) {
+  memsource in(bytes);
+  memsink out;
+  std::vector<unsigned char> rec(p.size);
+  result r = compile(in, out, p, rec.data());
+  return {r, out.bytes, rec};
+}
+
+TEST(catalog, fillsnumbersandrenewsitems) {
+  const std::string d70(70, 'd'), c25 = "abcdefghijklmnopqrstuvwxy";
+  run got = compilemem(catalogpass,
+                       "Yarn\nWool skein\n6.95\n0.25\nn0\nn1\nn2\nn3\nn4\nn5\n&\n"
+                       "Tools\nSwift\n45\n* a comment does not take a slot\n1.8\n&\n"
+                       "&\n" +
+                           c25 + "\n" + d70 + "\n12.50\n&\n");
+  EXPECT_EQ(got.r.st, status::ok);
+  EXPECT_EQ(got.r.count, 3u);
+  std::string want =
+      item(1, "Yarn", "Wool skein", 6.95f, 0.25f, {"n0", "n1", "n2", "n3", "n4", "n5"}).b +
+      item(2, "Tools", "Swift", 45, 1.8f).b +
+      item(3, c25.substr(0, 20), d70.substr(0, 60), 12.5f, 1.8f).b;
+  ASSERT_EQ(got.out.size(), want.size());
+  for (std::size_t i = 0; i < want.size(); i += 458)
+    EXPECT_EQ(got.out.substr(i, 458), want.substr(i, 458)) << "record " << i / 458 + 1;
+}
+
+TEST(catalog, stopsattheeleventhline) {
+  run got = compilemem(catalogpass, "a\nb\n1\n2\n&\nc\nOffending\n1\n2\n3\n4\n5\n6\n7\n8\n9\n&\n");
+  EXPECT_EQ(got.r.st, status::overlong);
+  EXPECT_EQ(got.out, item(1, "a", "b", 1, 2).b);
+  ASSERT_TRUE(catalogpass.echo);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(got.rec.data()) + catalogpass.echo->off),
+            "Offending");
+  EXPECT_EQ(catalogpass.overlong,
+            "ERROR! you have an item that is more than 10 lines long in CATALOG.CTL\n");
+}
+
+TEST(paymeth, fillsfieldsandcarriesthemover) {
+  run got = compilemem(paymethpass,
+                       "Visa\n1\n#### #### #### ####\n2500\n0.35\n&\n"
+                       "Cheque\n-1\n" +
+                           std::string(40, 'f') + "\n&\nCash\n&\n");
+  EXPECT_EQ(got.r.count, 3u);
+  auto pay = [](std::string_view name, std::int16_t clearbd, std::string_view fmt) {
+    return payrec(name, clearbd, fmt, 2500, 0.35f);
+  };
+  std::string f30(30, 'f');
+  EXPECT_EQ(got.out, pay("Visa", 1, "#### #### #### ####").b + pay("Cheque", -1, f30).b +
+                         pay("Cash", -1, f30).b);
+  EXPECT_EQ(compilemem(paymethpass, "a\n1\nb\n2\n3\n&\nc\n1\n2\n3\n4\n5\n&\n").r.st,
+            status::overlong);
+  EXPECT_EQ(paymethpass.overlong, "ERROR! Record too long in PAYMETH.CTL\n");
+  EXPECT_FALSE(paymethpass.echo);
+}
+
+TEST(shippers, storesbothpricesfirst) {
+  run got =
+      compilemem(shipperspass, "Parcel post\n5\n10\n8\n20\n&\n" + std::string(60, 'm') + "\n&\n");
+  EXPECT_EQ(got.r.count, 2u);
+  image a = shiprec("Parcel post", 5, 10, 8, 20);
+  image b = shiprec(std::string(50, 'm'), 5, 10, 8, 20);
+  EXPECT_EQ(got.out, a.b + b.b);
+  EXPECT_EQ(compilemem(shipperspass, "a\n1\n2\n3\n4\n5\n&\n").r.st, status::overlong);
+  EXPECT_EQ(shipperspass.overlong, "ERROR! Record Too long in SHIPPERS.CTL\n");
+}
+
+}  // namespace

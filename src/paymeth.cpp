@@ -1,0 +1,23 @@
+// PAYMETH.CTL: a record is a name, a clearing code, a card format, a credit limit and a fee.
+#include "passes.h"
+
+namespace {
+
+constexpr slot slots[] = {
+    {conv::text, paymethods::paymethod}, {conv::integer, paymethods::clearbd},
+    {conv::text, paymethods::cardfmt},   {conv::real, paymethods::creditlimit},
+    {conv::real, paymethods::cardfee},
+};
+
+}  // namespace
+
+// Nothing is renewed: every field keeps the previous record's value until set.
+const pass paymethpass = {
+    "PAYMETH.CTL",
+    "VARNOOK.PAY",
+    paymethods::size,
+    slots,
+    "ERROR! Record too long in PAYMETH.CTL\n",
+    std::nullopt,
+    nullptr,
+};

@@ -1,0 +1,121 @@
+#include "reader.h"
+
+#include <bit>
+#include <cstring>
+
+lines::got lines::next(std::string_view& text) {
+  std::size_t n = 0;     // characters kept in dataline_
+  bool started = false;  // the line has a byte other than a carriage return
+  bool cut = false;      // a NUL was met: the text ends there
+  for (;;) {
+    if (pos_ == len_) {
+      if (done_) break;
+      std::ptrdiff_t got = in_.read(buf_, sizeof buf_);
+      if (got < 0) return error;
+      if (got == 0) {
+        done_ = true;
+        break;
+      }
+      pos_ = 0;
+      len_ = static_cast<std::size_t>(got);
+      if (auto* z = static_cast<const char*>(std::memchr(buf_, 26, len_))) {
+        len_ = static_cast<std::size_t>(z - buf_);  // nothing behind a Ctrl-Z is read
+        done_ = true;
+      }
+    }
+    const char* p = buf_ + pos_;
+    const char* e = buf_ + len_;
+    auto* lf = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(e - p)));
+    const char* stop = lf ? lf : e;
+    for (; p < stop && n < maxtext && !cut; ++p) {
+      if (*p == '\r') continue;
+      started = true;
+      if (*p == '\0')
+        cut = true;
+      else
+        dataline_[n++] = *p;
+    }
+    if (lf) {
+      pos_ = static_cast<std::size_t>(lf + 1 - buf_);
+      text = {dataline_, n};
+      return line;
+    }
+    pos_ = len_;
+  }
+  text = {dataline_, n};
+  return started ? line : end;
+}
+
+namespace {
+
+// Gathers records into large blocks so that a file gets few, big writes.
+class recwriter {
+ public:
+  explicit recwriter(sink& out) : out_(out) {}
+  bool put(const unsigned char* rec, std::size_t size) {
+    if (used_ + size > sizeof buf_ && !flush()) return false;
+    std::memcpy(buf_ + used_, rec, size);
+    used_ += size;
+    return true;
+  }
+  bool flush() {
+    bool ok = used_ == 0 || out_.write(buf_, used_);
+    used_ = 0;
+    return ok;
+  }
+
+ private:
+  sink& out_;
+  std::size_t used_ = 0;
+  unsigned char buf_[1 << 16];
+};
+
+void fill(const slot& s, unsigned char* rec, std::string_view text) {
+  unsigned char* at = rec + s.f.off;
+  switch (s.how) {
+    case conv::text:
+      strnncpy(at, text, s.f.width - 1);
+      break;
+    case conv::real:
+      encodefixed32(at, std::bit_cast<std::uint32_t>(realconv(text)));
+      break;
+    case conv::integer:
+      encodefixed16(at, static_cast<std::uint16_t>(intconv(text)));
+      break;
+  }
+}
+
+}  // namespace
+
+result compile(source& in, sink& out, const pass& p, unsigned char* rec) {
+  lines ln(in);
+  recwriter w(out);
+  result r{status::ok, 0};
+  std::size_t ptr = 0;  // slot of the next data line of the item
+  if (p.renew) p.renew(rec, 0);
+  std::string_view text;
+  for (lines::got g; (g = ln.next(text)) != lines::end;) {
+    if (g == lines::error) {
+      r.st = status::readerr;
+      break;
+    }
+    char first = text.empty() ? '\0' : text[0];
+    if (first == '&') {
+      if (ptr > 0) {
+        if (!w.put(rec, p.size)) return {status::writeerr, r.count};
+        ++r.count;
+        if (p.renew) p.renew(rec, r.count);
+      }
+      ptr = 0;
+      continue;
+    }
+    if (first == '*' || first == ';') continue;
+    if (ptr == p.slots.size()) {
+      r.st = status::overlong;
+      break;
+    }
+    fill(p.slots[ptr++], rec, text);
+  }
+  if (!w.flush()) r.st = status::writeerr;
+  return r;
+}

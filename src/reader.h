@@ -1,0 +1,71 @@
+// The control-file reader: one reading loop for every pass, the bounded text copy and the
+// two number conversions that turn a data line into a field.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string_view>
+
+#include "io.h"
+#include "records.h"
+
+// How a data line fills its field.
+enum class conv : unsigned char { text, real, integer };
+
+// What one slot of an item fills: a text field takes at most width - 1 characters.
+struct slot {
+  conv how;
+  field f;
+};
+
+// One compile pass, described as data.
+struct pass {
+  std::string_view ctl, out;    // file names as messages show them
+  std::size_t size;             // bytes of one record
+  std::span<const slot> slots;  // slot i fills slots[i]; slot slots.size() is over-long
+  std::string_view overlong;    // the message for an item with too many data lines
+  std::optional<field> echo;    // a text field printed after that message
+  // Renews the working record before the first item and after each of the written ones.
+  void (*renew)(unsigned char* rec, std::uint64_t written);
+};
+
+enum class status { ok, overlong, readerr, writeerr };
+
+struct result {
+  status st;
+  std::uint64_t count;  // records written
+};
+
+// Compiles the control file in, writing a record from rec to out each time an item closes.
+// The records written before any stop are all given to out.
+result compile(source& in, sink& out, const pass& p, unsigned char* rec);
+
+// Splits a control file into lines: carriage returns are dropped, a Ctrl-Z ends the file,
+// and a line's text is its first 79 characters up to a NUL; the rest of the line is skipped.
+class lines {
+ public:
+  explicit lines(source& in) : in_(in) {}
+  enum got { line, end, error };
+  // Reads the next line into text, valid until the next call.
+  got next(std::string_view& text);
+  static constexpr std::size_t maxtext = 79;
+
+ private:
+  source& in_;
+  std::size_t pos_ = 0, len_ = 0;
+  bool done_ = false;  // the source gave its last byte, or a Ctrl-Z was met
+  char dataline_[maxtext + 2];
+  char buf_[1 << 16];
+};
+
+// Copies source into the first len bytes of target, NUL-padded; byte len becomes NUL when
+// source has len or more characters and is left as it was otherwise.
+void strnncpy(unsigned char* target, std::string_view source, std::size_t len);
+
+// The decimal number at the start of text, correctly rounded to a 32-bit real; 0 if none.
+float realconv(std::string_view text);
+
+// The decimal integer at the start of text, accumulated in 32 bits, low 16 bits kept.
+std::int16_t intconv(std::string_view text);

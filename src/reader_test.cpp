@@ -1,0 +1,185 @@
+#include "reader.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace std::string_literals;
+
+// Gives at most step bytes a read, so that lines and line ends straddle reads.
+class tricklesource final : public source {
+ public:
+  tricklesource(source& in, std::size_t step) : in_(in), step_(step) {}
+  std::ptrdiff_t read(char* buf, std::size_t n) override {
+    return in_.read(buf, std::min(n, step_));
+  }
+
+ private:
+  source& in_;
+  std::size_t step_;
+};
+
+std::vector<std::string> split(source& in, bool& failed) {
+  lines ln(in);
+  std::vector<std::string> got;
+  std::string_view text;
+  lines::got g;
+  while ((g = ln.next(text)) == lines::line) got.emplace_back(text);
+  failed = g == lines::error;
+  return got;
+}
+
+TEST(lines, splitslikeadostextfile) {
+  const std::string a79(79, 'a');
+  struct {
+    std::string bytes;
+    std::vector<std::string> want;
+  } cases[] = {
+      {"", {}},
+      {"a\nb\n", {"a", "b"}},
+      {"a\r\nb", {"a", "b"}},
+      {"\n\r\n", {"", ""}},
+      {"a\rb\n", {"ab"}},
+      {"\r", {}},
+      {"\r\r\n", {""}},
+      {"a\x1a"
+       "b\nc\n",
+       {"a"}},
+      {"a\n\x1a\n", {"a"}},
+      {"ab\0cd\nx"s, {"ab", "x"}},
+      {"\0\n"s, {""}},
+      {a79 + "\n&\n", {a79, "&"}},
+      {a79 + "\r\n\r\n", {a79, ""}},
+      {a79 + "bcd\nx\n", {a79, "x"}},
+      {std::string(200000, 'z') + "\r\n&", {std::string(79, 'z'), "&"}},
+      {[] {
+         std::string s;
+         for (int i = 0; i < 100; ++i) s += "q\r";
+         return s + "\n";
+       }(),
+       {std::string(79, 'q')}},
+      {"\xe9t\xe9\xff\n", {"\xe9t\xe9\xff"}},
+  };
+  for (const auto& c : cases) {
+    for (std::size_t step : {std::size_t{1}, std::size_t{3}, std::size_t{1} << 20}) {
+      memsource mem(c.bytes);
+      tricklesource in(mem, step);
+      bool failed;
+      EXPECT_EQ(split(in, failed), c.want) << testing::PrintToString(c.bytes) << " step " << step;
+      EXPECT_FALSE(failed);
+    }
+  }
+}
+
+TEST(lines, stopsonareaderror) {
+  memsource in("a\nbc\nd\n", 3);
+  bool failed;
+  EXPECT_EQ(split(in, failed), std::vector<std::string>{"a"});
+  EXPECT_TRUE(failed);
+}
+
+TEST(lines, readsnothingbehindactrlz) {
+  memsource in(
+      "a\n\x1a"
+      "b\n",
+      4);  // the failure would come behind the Ctrl-Z
+  bool failed;
+  EXPECT_EQ(split(in, failed), std::vector<std::string>{"a"});
+  EXPECT_FALSE(failed);
+}
+
+// A pass of two 3-character text fields, over-long at its third data line.
+constexpr slot twoslots[] = {{conv::text, {0, 4}}, {conv::text, {4, 4}}};
+const pass twopass = {"T.CTL", "T.OUT", 8, twoslots, "too long\n", std::nullopt, nullptr};
+
+struct run {
+  result r;
+  std::string out;
+};
+
+run compilemem(const std::string& bytes, std::size_t failat = memsource::npos) {
+  memsource in(bytes, failat);
+  memsink out;
+  unsigned char rec[8] = {};
+  result r = compile(in, out, twopass, rec);
+  return {r, out.bytes};
+}
+
+// A record of twopass: both texts NUL-padded to 4 bytes.
+std::string rec(std::string a, std::string b) {
+  a.resize(4);
+  b.resize(4);
+  return a + b;
+}
+
+TEST(compile, writesarecordforeachcloseditem) {
+  struct {
+    std::string bytes;
+    std::string want;
+    std::uint64_t count;
+  } cases[] = {
+      {"", "", 0},
+      {"* only\n; comments\n", "", 0},
+      {"&\n&\n&\n", "", 0},
+      {"ab\ncd\n&\n", rec("ab", "cd"), 1},
+      {"ab\ncd\n", "", 0},
+      {"&\nab\ncd\n&\n&\n", rec("ab", "cd"), 1},
+      {"ab\n* note\n;x\ncd\n&rest\n", rec("ab", "cd"), 1},
+      {"abcdef\n\n&\n", rec("abc", ""), 1},
+      {"ab\n  &\n&\n", rec("ab", "  &"), 1},
+      {"ab\ncd\n&\nxy\n&\n", rec("ab", "cd") + rec("xy", "cd"), 2},
+      {"ab\r\ncd\r\n&\r\n\x1a"
+       "ef\r\n&\r\n",
+       rec("ab", "cd"), 1},
+  };
+  for (const auto& c : cases) {
+    run got = compilemem(c.bytes);
+    EXPECT_EQ(got.r.st, status::ok) << c.bytes;
+    EXPECT_EQ(got.r.count, c.count) << c.bytes;
+    EXPECT_EQ(got.out, c.want) << c.bytes;
+  }
+}
+
+TEST(compile, stopsatanoverlongitem) {
+  run got = compilemem("ab\ncd\n&\nx\ny\nz\n&\n");
+  EXPECT_EQ(got.r.st, status::overlong);
+  EXPECT_EQ(got.r.count, 1u);
+  EXPECT_EQ(got.out, rec("ab", "cd"));
+}
+
+TEST(compile, keepstherecordswrittenbeforeareaderror) {
+  std::string bytes = "ab\ncd\n&\nef\n";
+  run got = compilemem(bytes, bytes.size() - 1);
+  EXPECT_EQ(got.r.st, status::readerr);
+  EXPECT_EQ(got.r.count, 1u);
+  EXPECT_EQ(got.out, rec("ab", "cd"));
+}
+
+TEST(compile, givesmanyrecordsinorder) {
+  std::string bytes, want;
+  for (int i = 0; i < 20000; ++i) {
+    std::string n = std::to_string(i % 1000);
+    bytes += n + "\n&\n";
+    want += n + std::string(4 - n.size(), '\0') + std::string(4, '\0');
+  }
+  run got = compilemem(bytes);
+  EXPECT_EQ(got.r.count, 20000u);
+  EXPECT_EQ(got.out, want);
+}
+
+class failsink final : public sink {
+ public:
+  bool write(const unsigned char*, std::size_t) override { return false; }
+};
+
+TEST(compile, reportsafailedwrite) {
+  memsource in("ab\n&\n");
+  failsink out;
+  unsigned char r[8] = {};
+  EXPECT_EQ(compile(in, out, twopass, r).st, status::writeerr);
+}
+
+}  // namespace
