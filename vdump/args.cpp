@@ -1,0 +1,28 @@
+#include "args.h"
+
+options parse(const std::vector<std::string>& args) {
+  options o;
+  bool more = true;  // options may still follow
+  for (std::size_t i = 0; i < args.size() && o.error.empty(); ++i) {
+    const std::string& a = args[i];
+    if (!more || a.size() < 2 || a[0] != '-') {
+      o.files.push_back(a);
+    } else if (a == "--") {
+      more = false;
+    } else if (a == "--help" || a == "-h") {
+      o.help = true;
+    } else if (a == "--ctl") {
+      o.ctl = true;
+    } else if (a == "--type" || a.starts_with("--type=")) {
+      std::string tag = a.size() > 6 ? a.substr(7) : i + 1 < args.size() ? args[++i] : "";
+      if (!(o.type = bytag(tag))) o.error = "--type needs cat, pay or shp";
+    } else {
+      o.error = "unknown option " + a;
+    }
+  }
+  if (o.error.empty() && !o.help) {
+    if (o.files.empty()) o.error = "no file named";
+    if (o.ctl && o.files.size() > 1) o.error = "--ctl takes one file";
+  }
+  return o;
+}

@@ -1,0 +1,17 @@
+// The command line of vdump.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "kinds.h"
+
+struct options {
+  bool help = false, ctl = false;
+  const kind* type = nullptr;  // --type: the kind of every file; else told by each name
+  std::vector<std::string> files;
+  std::string error;  // what is wrong with the command line; empty when nothing is
+};
+
+// Reads the arguments after the program's name.
+options parse(const std::vector<std::string>& args);

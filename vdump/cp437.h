@@ -1,0 +1,14 @@
+// Record text as the shop's screen shows it: code page 437, translated to UTF-8.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+// Each byte of bytes as its code page 437 character in UTF-8; control bytes as their
+// glyphs, so that nothing written can move a terminal's cursor.
+std::string utf8(std::string_view bytes);
+
+// The columns a UTF-8 text takes in a terminal: one for each character, as every character
+// that utf8 writes, and every printable ASCII character, takes one column.
+std::size_t width(std::string_view utf8);

@@ -1,0 +1,26 @@
+// Recovering a control file from a compiled file: the lines that compile back to exactly
+// the same bytes.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "kinds.h"
+
+// Why a compiled file has no control file: the record (from 1) and the field that no line
+// can give, with the reason.
+struct refusal {
+  std::uint64_t record;
+  std::string field;  // empty when the record as a whole is at fault
+  std::string why;
+};
+
+struct recovered {
+  std::string text;           // the control file, empty when refused
+  std::optional<refusal> no;  // set when there is none
+};
+
+// The control file that compiles to bytes, headed by a comment naming the file from.
+recovered recover(const kind& k, std::string_view bytes, std::string_view from);

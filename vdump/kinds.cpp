@@ -1,0 +1,42 @@
+#include "kinds.h"
+
+#include <algorithm>
+#include <string>
+
+#include "passes.h"
+
+namespace {
+
+constexpr std::string_view catnames[] = {"catagory", "desc",  "price", "weight", "note0",
+                                         "note1",    "note2", "note3", "note4",  "note5"};
+constexpr std::string_view paynames[] = {"paymethod", "clearbd", "cardfmt", "creditlimit",
+                                         "cardfee"};
+constexpr std::string_view shpnames[] = {"method", "pricea", "weighta", "priceb", "weightb"};
+
+char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+}  // namespace
+
+const kind kinds[3] = {
+    {"cat", "products", catalogpass, catnames, products::itemnr, 4,
+     "catagory, desc, price, weight, then up to six notes"},
+    {"pay", "paymethods", paymethpass, paynames, std::nullopt, 5,
+     "paymethod, clearbd, cardfmt, creditlimit, cardfee"},
+    {"shp", "shippers", shipperspass, shpnames, std::nullopt, 5,
+     "method, pricea, weighta, priceb, weightb"},
+};
+
+const kind* bytag(std::string_view tag) {
+  for (const kind& k : kinds)
+    if (k.tag == tag) return &k;
+  return nullptr;
+}
+
+const kind* byname(std::string_view path) {
+  std::string_view base = path.substr(path.find_last_of('/') + 1);
+  std::size_t dot = base.find_last_of('.');
+  if (dot == std::string_view::npos) return nullptr;
+  std::string ext(base.substr(dot + 1));
+  std::transform(ext.begin(), ext.end(), ext.begin(), lower);
+  return bytag(ext);
+}

@@ -1,0 +1,108 @@
+// vdump: shows the records of compiled files as tables, or writes the control file that
+// compiles back to one of them.
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "args.h"
+#include "ctl.h"
+#include "kinds.h"
+#include "table.h"
+
+namespace {
+
+constexpr std::string_view usage =
+    "usage: vdump [--type cat|pay|shp] FILE...\n"
+    "       vdump --ctl [--type cat|pay|shp] FILE\n"
+    "\n"
+    "Shows each compiled file (VARNOOK.CAT, VARNOOK.PAY, VARNOOK.SHP) as a table, one row\n"
+    "for each record. With --ctl, writes the control file that compiles back to exactly the\n"
+    "same bytes, or says which record and field no control file can give.\n"
+    "\n"
+    "  --ctl     write the control file of FILE to standard output\n"
+    "  --type    the kind of every FILE: cat, pay or shp; by default told by the extension\n"
+    "  --help    show this help\n";
+
+void say(std::string_view s) { std::fwrite(s.data(), 1, s.size(), stdout); }
+
+void complain(std::string_view file, std::string_view what) {
+  std::string line = "vdump: " + std::string(file) + ": " + std::string(what) + "\n";
+  std::fwrite(line.data(), 1, line.size(), stderr);
+}
+
+// The whole of a file, or false with a complaint.
+bool slurp(const std::string& name, std::string& bytes) {
+  std::FILE* f = std::fopen(name.c_str(), "rb");
+  if (!f) {
+    complain(name, std::string("can't open: ") + std::strerror(errno));
+    return false;
+  }
+  char buf[1 << 16];
+  std::size_t got;
+  while ((got = std::fread(buf, 1, sizeof buf, f)) > 0) bytes.append(buf, got);
+  bool ok = !std::ferror(f);
+  int err = errno;
+  std::fclose(f);
+  if (!ok) complain(name, std::string("can't read: ") + std::strerror(err));
+  return ok;
+}
+
+// Shows one file: returns its exit status.
+int show(const options& o, const std::string& name, bool heading) {
+  const kind* k = o.type ? o.type : byname(name);
+  if (!k) {
+    complain(name, "can't tell its kind from its name: use --type cat|pay|shp");
+    return 1;
+  }
+  std::string bytes;
+  if (!slurp(name, bytes)) return 1;
+  const std::size_t size = k->p.size, n = bytes.size() / size;
+  if (o.ctl) {
+    recovered r = recover(*k, bytes, name);
+    if (r.no) {
+      std::string at = "record " + std::to_string(r.no->record);
+      if (!r.no->field.empty()) at += ", " + r.no->field;
+      complain(name, at + ": " + r.no->why + "; no control file written");
+      return 1;
+    }
+    say(r.text);
+    return 0;
+  }
+  if (heading)
+    say(name + ": " + std::to_string(n) + " " + std::string(k->record) + " records of " +
+        std::to_string(size) + " bytes\n");
+  say(table(*k, bytes));
+  if (bytes.size() % size) {
+    complain(name, "cut short: " + std::to_string(bytes.size() % size) + " bytes after record " +
+                       std::to_string(n) + " are not a whole record");
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  options o = parse(std::vector<std::string>(argv + 1, argv + argc));
+  if (!o.error.empty()) {
+    complain("usage", o.error + " (vdump --help tells more)");
+    return 2;
+  }
+  int status = 0;
+  if (o.help) {
+    say(usage);
+  } else {
+    for (std::size_t i = 0; i < o.files.size(); ++i) {
+      if (i > 0 && !o.ctl) say("\n");
+      if (show(o, o.files[i], !o.ctl) != 0) status = 1;
+    }
+  }
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    complain("standard output", "can't write");
+    status = 1;
+  }
+  return status;
+}

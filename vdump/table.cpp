@@ -1,0 +1,53 @@
+#include "table.h"
+
+#include <cstdint>
+#include <vector>
+
+#include "cp437.h"
+#include "fields.h"
+
+namespace {
+
+struct column {
+  bool right;                      // numbers stand to the right
+  std::size_t wide = 0;            // the widest cell
+  std::vector<std::string> cells;  // the heading, then one for each record
+};
+
+}  // namespace
+
+std::string table(const kind& k, std::string_view bytes) {
+  std::vector<column> cols;
+  auto add = [&](std::string_view name, bool right) {
+    cols.push_back({right, 0, {std::string(name)}});
+  };
+  add("#", true);
+  if (k.itemnr) add("itemnr", true);
+  for (std::size_t i = 0; i < k.p.slots.size(); ++i)
+    add(k.names[i], k.p.slots[i].how != conv::text);
+  const std::size_t size = k.p.size;
+  for (std::size_t at = 0; at + size <= bytes.size(); at += size) {
+    auto* rec = reinterpret_cast<const unsigned char*>(bytes.data() + at);
+    std::size_t c = 0;
+    cols[c++].cells.push_back(std::to_string(at / size + 1));
+    if (k.itemnr)
+      cols[c++].cells.push_back(
+          std::to_string(static_cast<std::int16_t>(decodefixed16(rec + k.itemnr->off))));
+    for (const slot& s : k.p.slots) cols[c++].cells.push_back(utf8(value(rec, s)));
+  }
+  for (column& col : cols)
+    for (const std::string& cell : col.cells) col.wide = std::max(col.wide, width(cell));
+  std::string out;
+  for (std::size_t row = 0; row < cols[0].cells.size(); ++row) {
+    std::string line;
+    for (const column& col : cols) {
+      const std::string& cell = col.cells[row];
+      std::string pad(col.wide - width(cell), ' ');
+      if (&col != &cols[0]) line += "  ";
+      line += col.right ? pad + cell : cell + pad;
+    }
+    line.erase(line.find_last_not_of(' ') + 1);
+    out += line + "\n";
+  }
+  return out;
+}
