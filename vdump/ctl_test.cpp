@@ -1,0 +1,107 @@
+#include "ctl.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cstdint>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "image.h"
+#include "kinds.h"
+#include "passes.h"
+
+namespace {
+
+const kind& cat = kinds[0];
+const kind& pay = kinds[1];
+const kind& shp = kinds[2];
+
+std::string compiled(const pass& p, const std::string& text) {
+  memsource in(text);
+  memsink out;
+  std::vector<unsigned char> rec(p.size);
+  compile(in, out, p, rec.data());
+  return out.bytes;
+}
+
+TEST(recover, writesthelinesofeachrecord) {
+  std::string bytes = payrec("Visa", -1, "#### ####", 2500, 0.35f).b +
+                      payrec("Cheque", 0, "", -0.0f, std::bit_cast<float>(0xFFC00000u)).b;
+  recovered r = recover(pay, bytes, "old/VARNOOK\n.PAY");
+  ASSERT_FALSE(r.no) << r.no->why;
+  EXPECT_EQ(r.text,
+            "; PAYMETH.CTL, recovered by vdump from old/VARNOOK?.PAY: 2 records.\r\n"
+            "; Each record: paymethod, clearbd, cardfmt, creditlimit, cardfee; \"&\" closes it.\r\n"
+            "Visa\r\n-1\r\n#### ####\r\n2500\r\n0.35\r\n&\r\n"
+            "Cheque\r\n0\r\n\r\n-0\r\n-NAN\r\n&\r\n");
+}
+
+TEST(recover, leavesouttrailingemptynotesonly) {
+  std::string bytes = item(1, "Yarn", "Skein", 6.95f, 0, {"", "washable"}).b +
+                      item(2, "", "", std::numeric_limits<float>::infinity(), 1e-45f).b;
+  recovered r = recover(cat, bytes, "VARNOOK.CAT");
+  ASSERT_FALSE(r.no) << r.no->why;
+  EXPECT_EQ(r.text.substr(r.text.find("\r\nYarn") + 2),
+            "Yarn\r\nSkein\r\n6.95\r\n0\r\n\r\nwashable\r\n&\r\n\r\n\r\n+INF\r\n1e-45\r\n&\r\n");
+}
+
+TEST(recover, refuseswhatnocontrolfilecangive) {
+  auto withbyte = [](image r, std::size_t off, char c) {
+    r.b[off] = c;
+    return r.b;
+  };
+  const std::string ok = item(1, "Yarn", "Skein", 1, 2).b;
+  struct {
+    const kind& k;
+    std::string bytes;
+    std::uint64_t record;
+    std::string field, why;  // why: a part of the reason
+  } cases[] = {
+      {cat, ok + withbyte(item(2, "Yarn", "Skein", 1, 2), 61 + 10, 'x'), 2, "catagory",
+       "bytes after the NUL"},
+      {cat, withbyte(item(1, std::string(20, 'c'), "d", 1, 2), 61 + 20, 'x'), 1, "catagory",
+       "last byte is not a NUL"},
+      {pay, withbyte(payrec("Visa", 1, "", 0, 0), 60, 'x'), 1, "paymethod", "bytes after the NUL"},
+      {pay, withbyte(payrec("Visa", 1, "####", 0, 0), 63 + 30, 'x'), 1, "cardfmt",
+       "bytes after the NUL"},
+      {shp, withbyte(shiprec("Post", 1, 2, 3, 4), 50, 'x'), 1, "method", "bytes after the NUL"},
+      {cat, ok + item(2, "Yarn", "&Skein", 1, 2).b, 2, "desc", "starts with \"&\""},
+      {cat, item(1, "Yarn", "Skein", 1, 2, {"ok", "*note"}).b, 1, "note1", "starts with \"*\""},
+      {shp, shiprec(";Post", 1, 2, 3, 4).b, 1, "method", "starts with \";\""},
+      {pay, payrec("Vi\nsa", 1, "", 0, 0).b, 1, "paymethod", "line feed"},
+      {pay, payrec("Visa", 1, "##\r##", 0, 0).b, 1, "cardfmt", "carriage return"},
+      {cat, item(1, "Yarn", "Skein\x1a", 1, 2).b, 1, "desc", "Ctrl-Z"},
+      {shp, shiprec("Post", 1, 2, 3, std::bit_cast<float>(0x7FA00000u)).b, 1, "weightb",
+       "0x7FA00000"},
+      {cat, item(1, "Yarn", "Skein", std::bit_cast<float>(0xFFC00001u), 2).b, 1, "price",
+       "0xFFC00001"},
+      {cat, ok + item(3, "Yarn", "Skein", 1, 2).b, 2, "itemnr", "is 3, not 2"},
+      {cat, item(0, "Yarn", "Skein", 1, 2).b, 1, "itemnr", "is 0, not 1"},
+      {cat, ok + ok.substr(0, 457), 2, "", "not a whole number of 458-byte records"},
+      {pay, std::string(101, '\0'), 1, "", "not a whole number of 102-byte records"},
+  };
+  for (const auto& c : cases) {
+    recovered r = recover(c.k, c.bytes, "FILE");
+    ASSERT_TRUE(r.no) << c.why;
+    EXPECT_EQ(r.text, "") << c.why;
+    EXPECT_EQ(r.no->record, c.record) << c.why;
+    EXPECT_EQ(r.no->field, c.field) << c.why;
+    EXPECT_NE(r.no->why.find(c.why), std::string::npos) << r.no->why;
+  }
+}
+
+TEST(recover, roundtripstheexamples) {
+  for (const kind& k : kinds) {
+    std::ifstream in(std::string(EXAMPLES "/") + std::string(k.p.ctl), std::ios::binary);
+    std::string bytes = compiled(k.p, {std::istreambuf_iterator<char>(in), {}});
+    ASSERT_FALSE(bytes.empty()) << k.p.ctl;
+    recovered r = recover(k, bytes, k.p.out);
+    ASSERT_FALSE(r.no) << k.p.ctl << ": " << r.no->why;
+    EXPECT_EQ(compiled(k.p, r.text), bytes) << k.p.ctl;
+  }
+}
+
+}  // namespace

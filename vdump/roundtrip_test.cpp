@@ -1,0 +1,192 @@
+// The round trip as a property: whatever a compile gives, its recovered control file
+// compiles back to the same bytes. Generated from fixed seeds, so every run is the same.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <charconv>
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "ctl.h"
+#include "fields.h"
+#include "kinds.h"
+
+namespace {
+
+std::string compiled(const pass& p, const std::string& text) {
+  memsource in(text);
+  memsink out;
+  std::vector<unsigned char> rec(p.size);
+  compile(in, out, p, rec.data());
+  return out.bytes;
+}
+
+class gen {
+ public:
+  explicit gen(std::uint64_t seed) : r_(seed) {}
+  std::size_t pick(std::size_t n) { return static_cast<std::size_t>(r_() % n); }
+  bool odds(std::size_t n) { return pick(n) == 0; }
+
+  // A byte of a control-file line: mostly printable, often 128-255, now and then one that the
+  // line splitter treats specially.
+  char byte() {
+    static constexpr char special[] = {'\0', '\r', '&', '*', ';', '\t', '\x7f', '\x01'};
+    std::size_t k = pick(10);
+    if (k < 5) return static_cast<char>(' ' + pick(95));
+    if (k < 8) return static_cast<char>(128 + pick(128));
+    return special[pick(sizeof special)];
+  }
+
+  // A text line: often empty, sometimes beyond its field's limit or beyond 79 characters.
+  std::string text() {
+    std::size_t n = odds(6) ? 0 : odds(8) ? 60 + pick(60) : pick(40);
+    std::string s;
+    for (std::size_t i = 0; i < n; ++i) s += byte();
+    if (!s.empty() && (s[0] == '&' || s[0] == '*' || s[0] == ';') && !odds(8)) s[0] = 'x';
+    return s;
+  }
+
+  std::string real() {
+    static const char* forms[] = {"",
+                                  "-",
+                                  "+INF",
+                                  "-INF",
+                                  "+NAN",
+                                  "-NAN",
+                                  "INF",
+                                  "nan",
+                                  "1,5",
+                                  "0x10",
+                                  ".5",
+                                  "1e40",
+                                  "-1e-50",
+                                  "1e-40",
+                                  "\t-3.25xyz",
+                                  "00000.000001",
+                                  "340282356779733661637539395458142568448",
+                                  "-0.0e7"};
+    switch (pick(4)) {
+      case 0:
+        return forms[pick(std::size(forms))];
+      case 1: {  // the shortest form of any 32-bit pattern
+        char buf[32];
+        auto [end, ec] = std::to_chars(buf, buf + sizeof buf,
+                                       std::bit_cast<float>(static_cast<std::uint32_t>(r_())));
+        return {buf, end};
+      }
+      default: {  // a decimal of up to 25 digits, a point, an exponent
+        std::string s = odds(3) ? "-" : odds(3) ? "+" : "";
+        std::size_t digits = 1 + pick(25), point = pick(digits + 1);
+        for (std::size_t i = 0; i < digits; ++i) {
+          if (i == point && !odds(4)) s += '.';
+          s += static_cast<char>('0' + pick(10));
+        }
+        if (odds(3)) s += (odds(2) ? "e-" : "e") + std::to_string(pick(50));
+        return s;
+      }
+    }
+  }
+
+  std::string integer() {
+    if (odds(5)) return odds(2) ? "  12x" : "none";
+    return std::to_string(static_cast<std::int64_t>(r_()) >> pick(64));
+  }
+
+  std::string line(conv how) {
+    return how == conv::text ? text() : how == conv::real ? real() : integer();
+  }
+
+  // A control file: items of any number of lines, comments anywhere, DOS or Unix line ends,
+  // stray terminators, perhaps an unclosed last item or a Ctrl-Z and junk at the end.
+  std::string ctl(const pass& p) {
+    std::string eol = odds(2) ? "\r\n" : "\n", s;
+    auto comment = [&] {
+      if (odds(5)) s += (odds(2) ? "* " : "; ") + text() + eol;
+    };
+    for (std::size_t items = pick(12); items-- > 0;) {
+      std::size_t lines = odds(10) ? pick(p.slots.size() + 1) : 1 + pick(p.slots.size());
+      for (std::size_t j = 0; j < lines; ++j) {
+        comment();
+        s += line(p.slots[j].how) + eol;
+      }
+      comment();
+      s += (odds(4) ? "& " + text() : "&") + eol;
+    }
+    if (odds(5)) s += line(p.slots[0].how) + eol;
+    if (odds(8)) s += "\x1a" + text() + eol + "&" + eol;
+    return s;
+  }
+
+  // A record that no compile need have made, but that a control file can give: texts of any
+  // writable bytes and length, reals of any bits but a payload NaN, the right item number.
+  std::string record(const kind& k, std::size_t nr) {
+    std::string rec(k.p.size, '\0');
+    for (const slot& s : k.p.slots) {
+      auto* at = reinterpret_cast<unsigned char*>(rec.data() + s.f.off);
+      if (s.how == conv::text) {
+        std::size_t n = odds(3) ? 0 : odds(3) ? s.f.width - 1 : pick(s.f.width);
+        for (std::size_t i = 0; i < n; ++i) {
+          unsigned char c;
+          do c = static_cast<unsigned char>(1 + pick(255));
+          while (c == '\n' || c == '\r' || c == 26 ||
+                 (i == 0 && (c == '&' || c == '*' || c == ';')));
+          at[i] = c;
+        }
+      } else if (s.how == conv::real) {
+        auto bits = static_cast<std::uint32_t>(r_());
+        if (odds(8)) bits = (bits & 0x80000000u) | 0x7F800000u | (odds(2) ? 0x400000u : 0);
+        if (odds(8)) bits &= 0x807FFFFFu;  // subnormal or zero
+        if (oddnan(bits)) bits = (bits & 0x80000000u) | 0x7FC00000u;
+        encodefixed32(at, bits);
+      } else {
+        encodefixed16(at, static_cast<std::uint16_t>(r_()));
+      }
+    }
+    if (k.itemnr)
+      encodefixed16(reinterpret_cast<unsigned char*>(rec.data() + k.itemnr->off),
+                    static_cast<std::uint16_t>(nr));
+    return rec;
+  }
+
+ private:
+  std::mt19937_64 r_;
+};
+
+// Recovers bytes and compiles the result: true when that gives bytes again.
+testing::AssertionResult roundtrips(const kind& k, const std::string& bytes) {
+  recovered r = recover(k, bytes, "generated");
+  if (r.no)
+    return testing::AssertionFailure()
+           << "refused: record " << r.no->record << " " << r.no->field << ": " << r.no->why;
+  if (compiled(k.p, r.text) != bytes)
+    return testing::AssertionFailure() << "differs after recovering:\n" << r.text;
+  return testing::AssertionSuccess();
+}
+
+TEST(roundtrip, generatedcontrolfiles) {
+  for (const kind& k : kinds) {
+    gen g(0x5eed0000 + k.p.size);
+    std::size_t records = 0;
+    for (int n = 0; n < 3000; ++n) {
+      std::string text = g.ctl(k.p), bytes = compiled(k.p, text);
+      records += bytes.size() / k.p.size;
+      ASSERT_TRUE(roundtrips(k, bytes)) << k.p.ctl << " from:\n" << text;
+    }
+    EXPECT_GT(records, 3000u) << k.p.ctl << ": the generator makes too few records to show much";
+  }
+}
+
+TEST(roundtrip, generatedrecords) {
+  for (const kind& k : kinds) {
+    gen g(0xb17e0000 + k.p.size);
+    for (int n = 0; n < 3000; ++n) {
+      std::string bytes;
+      for (std::size_t i = 1, count = g.pick(8); i <= count; ++i) bytes += g.record(k, i);
+      ASSERT_TRUE(roundtrips(k, bytes)) << k.p.out;
+    }
+  }
+}
+
+}  // namespace

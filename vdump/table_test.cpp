@@ -1,0 +1,39 @@
+#include "table.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <limits>
+#include <string>
+
+#include "image.h"
+
+namespace {
+
+TEST(table, linesupcolumnsofcodepage437text) {
+  std::string bytes = item(1, "Caf\x82", "Box \xc4\xc4\xb4 \x01", 12.5f, -0.0f, {"", "n"}).b +
+                      item(2, "Tools", "Swift", 45, 1.8f).b;
+  EXPECT_EQ(
+      table(kinds[0], bytes),
+      "#  itemnr  catagory  desc       price  weight  note0  note1  note2  note3  note4  note5\n"
+      "1       1  Café      Box ──┤ ☺   12.5      -0         n\n"
+      "2       2  Tools     Swift         45     1.8\n");
+}
+
+TEST(table, namesshipperfieldsandshowsodddreals) {
+  const float inf = std::numeric_limits<float>::infinity();
+  std::string bytes =
+      shiprec("Post", 1, 2, 3, 4).b + shiprec("Odd", -inf, std::bit_cast<float>(0x7FC00000u),
+                                              std::bit_cast<float>(0x7FA00001u), 1e-45f)
+                                          .b;
+  EXPECT_EQ(table(kinds[2], bytes),
+            "#  method  pricea  weighta           priceb  weightb\n"
+            "1  Post         1        2                3        4\n"
+            "2  Odd       -INF     +NAN  NAN(0x7FA00001)    1e-45\n");
+}
+
+TEST(table, anemptyfilehasitsheadingonly) {
+  EXPECT_EQ(table(kinds[1], ""), "#  paymethod  clearbd  cardfmt  creditlimit  cardfee\n");
+}
+
+}  // namespace
