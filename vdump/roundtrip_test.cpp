@@ -190,3 +190,19 @@ TEST(roundtrip, generatedrecords) {
 }
 
 }  // namespace
+
+namespace {
+
+// Item numbers are 16 bits: past 32767 they go on from -32768, and the round trip with them.
+TEST(roundtrip, itemnumbersthatwrap) {
+  std::string text;
+  for (int i = 0; i < 32770; ++i) text += "a\nb\n1\n2\n&\n";
+  std::string bytes = compiled(kinds[0].p, text);
+  ASSERT_EQ(bytes.size(), 32770u * 458);
+  EXPECT_EQ(static_cast<std::int16_t>(decodefixed16(
+                reinterpret_cast<const unsigned char*>(bytes.data()) + 32768 * 458 + 456)),
+            -32767);
+  EXPECT_TRUE(roundtrips(kinds[0], bytes));
+}
+
+}  // namespace
