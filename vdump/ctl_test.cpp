@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "compiled.h"
 #include "image.h"
 #include "kinds.h"
 #include "passes.h"
@@ -18,14 +19,6 @@ namespace {
 const kind& cat = kinds[0];
 const kind& pay = kinds[1];
 const kind& shp = kinds[2];
-
-std::string compiled(const pass& p, const std::string& text) {
-  memsource in(text);
-  memsink out;
-  std::vector<unsigned char> rec(p.size);
-  compile(in, out, p, rec.data());
-  return out.bytes;
-}
 
 TEST(recover, writesthelinesofeachrecord) {
   std::string bytes = payrec("Visa", -1, "#### ####", 2500, 0.35f).b +

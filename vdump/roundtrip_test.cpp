@@ -9,19 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "compiled.h"
 #include "ctl.h"
 #include "fields.h"
 #include "kinds.h"
 
 namespace {
-
-std::string compiled(const pass& p, const std::string& text) {
-  memsource in(text);
-  memsink out;
-  std::vector<unsigned char> rec(p.size);
-  compile(in, out, p, rec.data());
-  return out.bytes;
-}
 
 class gen {
  public:
