@@ -1,5 +1,6 @@
-# Cross-compiles for 64-bit Windows with Debian's mingw-w64 (posix threads, which the C++
-# standard library's threads and GoogleTest need), and runs what it builds under wine.
+# Cross-compiles for 64-bit Windows with Debian's mingw-w64, and runs what it builds under
+# wine. The posix-threads variant: its C++ library is complete (gcc 12's win32 variant has
+# no std::thread or std::mutex).
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 
