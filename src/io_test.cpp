@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -25,7 +26,9 @@ class dirtest : public testing::Test {
     fs::current_path(old_);
     fs::remove_all(dir_);
   }
+  // Empties the directory, then makes the given entries in it.
   static void make(const std::vector<std::string>& names) {
+    for (const auto& e : fs::directory_iterator(".")) fs::remove_all(e.path());
     for (const auto& n : names) {
       if (n.back() == '/')
         fs::create_directory(n);
@@ -37,23 +40,32 @@ class dirtest : public testing::Test {
 };
 
 TEST_F(dirtest, findnamematcheswithoutregardtocase) {
-  struct {
+  struct named {
     std::vector<std::string> entries;
     std::string want;
-  } cases[] = {
+  };
+  auto check = [](const std::vector<named>& cases) {
+    for (const auto& c : cases) {
+      make(c.entries);
+      EXPECT_EQ(findname("CATALOG.CTL"), c.want) << testing::PrintToString(c.entries);
+    }
+  };
+  check({
       {{}, ""},
       {{"OTHER.CTL", "catalog.ctl.bak"}, ""},
       {{"Catalog.Ctl"}, "Catalog.Ctl"},
+      {{"catalog.ctl/"}, "catalog.ctl"},
+  });
+  // Names that differ only in case stand side by side only where the file system tells
+  // them apart (not on Windows).
+  make({"x", "X"});
+  if (std::distance(fs::directory_iterator("."), fs::directory_iterator()) != 2)
+    GTEST_SKIP() << "the file system here does not tell names apart by case";
+  check({
       {{"CATALOG.CTL", "Catalog.ctl", "catalog.ctl"}, "catalog.ctl"},
       {{"cATALOG.CTL", "CATALOG.CTL", "Catalog.ctl"}, "CATALOG.CTL"},
       {{"catALOG.CTL", "cAtalog.ctl", "CAtalog.ctl"}, "CAtalog.ctl"},
-      {{"catalog.ctl/"}, "catalog.ctl"},
-  };
-  for (const auto& c : cases) {
-    for (const auto& e : fs::directory_iterator(".")) fs::remove_all(e.path());
-    make(c.entries);
-    EXPECT_EQ(findname("CATALOG.CTL"), c.want) << testing::PrintToString(c.entries);
-  }
+  });
 }
 
 TEST(memsource, failswhereasked) {

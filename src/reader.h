@@ -64,8 +64,8 @@ class lines {
 // source has len or more characters and is left as it was otherwise.
 void strnncpy(unsigned char* target, std::string_view source, std::size_t len);
 
-// The decimal number at the start of text, correctly rounded to a 32-bit real; 0 if none.
-float realconv(std::string_view text);
+// The decimal number at the start of s, correctly rounded to a 32-bit real; 0 if none.
+float realconv(std::string_view s);
 
-// The decimal integer at the start of text, accumulated in 32 bits, low 16 bits kept.
-std::int16_t intconv(std::string_view text);
+// The decimal integer at the start of s, accumulated in 32 bits, low 16 bits kept.
+std::int16_t intconv(std::string_view s);

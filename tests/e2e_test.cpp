@@ -23,6 +23,23 @@ using files = std::map<std::string, std::string>;
 
 const std::string banner = "\nVarnook Compiler v1.0\n\n";
 
+// The report as it reaches a file: the console ends its lines as the platform does.
+std::string report(std::string s) {
+#ifdef _WIN32
+  for (std::size_t i = 0; (i = s.find('\n', i)) != std::string::npos; i += 2) s.insert(i, "\r");
+#endif
+  return s;
+}
+
+// The program under test, found from any directory (a drive-relative path on Windows).
+const std::string vcompile = fs::absolute(VCOMPILE).make_preferred().string();
+
+#ifdef _WIN32
+const std::string cd = "cd /d ";  // cmd.exe changes drive only when told to
+#else
+const std::string cd = "cd ";
+#endif
+
 std::string slurp(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), {}};
@@ -50,8 +67,8 @@ class e2e : public testing::Test {
   outcome run(const std::string& args = "", std::string stdout_to = "") {
     fs::path out = root_ / "stdout";
     if (stdout_to.empty()) stdout_to = out.string();
-    std::string cmd =
-        "cd \"" + dir().string() + "\" && \"" VCOMPILE "\" " + args + " >\"" + stdout_to + "\"";
+    std::string cmd = cd + "\"" + dir().string() + "\" && \"" + vcompile + "\" " + args + " >\"" +
+                      stdout_to + "\"";
     int raw = std::system(cmd.c_str());
 #ifdef _WIN32
     int status = raw;
@@ -130,7 +147,7 @@ TEST_F(e2e, compilestheexamples) {
   put(in);
   outcome o = run("--help ignored arguments");
   EXPECT_EQ(o.status, 0);
-  EXPECT_EQ(o.out, fullreport);
+  EXPECT_EQ(o.out, report(fullreport));
   files want = in;
   want["VARNOOK.CAT"] = examplecat();
   want["VARNOOK.PAY"] = examplepay();
@@ -146,7 +163,7 @@ TEST_F(e2e, findsnamesinanycaseandrewritesexistingoutput) {
        {"varnook.cat", std::string(1000, 'x')}});
   outcome o = run();
   EXPECT_EQ(o.status, 0);
-  EXPECT_EQ(o.out, fullreport);
+  EXPECT_EQ(o.out, report(fullreport));
   EXPECT_EQ(o.left, (files{{"catalog.ctl", in["CATALOG.CTL"]},
                            {"PayMeth.Ctl", in["PAYMETH.CTL"]},
                            {"SHIPPERS.CTL", in["SHIPPERS.CTL"]},
@@ -159,8 +176,8 @@ TEST_F(e2e, emptycontrolfilesgiveemptyoutput) {
   put({{"CATALOG.CTL", ""}, {"PAYMETH.CTL", "* nothing yet\r\n&\r\n"}, {"SHIPPERS.CTL", "\x1a"}});
   outcome o = run();
   EXPECT_EQ(o.status, 0);
-  EXPECT_EQ(o.out, banner + counted(0, "CATALOG.CTL") + counted(0, "PAYMETH.CTL") +
-                       counted(0, "SHIPPERS.CTL") + "| Done\n");
+  EXPECT_EQ(o.out, report(banner + counted(0, "CATALOG.CTL") + counted(0, "PAYMETH.CTL") +
+                          counted(0, "SHIPPERS.CTL") + "| Done\n"));
   EXPECT_EQ(o.left["VARNOOK.CAT"], "");
   EXPECT_EQ(o.left["VARNOOK.PAY"], "");
   EXPECT_EQ(o.left["VARNOOK.SHP"], "");
@@ -170,7 +187,7 @@ TEST_F(e2e, missingcatalogcreatesnothing) {
   put({{"PAYMETH.CTL", "a\n&\n"}, {"VARNOOK.CAT", "old"}});
   outcome o = run();
   EXPECT_EQ(o.status, 1);
-  EXPECT_EQ(o.out, banner + "Error! Can't open CATALOG.CTL\n");
+  EXPECT_EQ(o.out, report(banner + "Error! Can't open CATALOG.CTL\n"));
   EXPECT_EQ(o.left, (files{{"PAYMETH.CTL", "a\n&\n"}, {"VARNOOK.CAT", "old"}}));
 }
 
@@ -182,7 +199,7 @@ TEST_F(e2e, missingpaymethkeepsthecatalogandtheoldfiles) {
        {"VARNOOK.SHP", "old shp"}});
   outcome o = run();
   EXPECT_EQ(o.status, 1);
-  EXPECT_EQ(o.out, banner + counted(12, "CATALOG.CTL") + "Error! Can't open PAYMETH.CTL\n");
+  EXPECT_EQ(o.out, report(banner + counted(12, "CATALOG.CTL") + "Error! Can't open PAYMETH.CTL\n"));
   EXPECT_EQ(o.left, (files{{"CATALOG.CTL", in["CATALOG.CTL"]},
                            {"SHIPPERS.CTL", in["SHIPPERS.CTL"]},
                            {"VARNOOK.CAT", examplecat()},
@@ -194,7 +211,7 @@ TEST_F(e2e, controlfilethatisadirectorycannotbeopened) {
   fs::create_directory(dir() / "CATALOG.CTL");
   outcome o = run();
   EXPECT_EQ(o.status, 1);
-  EXPECT_EQ(o.out, banner + "Error! Can't open CATALOG.CTL\n");
+  EXPECT_EQ(o.out, report(banner + "Error! Can't open CATALOG.CTL\n"));
   EXPECT_EQ(o.left, (files{{"CATALOG.CTL", "<dir>"}}));
 }
 
@@ -203,19 +220,19 @@ TEST_F(e2e, outputthatisadirectorycannotbecreated) {
   fs::create_directory(dir() / "varnook.cat");
   outcome o = run();
   EXPECT_EQ(o.status, 1);
-  EXPECT_EQ(o.out, banner + "Error! Can't create VARNOOK.CAT\n");
+  EXPECT_EQ(o.out, report(banner + "Error! Can't create VARNOOK.CAT\n"));
   EXPECT_EQ(o.left, (files{{"CATALOG.CTL", "a\nb\n&\n"}, {"varnook.cat", "<dir>"}}));
 }
 
 TEST_F(e2e, outputonafulldeviceisreported) {
-  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
+  if (!fs::exists("/dev/full")) GTEST_SKIP() << "needs /dev/full and symbolic links (POSIX)";
   files in = examples();
   put(in);
   fs::create_symlink("/dev/full", dir() / "VARNOOK.PAY");
   outcome o = run();
   EXPECT_EQ(o.status, 1);
-  EXPECT_EQ(o.out, banner + counted(12, "CATALOG.CTL") +
-                       "| Compiling PAYMETH.CTL\nError! Can't write VARNOOK.PAY\n");
+  EXPECT_EQ(o.out, report(banner + counted(12, "CATALOG.CTL") +
+                          "| Compiling PAYMETH.CTL\nError! Can't write VARNOOK.PAY\n"));
   files want = in;
   want["VARNOOK.CAT"] = examplecat();
   want["VARNOOK.PAY"] = "<link>";
@@ -266,7 +283,7 @@ TEST_F(e2e, overlongitemstopsandkeepsearlierrecords) {
     const char* stopped = c.want.size() == 1   ? "CATALOG.CTL"
                           : c.want.size() == 2 ? "PAYMETH.CTL"
                                                : "SHIPPERS.CTL";
-    EXPECT_EQ(o.out, banner + before + "| Compiling " + stopped + "\n" + c.report);
+    EXPECT_EQ(o.out, report(banner + before + "| Compiling " + stopped + "\n" + c.report));
     files want = ctl;
     want.insert(c.want.begin(), c.want.end());
     EXPECT_EQ(o.left, want) << c.report;
