@@ -2,19 +2,14 @@
 // every byte of every file it leaves there.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <map>
 #include <string>
 
 #include "image.h"
+#include "run.h"
 #include "tempdir.h"
-
-#ifndef _WIN32
-#include <sys/wait.h>
-#endif
 
 namespace {
 
@@ -23,27 +18,7 @@ using files = std::map<std::string, std::string>;
 
 const std::string banner = "\nVarnook Compiler v1.0\n\n";
 
-// The report as it reaches a file: the console ends its lines as the platform does.
-std::string report(std::string s) {
-#ifdef _WIN32
-  for (std::size_t i = 0; (i = s.find('\n', i)) != std::string::npos; i += 2) s.insert(i, "\r");
-#endif
-  return s;
-}
-
-// The program under test, found from any directory (a drive-relative path on Windows).
-const std::string vcompile = fs::absolute(VCOMPILE).make_preferred().string();
-
-#ifdef _WIN32
-const std::string cd = "cd /d ";  // cmd.exe changes drive only when told to
-#else
-const std::string cd = "cd ";
-#endif
-
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
+const std::string vcompile = program(VCOMPILE);
 
 struct outcome {
   int status;
@@ -67,14 +42,8 @@ class e2e : public testing::Test {
   outcome run(const std::string& args = "", std::string stdout_to = "") {
     fs::path out = root_ / "stdout";
     if (stdout_to.empty()) stdout_to = out.string();
-    std::string cmd = cd + "\"" + dir().string() + "\" && \"" + vcompile + "\" " + args + " >\"" +
-                      stdout_to + "\"";
-    int raw = std::system(cmd.c_str());
-#ifdef _WIN32
-    int status = raw;
-#else
-    int status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-#endif
+    int status =
+        runin(dir(), "\"" + vcompile + "\" " + args, stdout_to, (root_ / "stderr").string());
     outcome o{status, slurp(out), {}};
     for (const auto& e : fs::directory_iterator(dir()))
       o.left[e.path().filename().string()] = e.is_symlink()     ? "<link>"
@@ -147,7 +116,7 @@ TEST_F(e2e, compilestheexamples) {
   put(in);
   outcome o = run("--help ignored arguments");
   EXPECT_EQ(o.status, 0);
-  EXPECT_EQ(o.out, report(fullreport));
+  EXPECT_EQ(o.out, console(fullreport));
   files want = in;
   want["VARNOOK.CAT"] = examplecat();
   want["VARNOOK.PAY"] = examplepay();
@@ -163,7 +132,7 @@ TEST_F(e2e, findsnamesinanycaseandrewritesexistingoutput) {
        {"varnook.cat", std::string(1000, 'x')}});
   outcome o = run();
   EXPECT_EQ(o.status, 0);
-  EXPECT_EQ(o.out, report(fullreport));
+  EXPECT_EQ(o.out, console(fullreport));
   EXPECT_EQ(o.left, (files{{"catalog.ctl", in["CATALOG.CTL"]},
                            {"PayMeth.Ctl", in["PAYMETH.CTL"]},
                            {"SHIPPERS.CTL", in["SHIPPERS.CTL"]},
@@ -176,8 +145,8 @@ TEST_F(e2e, emptycontrolfilesgiveemptyoutput) {
   put({{"CATALOG.CTL", ""}, {"PAYMETH.CTL", "* nothing yet\r\n&\r\n"}, {"SHIPPERS.CTL", "\x1a"}});
   outcome o = run();
   EXPECT_EQ(o.status, 0);
-  EXPECT_EQ(o.out, report(banner + counted(0, "CATALOG.CTL") + counted(0, "PAYMETH.CTL") +
-                          counted(0, "SHIPPERS.CTL") + "| Done\n"));
+  EXPECT_EQ(o.out, console(banner + counted(0, "CATALOG.CTL") + counted(0, "PAYMETH.CTL") +
+                           counted(0, "SHIPPERS.CTL") + "| Done\n"));
   EXPECT_EQ(o.left["VARNOOK.CAT"], "");
   EXPECT_EQ(o.left["VARNOOK.PAY"], "");
   EXPECT_EQ(o.left["VARNOOK.SHP"], "");
@@ -187,7 +156,7 @@ TEST_F(e2e, missingcatalogcreatesnothing) {
   put({{"PAYMETH.CTL", "a\n&\n"}, {"VARNOOK.CAT", "old"}});
   outcome o = run();
   EXPECT_EQ(o.status, 1);
-  EXPECT_EQ(o.out, report(banner + "Error! Can't open CATALOG.CTL\n"));
+  EXPECT_EQ(o.out, console(banner + "Error! Can't open CATALOG.CTL\n"));
   EXPECT_EQ(o.left, (files{{"PAYMETH.CTL", "a\n&\n"}, {"VARNOOK.CAT", "old"}}));
 }
 
@@ -199,7 +168,8 @@ TEST_F(e2e, missingpaymethkeepsthecatalogandtheoldfiles) {
        {"VARNOOK.SHP", "old shp"}});
   outcome o = run();
   EXPECT_EQ(o.status, 1);
-  EXPECT_EQ(o.out, report(banner + counted(12, "CATALOG.CTL") + "Error! Can't open PAYMETH.CTL\n"));
+  EXPECT_EQ(o.out,
+            console(banner + counted(12, "CATALOG.CTL") + "Error! Can't open PAYMETH.CTL\n"));
   EXPECT_EQ(o.left, (files{{"CATALOG.CTL", in["CATALOG.CTL"]},
                            {"SHIPPERS.CTL", in["SHIPPERS.CTL"]},
                            {"VARNOOK.CAT", examplecat()},
@@ -211,7 +181,7 @@ TEST_F(e2e, controlfilethatisadirectorycannotbeopened) {
   fs::create_directory(dir() / "CATALOG.CTL");
   outcome o = run();
   EXPECT_EQ(o.status, 1);
-  EXPECT_EQ(o.out, report(banner + "Error! Can't open CATALOG.CTL\n"));
+  EXPECT_EQ(o.out, console(banner + "Error! Can't open CATALOG.CTL\n"));
   EXPECT_EQ(o.left, (files{{"CATALOG.CTL", "<dir>"}}));
 }
 
@@ -220,7 +190,7 @@ TEST_F(e2e, outputthatisadirectorycannotbecreated) {
   fs::create_directory(dir() / "varnook.cat");
   outcome o = run();
   EXPECT_EQ(o.status, 1);
-  EXPECT_EQ(o.out, report(banner + "Error! Can't create VARNOOK.CAT\n"));
+  EXPECT_EQ(o.out, console(banner + "Error! Can't create VARNOOK.CAT\n"));
   EXPECT_EQ(o.left, (files{{"CATALOG.CTL", "a\nb\n&\n"}, {"varnook.cat", "<dir>"}}));
 }
 
@@ -231,8 +201,8 @@ TEST_F(e2e, outputonafulldeviceisreported) {
   fs::create_symlink("/dev/full", dir() / "VARNOOK.PAY");
   outcome o = run();
   EXPECT_EQ(o.status, 1);
-  EXPECT_EQ(o.out, report(banner + counted(12, "CATALOG.CTL") +
-                          "| Compiling PAYMETH.CTL\nError! Can't write VARNOOK.PAY\n"));
+  EXPECT_EQ(o.out, console(banner + counted(12, "CATALOG.CTL") +
+                           "| Compiling PAYMETH.CTL\nError! Can't write VARNOOK.PAY\n"));
   files want = in;
   want["VARNOOK.CAT"] = examplecat();
   want["VARNOOK.PAY"] = "<link>";
@@ -283,7 +253,7 @@ TEST_F(e2e, overlongitemstopsandkeepsearlierrecords) {
     const char* stopped = c.want.size() == 1   ? "CATALOG.CTL"
                           : c.want.size() == 2 ? "PAYMETH.CTL"
                                                : "SHIPPERS.CTL";
-    EXPECT_EQ(o.out, report(banner + before + "| Compiling " + stopped + "\n" + c.report));
+    EXPECT_EQ(o.out, console(banner + before + "| Compiling " + stopped + "\n" + c.report));
     files want = ctl;
     want.insert(c.want.begin(), c.want.end());
     EXPECT_EQ(o.left, want) << c.report;

@@ -2,27 +2,20 @@
 // files through vcompile again.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 
 #include "image.h"
+#include "run.h"
 #include "tempdir.h"
-
-#ifndef _WIN32
-#include <sys/wait.h>
-#endif
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
+const std::string vcompilecmd = "\"" + program(VCOMPILE) + "\"",
+                  vdumpcmd = "\"" + program(VDUMP) + "\"";
 
 void put(const fs::path& p, const std::string& bytes) {
   std::ofstream(p, std::ios::binary) << bytes;
@@ -42,18 +35,11 @@ class vdump : public testing::Test {
   outcome run(const fs::path& dir, const std::string& cmd, std::string stdout_to = "") {
     fs::path out = root_ / "stdout", err = root_ / "stderr";
     if (stdout_to.empty()) stdout_to = out.string();
-    std::string line = "cd \"" + dir.string() + "\" && " + cmd + " >\"" + stdout_to + "\" 2>\"" +
-                       err.string() + "\"";
-    int raw = std::system(line.c_str());
-#ifdef _WIN32
-    int status = raw;
-#else
-    int status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-#endif
+    int status = runin(dir, cmd, stdout_to, err.string());
     return {status, slurp(out), slurp(err)};
   }
   outcome vdump_(const std::string& args, std::string stdout_to = "") {
-    return run(root_, "\"" VDUMP "\" " + args, stdout_to);
+    return run(root_, vdumpcmd + " " + args, stdout_to);
   }
   // Compiles the examples in a directory of their own, and returns it.
   fs::path compiledexamples() {
@@ -61,7 +47,7 @@ class vdump : public testing::Test {
     fs::create_directories(d);
     for (const char* n : {"CATALOG.CTL", "PAYMETH.CTL", "SHIPPERS.CTL"})
       fs::copy_file(fs::path(EXAMPLES) / n, d / n);
-    EXPECT_EQ(run(d, "\"" VCOMPILE "\"").status, 0);
+    EXPECT_EQ(run(d, vcompilecmd).status, 0);
     return d;
   }
   fs::path root_;
@@ -78,7 +64,7 @@ TEST_F(vdump, recoveredcontrolfilescompilebacktothesamebytes) {
     EXPECT_EQ(o.status, 0) << bin;
     EXPECT_EQ(o.err, "") << bin;
   }
-  EXPECT_EQ(run(again, "\"" VCOMPILE "\"").status, 0);
+  EXPECT_EQ(run(again, vcompilecmd).status, 0);
   for (auto [bin, ctl] : names) EXPECT_EQ(slurp(again / bin), slurp(shop / bin)) << bin;
   EXPECT_EQ(slurp(again / "PAYMETH.CTL").substr(0, 62),
             "; PAYMETH.CTL, recovered by vdump from shop/VARNOOK.PAY: 3 rec");
@@ -86,22 +72,22 @@ TEST_F(vdump, recoveredcontrolfilescompilebacktothesamebytes) {
 
 TEST_F(vdump, showsfilesastablestoldbyname) {
   compiledexamples();
-  fs::rename(root_ / "shop" / "VARNOOK.SHP", root_ / "shop" / "varnook.shp");
-  outcome o = vdump_("shop/VARNOOK.PAY shop/varnook.shp");
+  fs::copy_file(root_ / "shop" / "VARNOOK.SHP", root_ / "varnook.shp");
+  outcome o = vdump_("shop/VARNOOK.PAY varnook.shp");
   EXPECT_EQ(o.status, 0);
-  EXPECT_EQ(o.err, "");
+  EXPECT_EQ(o.err, console(""));
   EXPECT_EQ(o.out,
-            "shop/VARNOOK.PAY: 3 paymethods records of 102 bytes\n"
-            "#  paymethod              clearbd  cardfmt              creditlimit  cardfee\n"
-            "1  Cheque or money order        0                                 0        0\n"
-            "2  Visa                         1  #### #### #### ####         2500     0.35\n"
-            "3  MasterCard                   2  #### #### #### ####         2500     0.35\n"
-            "\n"
-            "shop/varnook.shp: 3 shippers records of 67 bytes\n"
-            "#  method               pricea  weighta  priceb  weightb\n"
-            "1  Parcel post             3.5        2       7       10\n"
-            "2  Express courier        9.75        5    18.5       20\n"
-            "3  Collect at the shop       0      100       0      100\n");
+            console("shop/VARNOOK.PAY: 3 paymethods records of 102 bytes\n"
+                    "#  paymethod              clearbd  cardfmt              creditlimit  cardfee\n"
+                    "1  Cheque or money order        0                                 0        0\n"
+                    "2  Visa                         1  #### #### #### ####         2500     0.35\n"
+                    "3  MasterCard                   2  #### #### #### ####         2500     0.35\n"
+                    "\n"
+                    "varnook.shp: 3 shippers records of 67 bytes\n"
+                    "#  method               pricea  weighta  priceb  weightb\n"
+                    "1  Parcel post             3.5        2       7       10\n"
+                    "2  Express courier        9.75        5    18.5       20\n"
+                    "3  Collect at the shop       0      100       0      100\n"));
 }
 
 TEST_F(vdump, refusesandwritesnothing) {
@@ -109,22 +95,22 @@ TEST_F(vdump, refusesandwritesnothing) {
   put(root_ / "old.cat", bytes);
   outcome o = vdump_("--ctl old.cat");
   EXPECT_EQ(o.status, 1);
-  EXPECT_EQ(o.out, "");
+  EXPECT_EQ(o.out, console(""));
   EXPECT_EQ(o.err,
-            "vdump: old.cat: record 2, itemnr: it is 1, not 2: records are numbered from 1 in "
-            "file order; no control file written\n");
+            console("vdump: old.cat: record 2, itemnr: it is 1, not 2: records are numbered from "
+                    "1 in file order; no control file written\n"));
 }
 
 TEST_F(vdump, cutshortfileshowsitswholerecordsandfails) {
   put(root_ / "VARNOOK.DAT", shiprec("Post", 1, 2, 3, 4).b + "abc");
   outcome o = vdump_("--type shp VARNOOK.DAT");
   EXPECT_EQ(o.status, 1);
-  EXPECT_EQ(o.out,
-            "VARNOOK.DAT: 1 shippers records of 67 bytes\n"
-            "#  method  pricea  weighta  priceb  weightb\n"
-            "1  Post         1        2       3        4\n");
-  EXPECT_EQ(o.err,
-            "vdump: VARNOOK.DAT: cut short: 3 bytes after record 1 are not a whole record\n");
+  EXPECT_EQ(o.out, console("VARNOOK.DAT: 1 shippers records of 67 bytes\n"
+                           "#  method  pricea  weighta  priceb  weightb\n"
+                           "1  Post         1        2       3        4\n"));
+  EXPECT_EQ(
+      o.err,
+      console("vdump: VARNOOK.DAT: cut short: 3 bytes after record 1 are not a whole record\n"));
   EXPECT_EQ(vdump_("--ctl --type shp VARNOOK.DAT").out, "");
 }
 
@@ -145,11 +131,11 @@ TEST_F(vdump, reportsbadfilesandcommandlines) {
   for (const auto& c : cases) {
     outcome o = vdump_(c.args);
     EXPECT_EQ(o.status, c.status) << c.args;
-    EXPECT_EQ(o.err, c.err) << c.args;
+    EXPECT_EQ(o.err, console(c.err)) << c.args;
   }
   outcome help = vdump_("--help");
   EXPECT_EQ(help.status, 0);
-  EXPECT_EQ(help.out.substr(0, 41), "usage: vdump [--type cat|pay|shp] FILE...");
+  EXPECT_EQ(help.out.substr(0, 41), console("usage: vdump [--type cat|pay|shp] FILE..."));
 }
 
 TEST_F(vdump, unwritableoutputfails) {

@@ -26,10 +26,10 @@ TEST(recover, writesthelinesofeachrecord) {
   recovered r = recover(pay, bytes, "old/VARNOOK\n.PAY");
   ASSERT_FALSE(r.no) << r.no->why;
   EXPECT_EQ(r.text,
-            "; PAYMETH.CTL, recovered by vdump from old/VARNOOK?.PAY: 2 records.\r\n"
-            "; Each record: paymethod, clearbd, cardfmt, creditlimit, cardfee; \"&\" closes it.\r\n"
-            "Visa\r\n-1\r\n#### ####\r\n2500\r\n0.35\r\n&\r\n"
-            "Cheque\r\n0\r\n\r\n-0\r\n-NAN\r\n&\r\n");
+            "; PAYMETH.CTL, recovered by vdump from old/VARNOOK?.PAY: 2 records.\n"
+            "; Each record: paymethod, clearbd, cardfmt, creditlimit, cardfee; \"&\" closes it.\n"
+            "Visa\n-1\n#### ####\n2500\n0.35\n&\n"
+            "Cheque\n0\n\n-0\n-NAN\n&\n");
 }
 
 TEST(recover, leavesouttrailingemptynotesonly) {
@@ -37,8 +37,8 @@ TEST(recover, leavesouttrailingemptynotesonly) {
                       item(2, "", "", std::numeric_limits<float>::infinity(), 1e-45f).b;
   recovered r = recover(cat, bytes, "VARNOOK.CAT");
   ASSERT_FALSE(r.no) << r.no->why;
-  EXPECT_EQ(r.text.substr(r.text.find("\r\nYarn") + 2),
-            "Yarn\r\nSkein\r\n6.95\r\n0\r\n\r\nwashable\r\n&\r\n\r\n\r\n+INF\r\n1e-45\r\n&\r\n");
+  EXPECT_EQ(r.text.substr(r.text.find("\nYarn") + 1),
+            "Yarn\nSkein\n6.95\n0\n\nwashable\n&\n\n\n+INF\n1e-45\n&\n");
 }
 
 TEST(recover, refuseswhatnocontrolfilecangive) {
