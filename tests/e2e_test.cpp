@@ -176,14 +176,22 @@ TEST_F(e2e, afailingfilestopstherunandkeepsearlierpasses) {
   }
 }
 
+// A report on a full device, or with no standard output at all (and then the files opened may
+// take its descriptor): the files are compiled, nothing else is written, and the run fails.
 TEST_F(e2e, unwritablereportstillcompilesbutfails) {
   if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
-  put(examples());
-  outcome o = run("", "/dev/full");
-  EXPECT_EQ(o.status, 1);
-  EXPECT_EQ(o.left["VARNOOK.CAT"], examplecat());
-  EXPECT_EQ(o.left["VARNOOK.PAY"], examplepay());
-  EXPECT_EQ(o.left["VARNOOK.SHP"], exampleshp());
+  files want = examples();
+  want["VARNOOK.CAT"] = examplecat();
+  want["VARNOOK.PAY"] = examplepay();
+  want["VARNOOK.SHP"] = exampleshp();
+  for (const char* redirect : {">/dev/full", ">&-", "<&- >&-"}) {
+    fs::remove_all(dir());
+    fs::create_directories(dir());
+    put(examples());
+    outcome o = run("", redirect);
+    EXPECT_EQ(o.status, 1) << redirect;
+    EXPECT_EQ(o.left, want) << redirect;
+  }
 }
 
 TEST_F(e2e, overlongitemstopsandkeepsearlierrecords) {

@@ -60,12 +60,13 @@ class e2e : public testing::Test {
   void put(const files& fs_) {
     for (const auto& [name, bytes] : fs_) std::ofstream(dir() / name, std::ios::binary) << bytes;
   }
-  // Runs vcompile in dir() with args, its standard output going to stdout_to (or a file).
-  outcome run(const std::string& args = "", std::string stdout_to = "") {
+  // Runs vcompile in dir() with args, its standard output going to a file unless redirect
+  // (shell redirections of its standard streams) says otherwise.
+  outcome run(const std::string& args = "", std::string redirect = "") {
     fs::path out = root_ / "stdout", peak = root_ / "peak";
-    if (stdout_to.empty()) stdout_to = out.string();
+    if (redirect.empty()) redirect = ">\"" + out.string() + "\"";
     std::string cmd = "cd \"" + dir().string() + "\" && \"" PEAKRUN "\" \"" + peak.string() +
-                      "\" \"" VCOMPILE "\" " + args + " >\"" + stdout_to + "\"";
+                      "\" \"" VCOMPILE "\" " + args + " " + redirect;
     int raw = std::system(cmd.c_str());
 #ifdef _WIN32
     int status = raw;
