@@ -2,7 +2,9 @@
 // compile to the right counts with the memory of vcompile bounded whatever the size.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <fstream>
 #include <functional>
 #include <random>
