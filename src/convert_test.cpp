@@ -3,8 +3,11 @@
 #include <array>
 #include <bit>
 #include <cstdint>
+#include <cstdio>
+#include <random>
 #include <string>
 
+#include "exactreal.h"
 #include "reader.h"
 
 namespace {
@@ -90,8 +93,39 @@ TEST(realconv, readsthedecimalatthestart) {
       {"7e-46", 0x00000000},
       {"-1e-99999999999999999999", 0x80000000},
   };
-  for (const auto& c : cases)
+  for (const auto& c : cases) {
     EXPECT_EQ(std::bit_cast<std::uint32_t>(realconv(c.text)), c.bits) << '"' << c.text << '"';
+    EXPECT_EQ(exact::realbits(c.text), c.bits) << "reference: \"" << c.text << '"';
+  }
+}
+
+// Against the integer reference: the decimals nearest to the midpoints between neighbouring
+// reals, where a conversion that rounds twice goes wrong, and decimals of random shapes.
+TEST(realconv, agreeswiththeexactreference) {
+  std::mt19937_64 rng(20240601);
+  auto check = [](const std::string& text) {
+    ASSERT_EQ(std::bit_cast<std::uint32_t>(realconv(text)), exact::realbits(text)) << text;
+  };
+  char buf[128];
+  for (int i = 0; i < 20000; ++i) {
+    std::uint32_t bits = static_cast<std::uint32_t>(rng() % 0x7F7FFFFF);  // bits + 1 is finite
+    double lo = std::bit_cast<float>(bits), hi = std::bit_cast<float>(bits + 1);
+    double mid = lo + (hi - lo) / 2;  // exact in a double
+    for (int digits : {8, 16, 17}) {
+      std::snprintf(buf, sizeof buf, "%.*e", digits, mid);
+      check(buf);
+    }
+    std::snprintf(buf, sizeof buf, "%.60f", mid);
+    check(buf);
+  }
+  const char alphabet[] = "0123456789..eE+-  x";
+  for (int i = 0; i < 20000; ++i) {
+    std::string text;
+    for (std::size_t n = rng() % 30; n > 0; --n) text += alphabet[rng() % (sizeof alphabet - 1)];
+    check(text);
+    check(std::to_string(rng() % 100000000000000000ULL) + "e" +
+          std::to_string(static_cast<int>(rng() % 110) - 65));
+  }
 }
 
 TEST(intconv, keepsthelow16bits) {

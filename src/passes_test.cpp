@@ -17,8 +17,8 @@ struct run {
   std::vector<unsigned char> rec;
 };
 
-run compilemem(const pass& p, const std::string& bytes) {
-  memsource in(bytes);
+run compilemem(const pass& p, const std::string& bytes, std::size_t failat = memsource::npos) {
+  memsource in(bytes, failat);
   memsink out;
   std::vector<unsigned char> rec(p.size);
   result r = compile(in, out, p, rec.data());
@@ -81,6 +81,31 @@ TEST(shippers, storesbothpricesfirst) {
   EXPECT_EQ(got.out, a.b + b.b);
   EXPECT_EQ(compilemem(shipperspass, "a\n1\n2\n3\n4\n5\n&\n").r.st, status::overlong);
   EXPECT_EQ(shipperspass.overlong, "ERROR! Record Too long in SHIPPERS.CTL\n");
+}
+
+// A read that fails part-way keeps exactly the records whose terminator line was read whole.
+TEST(passes, areaderrorkeepstherecordsclosedbeforeit) {
+  struct {
+    const pass& p;
+    std::string bytes;  // every '&' starts a line that closes an item
+  } cases[] = {
+      {catalogpass, "Yarn\nSkein\n6.95\n0.25\nn0\n&\nTools\r\nSwift\r\n45\r\n&\r\n* end\n"},
+      {paymethpass, "Visa\n1\n####\n2500\n0.35\n&\nCash\n0\n&\n"},
+      {shipperspass, "Post\n1\n2\n3\n4\n&\nCourier\n5\n&\n"},
+  };
+  for (const auto& c : cases) {
+    const std::string whole = compilemem(c.p, c.bytes).out;
+    for (std::size_t failat = 0; failat <= c.bytes.size(); ++failat) {
+      std::size_t closed = 0;
+      for (std::size_t at = c.bytes.find('&'); at != std::string::npos;
+           at = c.bytes.find('&', at + 1))
+        closed += c.bytes.find('\n', at) < failat;
+      run got = compilemem(c.p, c.bytes, failat);
+      EXPECT_EQ(got.r.st, status::readerr) << c.p.ctl << " failing at " << failat;
+      EXPECT_EQ(got.r.count, closed) << c.p.ctl << " failing at " << failat;
+      EXPECT_EQ(got.out, whole.substr(0, closed * c.p.size)) << c.p.ctl << " failing at " << failat;
+    }
+  }
 }
 
 }  // namespace

@@ -2,57 +2,13 @@
 // every byte of every file it leaves there.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <map>
+#include <cstdint>
 #include <string>
 
+#include "harness.h"
 #include "image.h"
-#include "run.h"
-#include "tempdir.h"
 
 namespace {
-
-namespace fs = std::filesystem;
-using files = std::map<std::string, std::string>;
-
-const std::string banner = "\nVarnook Compiler v1.0\n\n";
-
-const std::string vcompile = program(VCOMPILE);
-
-struct outcome {
-  int status;
-  std::string out;
-  files left;  // every file in the directory afterwards, by name
-};
-
-class e2e : public testing::Test {
- protected:
-  void SetUp() override {
-    root_ = freshdir("e2e");
-    fs::create_directories(dir());
-  }
-  void TearDown() override { fs::remove_all(root_); }
-
-  fs::path dir() const { return root_ / "work"; }
-  void put(const files& fs_) {
-    for (const auto& [name, bytes] : fs_) std::ofstream(dir() / name, std::ios::binary) << bytes;
-  }
-  // Runs vcompile in dir() with args, its standard output going to stdout_to (or a file).
-  outcome run(const std::string& args = "", std::string stdout_to = "") {
-    fs::path out = root_ / "stdout";
-    if (stdout_to.empty()) stdout_to = out.string();
-    int status =
-        runin(dir(), "\"" + vcompile + "\" " + args, stdout_to, (root_ / "stderr").string());
-    outcome o{status, slurp(out), {}};
-    for (const auto& e : fs::directory_iterator(dir()))
-      o.left[e.path().filename().string()] = e.is_symlink()     ? "<link>"
-                                             : e.is_directory() ? "<dir>"
-                                                                : slurp(e.path());
-    return o;
-  }
-  fs::path root_;
-};
 
 // The example shop's records, written out from the control files by hand.
 std::string examplecat() {
@@ -94,18 +50,6 @@ std::string exampleshp() {
   return shiprec("Parcel post", 3.50f, 2, 7.00f, 10).b +
          shiprec("Express courier", 9.75f, 5, 18.50f, 20).b +
          shiprec("Collect at the shop", 0, 100, 0, 100).b;
-}
-
-files examples() {
-  files f;
-  for (const char* n : {"CATALOG.CTL", "PAYMETH.CTL", "SHIPPERS.CTL"})
-    f[n] = slurp(fs::path(EXAMPLES) / n);
-  return f;
-}
-
-std::string counted(int n, const char* ctl) {
-  return "| Compiling " + std::string(ctl) + "\n| " + std::to_string(n) +
-         " records successfully compiled in " + ctl + "\n";
 }
 
 const std::string fullreport = banner + counted(12, "CATALOG.CTL") + counted(3, "PAYMETH.CTL") +
@@ -177,46 +121,78 @@ TEST_F(e2e, missingpaymethkeepsthecatalogandtheoldfiles) {
                            {"VARNOOK.SHP", "old shp"}}));
 }
 
-TEST_F(e2e, controlfilethatisadirectorycannotbeopened) {
-  fs::create_directory(dir() / "CATALOG.CTL");
-  outcome o = run();
-  EXPECT_EQ(o.status, 1);
-  EXPECT_EQ(o.out, console(banner + "Error! Can't open CATALOG.CTL\n"));
-  EXPECT_EQ(o.left, (files{{"CATALOG.CTL", "<dir>"}}));
+// A control file or an output file that fails in one of the passes: the passes before it are
+// complete, the failing one reports, and no later pass runs.
+TEST_F(e2e, afailingfilestopstherunandkeepsearlierpasses) {
+  const std::string ctl[] = {"CATALOG.CTL", "PAYMETH.CTL", "SHIPPERS.CTL"};
+  const std::string out[] = {"VARNOOK.CAT", "VARNOOK.PAY", "VARNOOK.SHP"};
+  const std::string good[] = {examplecat(), examplepay(), exampleshp()};
+  const std::uint64_t count[] = {12, 3, 3};
+  enum fault { ctldir, ctlunreadable, outdir, outfull };
+  const bool linux_ = fs::exists("/dev/full") && fs::exists("/proc/self/mem");
+  for (fault f : {ctldir, ctlunreadable, outdir, outfull}) {
+    for (int k = 0; k < 3; ++k) {
+      if (!linux_ && (f == ctlunreadable || f == outfull)) continue;
+      fs::remove_all(dir());
+      fs::create_directories(dir());
+      files want = examples();
+      std::string report = banner;
+      for (int i = 0; i < k; ++i) {
+        report += counted(count[i], ctl[i]);
+        want[out[i]] = good[i];
+      }
+      if (f == ctldir) {
+        want.erase(ctl[k]);
+        put(want);
+        fs::create_directory(dir() / ctl[k]);
+        want[ctl[k]] = "<dir>";
+        report += "Error! Can't open " + ctl[k] + "\n";
+      } else if (f == ctlunreadable) {  // reading the memory at address 0 fails
+        want.erase(ctl[k]);
+        put(want);
+        fs::create_symlink("/proc/self/mem", dir() / ctl[k]);
+        want[ctl[k]] = "<link>";
+        want[out[k]] = "";
+        report += "| Compiling " + ctl[k] + "\nError! Can't read " + ctl[k] + "\n";
+      } else {
+        put(want);
+        // The catalog's in lower case: found without regard to case.
+        std::string name = k == 0 ? "varnook.cat" : out[k];
+        if (f == outdir) {
+          fs::create_directory(dir() / name);
+          want[name] = "<dir>";
+          report += "Error! Can't create " + out[k] + "\n";
+        } else {
+          fs::create_symlink("/dev/full", dir() / name);
+          want[name] = "<link>";
+          report += "| Compiling " + ctl[k] + "\nError! Can't write " + out[k] + "\n";
+        }
+      }
+      outcome o = run();
+      std::string what = "fault " + std::to_string(f) + " in " + ctl[k];
+      EXPECT_EQ(o.status, 1) << what;
+      EXPECT_EQ(o.out, console(report)) << what;
+      EXPECT_EQ(o.left, want) << what;
+    }
+  }
 }
 
-TEST_F(e2e, outputthatisadirectorycannotbecreated) {
-  put({{"CATALOG.CTL", "a\nb\n&\n"}});
-  fs::create_directory(dir() / "varnook.cat");
-  outcome o = run();
-  EXPECT_EQ(o.status, 1);
-  EXPECT_EQ(o.out, console(banner + "Error! Can't create VARNOOK.CAT\n"));
-  EXPECT_EQ(o.left, (files{{"CATALOG.CTL", "a\nb\n&\n"}, {"varnook.cat", "<dir>"}}));
-}
-
-TEST_F(e2e, outputonafulldeviceisreported) {
-  if (!fs::exists("/dev/full")) GTEST_SKIP() << "needs /dev/full and symbolic links (POSIX)";
-  files in = examples();
-  put(in);
-  fs::create_symlink("/dev/full", dir() / "VARNOOK.PAY");
-  outcome o = run();
-  EXPECT_EQ(o.status, 1);
-  EXPECT_EQ(o.out, console(banner + counted(12, "CATALOG.CTL") +
-                           "| Compiling PAYMETH.CTL\nError! Can't write VARNOOK.PAY\n"));
-  files want = in;
-  want["VARNOOK.CAT"] = examplecat();
-  want["VARNOOK.PAY"] = "<link>";
-  EXPECT_EQ(o.left, want);
-}
-
+// A report on a full device, or with no standard output at all (and then the files opened may
+// take its descriptor): the files are compiled, nothing else is written, and the run fails.
 TEST_F(e2e, unwritablereportstillcompilesbutfails) {
   if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
-  put(examples());
-  outcome o = run("", "/dev/full");
-  EXPECT_EQ(o.status, 1);
-  EXPECT_EQ(o.left["VARNOOK.CAT"], examplecat());
-  EXPECT_EQ(o.left["VARNOOK.PAY"], examplepay());
-  EXPECT_EQ(o.left["VARNOOK.SHP"], exampleshp());
+  files want = examples();
+  want["VARNOOK.CAT"] = examplecat();
+  want["VARNOOK.PAY"] = examplepay();
+  want["VARNOOK.SHP"] = exampleshp();
+  for (const char* redirect : {">/dev/full", ">&-", "<&- >&-"}) {
+    fs::remove_all(dir());
+    fs::create_directories(dir());
+    put(examples());
+    outcome o = run("", redirect);
+    EXPECT_EQ(o.status, 1) << redirect;
+    EXPECT_EQ(o.left, want) << redirect;
+  }
 }
 
 TEST_F(e2e, overlongitemstopsandkeepsearlierrecords) {

@@ -30,17 +30,15 @@ inline std::string program(const char* built) {
   return std::filesystem::absolute(built).make_preferred().string();
 }
 
-// Runs cmd in dir, its standard output and standard error going to out and err; returns its
-// exit status, or -1 if it did not exit.
-inline int runin(const std::filesystem::path& dir, const std::string& cmd, const std::string& out,
-                 const std::string& err) {
+// Runs the shell command cmd, redirections included, in dir: returns its exit status, or -1 if
+// it did not exit.
+inline int runin(const std::filesystem::path& dir, const std::string& cmd) {
 #ifdef _WIN32
   const std::string cd = "cd /d \"";  // cmd.exe changes drive only when told to
 #else
   const std::string cd = "cd \"";
 #endif
-  std::string line = cd + dir.string() + "\" && " + cmd + " >\"" + out + "\" 2>\"" + err + "\"";
-  int raw = std::system(line.c_str());
+  int raw = std::system((cd + dir.string() + "\" && " + cmd).c_str());
 #ifdef _WIN32
   return raw;
 #else

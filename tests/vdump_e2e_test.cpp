@@ -35,7 +35,7 @@ class vdump : public testing::Test {
   outcome run(const fs::path& dir, const std::string& cmd, std::string stdout_to = "") {
     fs::path out = root_ / "stdout", err = root_ / "stderr";
     if (stdout_to.empty()) stdout_to = out.string();
-    int status = runin(dir, cmd, stdout_to, err.string());
+    int status = runin(dir, cmd + " >\"" + stdout_to + "\" 2>\"" + err.string() + "\"");
     return {status, slurp(out), slurp(err)};
   }
   outcome vdump_(const std::string& args, std::string stdout_to = "") {

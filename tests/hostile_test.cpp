@@ -1,0 +1,179 @@
+// Damaged and hostile control files, some of them large, generated here at run time: each must
+// compile to the right counts with the memory of vcompile bounded whatever the size.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <random>
+#include <string>
+
+#include "harness.h"
+#include "image.h"
+#include "model.h"
+
+namespace {
+
+// Writes a file of size bytes in blocks, each made by fill, without holding it all in memory.
+void generate(const fs::path& p, std::uintmax_t size,
+              const std::function<void(std::string&)>& fill) {
+  std::ofstream out(p, std::ios::binary);
+  std::string block;
+  for (std::uintmax_t left = size; left > 0;) {
+    block.clear();
+    fill(block);
+    std::size_t n = static_cast<std::size_t>(std::min<std::uintmax_t>(left, block.size()));
+    out.write(block.data(), static_cast<std::streamsize>(n));
+    left -= n;
+  }
+  ASSERT_TRUE(out.flush()) << p;
+}
+
+void repeat(std::string& block, const std::string& unit) {
+  for (int i = 0; i < (1 << 16); ++i) block += unit;
+}
+
+class hostile : public e2e {
+ protected:
+  // Runs over the examples with CATALOG.CTL replaced by what gen writes, after a first run
+  // over the examples alone that gives the memory any run needs.
+  outcome catalog(const std::function<void(const fs::path&)>& gen) {
+    put(examples());
+    if (baselinekb_ == 0) baselinekb_ = run().peakkb;
+    gen(dir() / "CATALOG.CTL");
+    outcome o = run();
+    if (o.peakkb < 0) {
+      std::printf("peak memory not measured here\n");
+      return o;
+    }
+    EXPECT_GT(o.peakkb, 0);
+    EXPECT_LE(o.peakkb, baselinekb_ + slackkb) << "baseline " << baselinekb_ << " kB";
+    RecordProperty("peak_kb", std::to_string(o.peakkb));
+    std::printf("peak memory %ld kB (examples alone %ld kB)\n", o.peakkb, baselinekb_);
+    return o;
+  }
+  static constexpr long slackkb = 1024;  // beyond the examples' run, whatever the input
+  long baselinekb_ = 0;
+};
+
+const std::string tail = counted(3, "PAYMETH.CTL") + counted(3, "SHIPPERS.CTL") + "| Done\n";
+
+TEST_F(hostile, ahundredmegabytelinewithnolinefeed) {
+  // One item, then a terminator line of 100 MB that ends the file.
+  const std::string head = "Yarn\nSkein\n6.95\n0.25\n";
+  outcome o = catalog([&](const fs::path& p) {
+    generate(p, head.size() + 100'000'000, [&, first = true](std::string& b) mutable {
+      if (first) b = head + "&";
+      first = false;
+      b.resize(1 << 20, 'x');
+    });
+  });
+  EXPECT_EQ(o.status, 0);
+  EXPECT_EQ(o.out, console(banner + counted(1, "CATALOG.CTL") + tail));
+  EXPECT_EQ(o.left["VARNOOK.CAT"], item(1, "Yarn", "Skein", 6.95f, 0.25f).b);
+}
+
+TEST_F(hostile, tenmillionemptylines) {
+  // Every empty line takes a slot: the first item is over-long, its description empty.
+  outcome o = catalog([](const fs::path& p) {
+    generate(p, 10'000'000, [](std::string& b) { b.assign(1 << 20, '\n'); });
+  });
+  EXPECT_EQ(o.status, 1);
+  EXPECT_EQ(o.out, console(banner + "| Compiling CATALOG.CTL\n" +
+                           "ERROR! you have an item that is more than 10 lines long in "
+                           "CATALOG.CTL\n\n"));
+  EXPECT_EQ(o.left["VARNOOK.CAT"], "");
+}
+
+TEST_F(hostile, tenmillionterminatorsandnothingelse) {
+  for (const std::string unit : {"&\n", "&\r\n"}) {
+    outcome o = catalog([&](const fs::path& p) {
+      generate(p, 10'000'000 * unit.size(), [&](std::string& b) { repeat(b, unit); });
+    });
+    EXPECT_EQ(o.status, 0);
+    EXPECT_EQ(o.out, console(banner + counted(0, "CATALOG.CTL") + tail));
+    EXPECT_EQ(o.left["VARNOOK.CAT"], "");
+  }
+}
+
+TEST_F(hostile, manyitemsinonefile) {
+  // The count goes past the 16 bits of the item number, which wraps in the records.
+  const std::string unit = "Hooks\nSet\n1\n2\n&\n";
+  outcome o = catalog([&](const fs::path& p) {
+    generate(p, 70'000 * unit.size(), [&](std::string& b) { repeat(b, unit); });
+  });
+  EXPECT_EQ(o.status, 0);
+  EXPECT_EQ(o.out, console(banner + counted(70'000, "CATALOG.CTL") + tail));
+  EXPECT_EQ(o.left["VARNOOK.CAT"], "<" + std::to_string(70'000 * 458) + " bytes>");
+  std::ifstream cat(dir() / "VARNOOK.CAT", std::ios::binary);
+  for (std::int64_t nr : {1, 32767, 32768, 65536, 65537, 70'000}) {
+    cat.seekg((nr - 1) * 458);
+    std::string rec(458, '\0');
+    cat.read(rec.data(), 458);
+    EXPECT_EQ(rec, item(static_cast<std::int16_t>(nr & 0xFFFF), "Hooks", "Set", 1, 2).b) << nr;
+  }
+}
+
+TEST_F(hostile, randombytes) {
+  // Random bytes, with and without Ctrl-Z, and random lines of them, each closing an item
+  // with the chance given: the counts and the stop that the model gives.
+  std::mt19937 rng(7);
+  auto bytes = [&](std::size_t size, bool ctrlz) {
+    std::string s(size, '\0');
+    for (char& c : s) {
+      unsigned b = ctrlz ? rng() % 256 : rng() % 255;
+      c = static_cast<char>(!ctrlz && b >= 26 ? b + 1 : b);
+    }
+    return s;
+  };
+  auto lines = [&](std::size_t size, unsigned closing) {
+    std::string s;
+    while (s.size() < size) {
+      std::string line = bytes(rng() % 60, false);
+      for (char& c : line) c = c == '\n' ? ' ' : c;
+      if (rng() % closing == 0) line.insert(0, "&");
+      if (rng() % 8 == 0) line.insert(0, rng() % 2 ? "*" : ";");
+      s += line + (rng() % 2 ? "\r\n" : "\n");
+    }
+    return s;
+  };
+  const std::string cases[] = {bytes(1 << 20, true), bytes(1 << 20, false), lines(1 << 20, 3),
+                               lines(1 << 14, 2)};
+  for (const std::string& c : cases) {
+    outline want = model(c, 10);
+    std::string what = std::to_string(want.count) + (want.overlong ? " and over-long" : "");
+    outcome o = catalog([&](const fs::path& p) { put({{p.filename().string(), c}}); });
+    EXPECT_EQ(o.status, want.overlong ? 1 : 0) << what;
+    std::string begin = console(banner + "| Compiling CATALOG.CTL\n");
+    EXPECT_EQ(o.out.substr(0, begin.size()), begin) << what;
+    if (!want.overlong) {
+      EXPECT_EQ(o.out, console(banner + counted(want.count, "CATALOG.CTL") + tail)) << what;
+    }
+    EXPECT_EQ(o.left["VARNOOK.CAT"].size(), want.count * 458) << what;
+  }
+}
+
+TEST_F(hostile, fileendinginsidealine) {
+  const std::string one = "Yarn\nSkein\n6.95\n0.25\n&\n";
+  struct {
+    std::string bytes;
+    std::uint64_t count;
+  } cases[] = {
+      {one + "Tools\nSwi", 1},                // inside a data line: the open item is dropped
+      {one + "Tools\nSwift\n45\n1.8\n&", 2},  // inside its terminator line: written
+      {one + "Tools\r\nSwift\r\n45\r", 1},
+      {one.substr(0, one.size() - 1), 1},
+  };
+  for (const auto& c : cases) {
+    outcome o = catalog([&](const fs::path& p) { put({{p.filename().string(), c.bytes}}); });
+    EXPECT_EQ(o.status, 0) << c.bytes;
+    EXPECT_EQ(o.out, console(banner + counted(c.count, "CATALOG.CTL") + tail)) << c.bytes;
+    std::string want = item(1, "Yarn", "Skein", 6.95f, 0.25f).b;
+    if (c.count == 2) want += item(2, "Tools", "Swift", 45, 1.8f).b;
+    EXPECT_EQ(o.left["VARNOOK.CAT"], want) << c.bytes;
+  }
+}
+
+}  // namespace
