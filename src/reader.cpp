@@ -1,9 +1,47 @@
 #include "reader.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 
+namespace {
+
+constexpr std::size_t chunk = 64;
+
+// True when one of the chunk bytes at b is a NUL or a carriage return that does not stand before
+// a line feed; b[chunk] is read too. The fixed count lets the compiler test many bytes at once.
+bool oddchunk(const char* b) {
+  unsigned char odd = 0;
+  for (std::size_t i = 0; i < chunk; ++i)
+    odd |= static_cast<unsigned char>((b[i] == '\0') | ((b[i] == '\r') & (b[i + 1] != '\n')));
+  return odd != 0;
+}
+
+// The length of the start of the n bytes at b, in whole chunks, that holds no odd byte.
+std::size_t plainlen(const char* b, std::size_t n) {
+  std::size_t at = 0;
+  while (at + chunk < n && !oddchunk(b + at)) at += chunk;
+  return at;
+}
+
+}  // namespace
+
 lines::got lines::next(std::string_view& text) {
+  // A line that ends in the plain start of the block is read where it lies.
+  const char* p = buf_ + pos_;
+  if (pos_ < plain_) {
+    if (auto* lf = static_cast<const char*>(std::memchr(p, '\n', plain_ - pos_))) {
+      std::size_t n = static_cast<std::size_t>(lf - p);
+      if (n > 0 && p[n - 1] == '\r') --n;
+      pos_ += static_cast<std::size_t>(lf + 1 - p);
+      text = {p, std::min(n, maxtext)};
+      return line;
+    }
+  }
+  return slownext(text);
+}
+
+lines::got lines::slownext(std::string_view& text) {
   std::size_t n = 0;     // characters kept in dataline_
   bool started = false;  // the line has a byte other than a carriage return
   bool cut = false;      // a NUL was met: the text ends there
@@ -22,6 +60,7 @@ lines::got lines::next(std::string_view& text) {
         len_ = static_cast<std::size_t>(z - buf_);  // nothing behind a Ctrl-Z is read
         done_ = true;
       }
+      plain_ = plainlen(buf_, len_);
     }
     const char* p = buf_ + pos_;
     const char* e = buf_ + len_;

@@ -53,8 +53,11 @@ class lines {
   static constexpr std::size_t maxtext = 79;
 
  private:
+  got slownext(std::string_view& text);  // any line, copied into dataline_
+
   source& in_;
   std::size_t pos_ = 0, len_ = 0;
+  std::size_t plain_ = 0;  // lines that end below it hold no NUL and no lone carriage return
   bool done_ = false;  // the source gave its last byte, or a Ctrl-Z was met
   char dataline_[maxtext + 2];
   char buf_[1 << 16];
