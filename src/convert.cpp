@@ -9,11 +9,15 @@
 #include "reader.h"
 
 void strnncpy(unsigned char* target, std::string_view source, std::size_t len) {
-  std::string_view text = source.substr(0, len);
-  text = text.substr(0, text.find('\0'));
-  if (!text.empty()) std::memcpy(target, text.data(), text.size());
-  std::memset(target + text.size(), 0, len - text.size());
-  if (text.size() == len) target[len] = 0;
+  source = source.substr(0, len);
+  puttext(target, source.substr(0, source.find('\0')), len);
+}
+
+void puttext(unsigned char* target, std::string_view text, std::size_t len) {
+  std::size_t n = std::min(text.size(), len);
+  if (n > 0) std::memcpy(target, text.data(), n);
+  std::memset(target + n, 0, len - n);
+  if (n == len) target[len] = 0;
 }
 
 namespace {

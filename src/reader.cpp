@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -17,6 +18,21 @@ bool oddchunk(const char* b) {
   return odd != 0;
 }
 
+// The first line feed from p to e, eight bytes at a time; nullptr if there is none.
+const char* findlf(const char* p, const char* e) {
+  if constexpr (std::endian::native == std::endian::little) {
+    constexpr std::uint64_t ones = 0x0101010101010101u;
+    for (; e - p >= 8; p += 8) {
+      std::uint64_t w;
+      std::memcpy(&w, p, 8);
+      w ^= ones * '\n';
+      // The lowest high bit set marks the first zero byte of w.
+      if (std::uint64_t z = (w - ones) & ~w & ones * 0x80) return p + std::countr_zero(z) / 8;
+    }
+  }
+  return static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(e - p)));
+}
+
 // The length of the start of the n bytes at b, in whole chunks, that holds no odd byte.
 std::size_t plainlen(const char* b, std::size_t n) {
   std::size_t at = 0;
@@ -30,7 +46,7 @@ lines::got lines::next(std::string_view& text) {
   // A line that ends in the plain start of the block is read where it lies.
   const char* p = buf_ + pos_;
   if (pos_ < plain_) {
-    if (auto* lf = static_cast<const char*>(std::memchr(p, '\n', plain_ - pos_))) {
+    if (const char* lf = findlf(p, buf_ + plain_)) {
       std::size_t n = static_cast<std::size_t>(lf - p);
       if (n > 0 && p[n - 1] == '\r') --n;
       pos_ += static_cast<std::size_t>(lf + 1 - p);
@@ -106,14 +122,14 @@ class recwriter {
  private:
   sink& out_;
   std::size_t used_ = 0;
-  unsigned char buf_[1 << 16];
+  unsigned char buf_[1 << 18];
 };
 
 void fill(const slot& s, unsigned char* rec, std::string_view text) {
   unsigned char* at = rec + s.f.off;
   switch (s.how) {
     case conv::text:
-      strnncpy(at, text, s.f.width - 1);
+      puttext(at, text, s.f.width - 1);
       break;
     case conv::real:
       encodefixed32(at, std::bit_cast<std::uint32_t>(realconv(text)));

@@ -67,6 +67,9 @@ class lines {
 // source has len or more characters and is left as it was otherwise.
 void strnncpy(unsigned char* target, std::string_view source, std::size_t len);
 
+// As strnncpy, for a text that holds no NUL, as the text of a line never does.
+void puttext(unsigned char* target, std::string_view text, std::size_t len);
+
 // The decimal number at the start of text, correctly rounded to a 32-bit real; 0 if none.
 float realconv(std::string_view text);
 
