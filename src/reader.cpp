@@ -18,38 +18,44 @@ bool oddchunk(const char* b) {
   return odd != 0;
 }
 
-// The first line feed from p to e, eight bytes at a time; nullptr if there is none.
-const char* findlf(const char* p, const char* e) {
+// Bit i set for each byte b[i] of the chunk that is a line feed.
+std::uint64_t lfmask(const char* b) {
+  std::uint64_t m = 0;
   if constexpr (std::endian::native == std::endian::little) {
-    constexpr std::uint64_t ones = 0x0101010101010101u;
-    for (; e - p >= 8; p += 8) {
+    constexpr std::uint64_t low7 = 0x7F7F7F7F7F7F7F7Fu, ones = 0x0101010101010101u;
+    for (std::size_t j = 0; j < chunk / 8; ++j) {
       std::uint64_t w;
-      std::memcpy(&w, p, 8);
+      std::memcpy(&w, b + 8 * j, 8);
       w ^= ones * '\n';
-      // The lowest high bit set marks the first zero byte of w.
-      if (std::uint64_t z = (w - ones) & ~w & ones * 0x80) return p + std::countr_zero(z) / 8;
+      std::uint64_t zero = ~(((w & low7) + low7) | w | low7);     // 0x80 in each byte that was '\n'
+      m |= ((zero >> 7) * 0x0102040810204080u >> 56) << (8 * j);  // gathered into 8 bits
     }
+  } else {
+    for (std::size_t i = 0; i < chunk; ++i) m |= std::uint64_t{b[i] == '\n'} << i;
   }
-  return static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(e - p)));
-}
-
-// The length of the start of the n bytes at b, in whole chunks, that holds no odd byte.
-std::size_t plainlen(const char* b, std::size_t n) {
-  std::size_t at = 0;
-  while (at + chunk < n && !oddchunk(b + at)) at += chunk;
-  return at;
+  return m;
 }
 
 }  // namespace
 
+void lines::scan() {
+  plain_ = 0;
+  for (; plain_ + chunk < len_ && !oddchunk(buf_ + plain_); plain_ += chunk)
+    lfs_[plain_ / chunk] = lfmask(buf_ + plain_);
+}
+
 lines::got lines::next(std::string_view& text) {
   // A line that ends in the plain start of the block is read where it lies.
-  const char* p = buf_ + pos_;
   if (pos_ < plain_) {
-    if (const char* lf = findlf(p, buf_ + plain_)) {
-      std::size_t n = static_cast<std::size_t>(lf - p);
+    std::size_t k = pos_ / chunk;
+    std::uint64_t m = lfs_[k] & (~std::uint64_t{0} << (pos_ % chunk));
+    while (m == 0 && ++k < plain_ / chunk) m = lfs_[k];
+    if (m != 0) {
+      std::size_t lf = k * chunk + static_cast<std::size_t>(std::countr_zero(m));
+      const char* p = buf_ + pos_;
+      std::size_t n = lf - pos_;
       if (n > 0 && p[n - 1] == '\r') --n;
-      pos_ += static_cast<std::size_t>(lf + 1 - p);
+      pos_ = lf + 1;
       text = {p, std::min(n, maxtext)};
       return line;
     }
@@ -76,7 +82,7 @@ lines::got lines::slownext(std::string_view& text) {
         len_ = static_cast<std::size_t>(z - buf_);  // nothing behind a Ctrl-Z is read
         done_ = true;
       }
-      plain_ = plainlen(buf_, len_);
+      scan();
     }
     const char* p = buf_ + pos_;
     const char* e = buf_ + len_;

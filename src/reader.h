@@ -54,13 +54,15 @@ class lines {
 
  private:
   got slownext(std::string_view& text);  // any line, copied into dataline_
+  void scan();                           // finds the plain start of a new block and its line feeds
 
   source& in_;
   std::size_t pos_ = 0, len_ = 0;
   std::size_t plain_ = 0;  // lines that end below it hold no NUL and no lone carriage return
-  bool done_ = false;  // the source gave its last byte, or a Ctrl-Z was met
+  bool done_ = false;      // the source gave its last byte, or a Ctrl-Z was met
   char dataline_[maxtext + 2];
   char buf_[1 << 16];
+  std::uint64_t lfs_[sizeof buf_ / 64];  // bit i of lfs_[k]: byte 64 k + i is a line feed
 };
 
 // Copies source into the first len bytes of target, NUL-padded; byte len becomes NUL when
