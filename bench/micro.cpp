@@ -22,10 +22,32 @@ class nullsink final : public sink {
   std::size_t bytes = 0;
 };
 
-void compilecatalog(benchmark::State& state) {
+// A generated catalog of n items.
+std::string catalogtext(std::int64_t n) {
   std::string text;
   rng r(1);
-  catalog(text, r, 0, static_cast<std::uint64_t>(state.range(0)));
+  catalog(text, r, 0, static_cast<std::uint64_t>(n));
+  return text;
+}
+
+// The line splitter alone.
+void splitcatalog(benchmark::State& state) {
+  std::string text = catalogtext(state.range(0));
+  std::uint64_t count = 0;
+  for (auto _ : state) {
+    memsource in(text);
+    lines ln(in);
+    std::string_view line;
+    while (ln.next(line) == lines::line) ++count;
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+  state.SetItemsProcessed(static_cast<std::int64_t>(count));
+}
+BENCHMARK(splitcatalog)->Arg(20000);
+
+// The whole reading loop: lines, fields and records.
+void compilecatalog(benchmark::State& state) {
+  std::string text = catalogtext(state.range(0));
   products prod;
   std::uint64_t records = 0;
   for (auto _ : state) {

@@ -46,21 +46,21 @@ void lines::scan() {
 
 lines::got lines::next(std::string_view& text) {
   // A line that ends in the plain start of the block is read where it lies.
-  if (pos_ < plain_) {
-    std::size_t k = pos_ / chunk;
-    std::uint64_t m = lfs_[k] & (~std::uint64_t{0} << (pos_ % chunk));
-    while (m == 0 && ++k < plain_ / chunk) m = lfs_[k];
-    if (m != 0) {
-      std::size_t lf = k * chunk + static_cast<std::size_t>(std::countr_zero(m));
-      const char* p = buf_ + pos_;
-      std::size_t n = lf - pos_;
-      if (n > 0 && p[n - 1] == '\r') --n;
-      pos_ = lf + 1;
-      text = {p, std::min(n, maxtext)};
-      return line;
-    }
+  while (lfbits_ == 0 && word_ + 1 < plain_ / chunk) lfbits_ = lfs_[++word_];
+  if (lfbits_ != 0) {
+    std::size_t lf = word_ * chunk + static_cast<std::size_t>(std::countr_zero(lfbits_));
+    lfbits_ &= lfbits_ - 1;
+    const char* p = buf_ + pos_;
+    std::size_t n = lf - pos_;
+    if (n > 0 && p[n - 1] == '\r') --n;
+    pos_ = lf + 1;
+    text = {p, std::min(n, maxtext)};
+    return line;
   }
-  return slownext(text);
+  got g = slownext(text);
+  word_ = pos_ / chunk;
+  lfbits_ = pos_ < plain_ ? lfs_[word_] & (~std::uint64_t{0} << (pos_ % chunk)) : 0;
+  return g;
 }
 
 lines::got lines::slownext(std::string_view& text) {

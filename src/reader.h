@@ -58,8 +58,10 @@ class lines {
 
   source& in_;
   std::size_t pos_ = 0, len_ = 0;
-  std::size_t plain_ = 0;  // lines that end below it hold no NUL and no lone carriage return
-  bool done_ = false;      // the source gave its last byte, or a Ctrl-Z was met
+  std::size_t plain_ = 0;     // lines that end below it hold no NUL and no lone carriage return
+  std::size_t word_ = 0;      // the word of lfs_ that holds pos_
+  std::uint64_t lfbits_ = 0;  // the line feeds of that word from pos_ on
+  bool done_ = false;         // the source gave its last byte, or a Ctrl-Z was met
   char dataline_[maxtext + 2];
   char buf_[1 << 16];
   std::uint64_t lfs_[sizeof buf_ / 64];  // bit i of lfs_[k]: byte 64 k + i is a line feed
