@@ -18,20 +18,19 @@ bool oddchunk(const char* b) {
   return odd != 0;
 }
 
-// Bit i set for each byte b[i] of the chunk that is a line feed.
+// Bit i set for each byte b[i] of the chunk that is a line feed. The bytes are compared all at
+// once into flags of 0 or 1; then the flags of each eight bytes are gathered into eight bits.
 std::uint64_t lfmask(const char* b) {
+  unsigned char flag[chunk];
+  for (std::size_t i = 0; i < chunk; ++i) flag[i] = b[i] == '\n';
   std::uint64_t m = 0;
-  if constexpr (std::endian::native == std::endian::little) {
-    constexpr std::uint64_t low7 = 0x7F7F7F7F7F7F7F7Fu, ones = 0x0101010101010101u;
-    for (std::size_t j = 0; j < chunk / 8; ++j) {
-      std::uint64_t w;
-      std::memcpy(&w, b + 8 * j, 8);
-      w ^= ones * '\n';
-      std::uint64_t zero = ~(((w & low7) + low7) | w | low7);     // 0x80 in each byte that was '\n'
-      m |= ((zero >> 7) * 0x0102040810204080u >> 56) << (8 * j);  // gathered into 8 bits
-    }
-  } else {
-    for (std::size_t i = 0; i < chunk; ++i) m |= std::uint64_t{b[i] == '\n'} << i;
+  for (std::size_t j = 0; j < chunk / 8; ++j) {
+    std::uint64_t w;
+    std::memcpy(&w, flag + 8 * j, 8);
+    if constexpr (std::endian::native == std::endian::little)
+      m |= (w * 0x0102040810204080u >> 56) << (8 * j);
+    else
+      for (std::size_t i = 0; i < 8; ++i) m |= std::uint64_t{flag[8 * j + i]} << (8 * j + i);
   }
   return m;
 }
