@@ -64,7 +64,8 @@ class lines {
   bool done_ = false;         // the source gave its last byte, or a Ctrl-Z was met
   char dataline_[maxtext + 2];
   char buf_[1 << 16];
-  std::uint64_t lfs_[sizeof buf_ / 64];  // bit i of lfs_[k]: byte 64 k + i is a line feed
+  // Below plain_, bit i of lfs_[k] is set when byte 64 k + i of buf_ is a line feed.
+  std::uint64_t lfs_[sizeof buf_ / 64];
 };
 
 // Copies source into the first len bytes of target, NUL-padded; byte len becomes NUL when
