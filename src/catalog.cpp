@@ -14,9 +14,14 @@ constexpr slot slots[] = {
 };
 static_assert(std::size(slots) == 4 + products::notecount);
 
-// Only the notes are renewed: other fields keep the previous item's values until set.
+// Only the notes are renewed: other fields keep the previous item's values until set. A text
+// field holds its text and NUL bytes only, so after the first clear a note that starts with a
+// NUL is clear already.
 void renew(unsigned char* rec, std::uint64_t written) {
-  std::memset(rec + products::notes.off, 0, products::notes.width);
+  for (std::size_t k = 0; k < products::notecount; ++k) {
+    field f = products::note(k);
+    if (written == 0 || rec[f.off] != 0) std::memset(rec + f.off, 0, f.width);
+  }
   encodefixed16(rec + products::itemnr.off, static_cast<std::uint16_t>(written + 1));
 }
 

@@ -1,16 +1,22 @@
 #include <algorithm>
 #include <bit>
+#include <cfloat>
 #include <charconv>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 
 #include "reader.h"
 
 void strnncpy(unsigned char* target, std::string_view source, std::size_t len) {
-  std::size_t n = 0;
-  for (; n < len && n < source.size() && source[n] != '\0'; ++n)
-    target[n] = static_cast<unsigned char>(source[n]);
-  for (std::size_t i = n; i < len; ++i) target[i] = 0;
+  source = source.substr(0, len);
+  puttext(target, source.substr(0, source.find('\0')), len);
+}
+
+void puttext(unsigned char* target, std::string_view text, std::size_t len) {
+  std::size_t n = std::min(text.size(), len);
+  if (n > 0) std::memcpy(target, text.data(), n);
+  std::memset(target + n, 0, len - n);
   if (n == len) target[len] = 0;
 }
 
@@ -27,6 +33,11 @@ std::size_t skipspace(std::string_view s) {
 
 float withsign(bool neg, float v) { return neg ? -v : v; }
 
+// Arithmetic on 32-bit reals rounds each result once, to nearest, as IEEE 754 says.
+constexpr bool exactfloat = std::numeric_limits<float>::is_iec559 && FLT_EVAL_METHOD == 0;
+// The powers of ten that 32-bit reals hold exactly.
+constexpr float tens[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
+
 }  // namespace
 
 float realconv(std::string_view s) {
@@ -38,30 +49,26 @@ float realconv(std::string_view s) {
     if (word == "INF") return withsign(neg, std::numeric_limits<float>::infinity());
     if (word == "NAN") return std::bit_cast<float>(neg ? 0xFFC00000u : 0x7FC00000u);
   }
-  // The first 18 significant digits, and the power of ten that scales them.
+  // The first 18 significant digits as a number, and the power of ten that scales them.
   constexpr int keep = 18;
-  char num[keep + 16];
-  int nd = 0;
+  std::uint64_t digits = 0;
+  int nd = 0;  // digits kept
   long scale = 0;
-  bool any = false, point = false;
-  for (; i < s.size(); ++i) {
-    char c = s[i];
-    if (c == '.' && !point) {
-      point = true;
-      continue;
+  auto take = [&](char c, bool fraction) {
+    if (nd == keep) {
+      scale += !fraction;
+      return;
     }
-    if (!digit(c)) break;
-    any = true;
-    if (nd == 0 && c == '0') {
-      scale -= point;
-    } else if (nd < keep) {
-      num[nd++] = c;
-      scale -= point;
-    } else {
-      scale += !point;
+    if (nd > 0 || c != '0') {
+      digits = digits * 10 + static_cast<std::uint64_t>(c - '0');
+      ++nd;
     }
-  }
-  if (!any || nd == 0) return withsign(neg, 0.0f);
+    scale -= fraction;
+  };
+  for (; i < s.size() && digit(s[i]); ++i) take(s[i], false);
+  if (i < s.size() && s[i] == '.')
+    for (++i; i < s.size() && digit(s[i]); ++i) take(s[i], true);
+  if (nd == 0) return withsign(neg, 0.0f);  // no digit, or zeros only
   if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
     std::size_t j = i + 1;
     bool eneg = j < s.size() && s[j] == '-';
@@ -70,9 +77,17 @@ float realconv(std::string_view s) {
     for (; j < s.size() && digit(s[j]); ++j) e = std::min(e * 10 + (s[j] - '0'), 100000L);
     scale += eneg ? -e : e;
   }
-  // Read back as one canonical number, rounded once to the nearest 32-bit real.
-  num[nd] = 'e';
-  auto [end, ec] = std::to_chars(num + nd + 1, num + sizeof num, scale);
+  // Digits and a power of ten that are both exact as 32-bit reals give the nearest real in one
+  // rounded multiplication or division.
+  if (exactfloat && digits <= std::uint64_t{1} << 24 && scale >= -10 && scale <= 10) {
+    float d = static_cast<float>(digits);
+    return withsign(neg, scale < 0 ? d / tens[-scale] : d * tens[scale]);
+  }
+  // Otherwise read back as one canonical number, rounded once to the nearest 32-bit real.
+  char num[48];
+  char* e = std::to_chars(num, num + keep, digits).ptr;
+  *e = 'e';
+  char* end = std::to_chars(e + 1, num + sizeof num, scale).ptr;
   float v = 0;
   if (std::from_chars(num, end, v).ec == std::errc::result_out_of_range)
     v = scale > 0 ? std::numeric_limits<float>::infinity() : 0.0f;

@@ -2,10 +2,12 @@
 
 #include <array>
 #include <bit>
+#include <charconv>
 #include <cstdint>
 #include <cstdio>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "exactreal.h"
 #include "reader.h"
@@ -125,6 +127,27 @@ TEST(realconv, agreeswiththeexactreference) {
     check(text);
     check(std::to_string(rng() % 100000000000000000ULL) + "e" +
           std::to_string(static_cast<int>(rng() % 110) - 65));
+  }
+}
+
+TEST(realconv, agreeswithonecorrectreadingofshortnumbers) {
+  // Short numbers take the quick path when their digits and power of ten allow it: the bits
+  // must be those of one correct rounding, as from_chars gives them.
+  std::mt19937 gen(11);
+  std::vector<std::string> texts = {"16777216",     "16777217",    "16777215",    "1677721.7",
+                                    "16777217e-10", "16777216e10", "16777216e11", "0.16777217"};
+  for (int i = 0; i < 200000; ++i) {
+    std::string t = std::to_string(gen() % 100000000).substr(0, gen() % 9);
+    t += '.';
+    t += std::to_string(gen() % 100000000).substr(0, gen() % 9);
+    if (t == ".") t = "0";
+    if (gen() % 3 == 0) t += "e" + std::to_string(static_cast<int>(gen() % 25) - 12);
+    texts.push_back(t);
+  }
+  for (const auto& t : texts) {
+    float want = 0;
+    std::from_chars(t.data(), t.data() + t.size(), want);
+    ASSERT_EQ(std::bit_cast<std::uint32_t>(realconv(t)), std::bit_cast<std::uint32_t>(want)) << t;
   }
 }
 

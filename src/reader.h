@@ -53,16 +53,27 @@ class lines {
   static constexpr std::size_t maxtext = 79;
 
  private:
+  got slownext(std::string_view& text);  // any line, copied into dataline_
+  void scan();                           // finds the plain start of a new block and its line feeds
+
   source& in_;
   std::size_t pos_ = 0, len_ = 0;
-  bool done_ = false;  // the source gave its last byte, or a Ctrl-Z was met
+  std::size_t plain_ = 0;     // lines that end below it hold no NUL and no lone carriage return
+  std::size_t word_ = 0;      // the word of lfs_ that holds pos_
+  std::uint64_t lfbits_ = 0;  // the line feeds of that word from pos_ on
+  bool done_ = false;         // the source gave its last byte, or a Ctrl-Z was met
   char dataline_[maxtext + 2];
   char buf_[1 << 16];
+  // Below plain_, bit i of lfs_[k] is set when byte 64 k + i of buf_ is a line feed.
+  std::uint64_t lfs_[sizeof buf_ / 64];
 };
 
 // Copies source into the first len bytes of target, NUL-padded; byte len becomes NUL when
 // source has len or more characters and is left as it was otherwise.
 void strnncpy(unsigned char* target, std::string_view source, std::size_t len);
+
+// As strnncpy, for a text that holds no NUL, as the text of a line never does.
+void puttext(unsigned char* target, std::string_view text, std::size_t len);
 
 // The decimal number at the start of s, correctly rounded to a 32-bit real; 0 if none.
 float realconv(std::string_view s);

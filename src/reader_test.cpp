@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -69,6 +70,55 @@ TEST(lines, splitslikeadostextfile) {
       tricklesource in(mem, step);
       bool failed;
       EXPECT_EQ(split(in, failed), c.want) << testing::PrintToString(c.bytes) << " step " << step;
+      EXPECT_FALSE(failed);
+    }
+  }
+}
+
+// The lines of a control file, byte by byte: carriage returns dropped, nothing from a Ctrl-Z on,
+// a line's text its first 79 characters up to a NUL, a last line without a line feed kept when
+// it has a byte other than a carriage return.
+std::vector<std::string> modellines(const std::string& bytes) {
+  std::vector<std::string> got;
+  std::string text;
+  bool started = false, cut = false;
+  for (char c : bytes.substr(0, bytes.find('\x1a'))) {
+    if (c == '\n') {
+      got.push_back(text);
+      text.clear();
+      started = cut = false;
+    } else if (c != '\r') {
+      started = true;
+      cut = cut || c == '\0';
+      if (!cut && text.size() < lines::maxtext) text += c;
+    }
+  }
+  if (started) got.push_back(text);
+  return got;
+}
+
+TEST(lines, agreeswiththebytebybytereadingonmixedfiles) {
+  // Files of short and long lines, mostly plain, with stray carriage returns and NULs at random
+  // places, some with a Ctrl-Z, over several blocks, read in whole blocks and in odd pieces.
+  std::mt19937 gen(7);
+  for (int file = 0; file < 60; ++file) {
+    std::string bytes;
+    const int odd = file % 4 == 0 ? 0 : 1 + file % 50;  // in a thousand bytes
+    while (bytes.size() < 150000) {
+      std::size_t len = gen() % 8 == 0 ? gen() % 300 : gen() % 40;
+      for (std::size_t i = 0; i < len; ++i) {
+        int pick = static_cast<int>(gen() % 1000);
+        bytes += pick >= odd ? static_cast<char>('a' + pick % 26) : "\r\0"[pick % 2];
+      }
+      bytes += gen() % 4 == 0 ? "\n" : "\r\n";
+    }
+    if (file % 3 == 0) bytes += "tail\r";  // a last line without a line feed
+    if (file % 5 == 1) bytes.insert(bytes.size() / 2 + gen() % 1000, "\x1a");
+    for (std::size_t step : {std::size_t{1} << 20, std::size_t{997}}) {
+      memsource mem(bytes);
+      tricklesource in(mem, step);
+      bool failed;
+      EXPECT_EQ(split(in, failed), modellines(bytes)) << "file " << file << " step " << step;
       EXPECT_FALSE(failed);
     }
   }
