@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "recwriter.h"
+
 namespace {
 
 constexpr std::size_t chunk = 64;
@@ -108,28 +110,6 @@ lines::got lines::slownext(std::string_view& text) {
 
 namespace {
 
-// Gathers records into large blocks so that a file gets few, big writes.
-class recwriter {
- public:
-  explicit recwriter(sink& out) : out_(out) {}
-  bool put(const unsigned char* rec, std::size_t size) {
-    if (used_ + size > sizeof buf_ && !flush()) return false;
-    std::memcpy(buf_ + used_, rec, size);
-    used_ += size;
-    return true;
-  }
-  bool flush() {
-    bool ok = used_ == 0 || out_.write(buf_, used_);
-    used_ = 0;
-    return ok;
-  }
-
- private:
-  sink& out_;
-  std::size_t used_ = 0;
-  unsigned char buf_[1 << 18];
-};
-
 void fill(const slot& s, unsigned char* rec, std::string_view text) {
   unsigned char* at = rec + s.f.off;
   switch (s.how) {
@@ -176,6 +156,6 @@ result compile(source& in, sink& out, const pass& p, unsigned char* rec) {
     }
     fill(p.slots[ptr++], rec, text);
   }
-  if (!w.flush()) r.st = status::writeerr;
+  if (!w.finish()) r.st = status::writeerr;
   return r;
 }

@@ -208,28 +208,55 @@ TEST(compile, keepstherecordswrittenbeforeareaderror) {
   EXPECT_EQ(got.out, rec("ab", "cd"));
 }
 
-TEST(compile, givesmanyrecordsinorder) {
-  std::string bytes, want;
-  for (int i = 0; i < 20000; ++i) {
-    std::string n = std::to_string(i % 1000);
-    bytes += n + "\n&\n";
-    want += n + std::string(4 - n.size(), '\0') + std::string(4, '\0');
+// Records enough for many blocks of output, each a number, so that order shows.
+std::string manyitems(int n, std::string* want) {
+  std::string bytes;
+  for (int i = 0; i < n; ++i) {
+    std::string k = std::to_string(i % 1000);
+    bytes += k + "\n&\n";
+    if (want) *want += rec(k, "");
   }
-  run got = compilemem(bytes);
-  EXPECT_EQ(got.r.count, 20000u);
+  return bytes;
+}
+
+TEST(compile, givesmanyrecordsinorder) {
+  std::string want;
+  run got = compilemem(manyitems(200000, &want));
+  EXPECT_EQ(got.r.st, status::ok);
+  EXPECT_EQ(got.r.count, 200000u);
   EXPECT_EQ(got.out, want);
 }
 
+// Takes the first writes whole, then fails.
 class failsink final : public sink {
  public:
-  bool write(const unsigned char*, std::size_t) override { return false; }
+  explicit failsink(int good) : good_(good) {}
+  bool write(const unsigned char* p, std::size_t n) override {
+    if (good_-- <= 0) return false;
+    bytes.append(reinterpret_cast<const char*>(p), n);
+    return true;
+  }
+  std::string bytes;
+
+ private:
+  int good_;
 };
 
-TEST(compile, reportsafailedwrite) {
-  memsource in("ab\n&\n");
-  failsink out;
+TEST(compile, stopsatafailedwrite) {
+  std::string want;
+  const std::string bytes = manyitems(200000, &want);
+  for (int good : {0, 1, 3}) {
+    memsource in(bytes);
+    failsink out(good);
+    unsigned char r[8] = {};
+    EXPECT_EQ(compile(in, out, twopass, r).st, status::writeerr) << good;
+    EXPECT_EQ(want.compare(0, out.bytes.size(), out.bytes), 0) << "not the first records";
+    EXPECT_EQ(out.bytes.empty(), good == 0);
+  }
+  memsource small("ab\n&\n");
+  failsink none(0);
   unsigned char r[8] = {};
-  EXPECT_EQ(compile(in, out, twopass, r).st, status::writeerr);
+  EXPECT_EQ(compile(small, none, twopass, r).st, status::writeerr);
 }
 
 }  // namespace

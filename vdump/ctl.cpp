@@ -58,7 +58,7 @@ bool empty(const unsigned char* rec, const slot& s) {
 std::string comment(std::string_view text) {
   std::string line = "; ";
   for (char c : text) line += c >= ' ' && c <= '~' ? c : '?';
-  return line + std::string(eol);
+  return line += eol;
 }
 
 // The name of the field of k that holds byte off of a record.
@@ -114,8 +114,8 @@ recovered recover(const kind& k, std::string_view bytes, std::string_view from) 
         return {{}, refusal{i + 1, std::string(k.names[j]), why}};
     std::size_t lines = slots.size();
     while (lines > k.keep && empty(rec, slots[lines - 1])) --lines;
-    for (std::size_t j = 0; j < lines; ++j) text += value(rec, slots[j]) + std::string(eol);
-    text += "&" + std::string(eol);
+    for (std::size_t j = 0; j < lines; ++j) (text += value(rec, slots[j])) += eol;
+    (text += '&') += eol;
   }
   if (auto no = differs(k, text, bytes)) return {{}, no};
   return {text, std::nullopt};

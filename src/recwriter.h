@@ -1,0 +1,41 @@
+// Records on their way to a sink: gathered into large blocks, each written on a thread of its
+// own while the next one fills, so that compiling and the system's copying of records overlap.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <semaphore>
+#include <thread>
+
+#include "io.h"
+
+class recwriter {
+ public:
+  explicit recwriter(sink& out) : out_(out) {}
+  ~recwriter();
+  recwriter(const recwriter&) = delete;
+  recwriter& operator=(const recwriter&) = delete;
+
+  // Adds a record of size bytes: false if a write has failed.
+  bool put(const unsigned char* rec, std::size_t size);
+  // Writes all the records put and waits until they are written: false if any write failed.
+  bool finish();
+
+ private:
+  static constexpr std::size_t blocksize = 1 << 18;
+  void handoff();  // gives the filling block to the writing thread, started at the first one
+  bool wait();     // waits until no block is being written: false if a write has failed
+
+  sink& out_;
+  std::unique_ptr<unsigned char[]> blocks_ =
+      std::make_unique_for_overwrite<unsigned char[]>(2 * blocksize);
+  unsigned char* fill_ = blocks_.get();
+  std::size_t used_ = 0;
+  // Between the threads: the block to write, and whether every write so far succeeded.
+  const unsigned char* block_ = nullptr;
+  std::size_t blocklen_ = 0;
+  bool ok_ = true, stop_ = false;
+  std::binary_semaphore ready_{0};  // a block, or the stop, waits for the writing thread
+  std::binary_semaphore idle_{1};   // the writing thread has no block
+  std::thread writer_;
+};
