@@ -4,9 +4,12 @@
 
 recwriter::~recwriter() {
   if (!writer_.joinable()) return;
-  idle_.acquire();
-  stop_ = true;
-  ready_.release();
+  {
+    std::unique_lock lock(m_);
+    cv_.wait(lock, [this] { return block_ == nullptr; });
+    stop_ = true;
+  }
+  cv_.notify_all();
   writer_.join();
 }
 
@@ -28,26 +31,36 @@ bool recwriter::finish() {
 }
 
 void recwriter::handoff() {
-  idle_.acquire();
-  block_ = fill_;
-  blocklen_ = used_;
+  {
+    std::unique_lock lock(m_);
+    cv_.wait(lock, [this] { return block_ == nullptr; });
+    block_ = fill_;
+    blocklen_ = used_;
+  }
+  cv_.notify_all();
   fill_ = fill_ == blocks_.get() ? blocks_.get() + blocksize : blocks_.get();
   used_ = 0;
-  ready_.release();
-  if (writer_.joinable()) return;
-  writer_ = std::thread([this] {
-    for (;;) {
-      ready_.acquire();
-      if (stop_) return;
-      if (blocklen_ > 0 && !out_.write(block_, blocklen_)) ok_ = false;
-      idle_.release();
-    }
-  });
+  if (!writer_.joinable()) writer_ = std::thread(&recwriter::drain, this);
+}
+
+void recwriter::drain() {
+  std::unique_lock lock(m_);
+  for (;;) {
+    cv_.wait(lock, [this] { return block_ != nullptr || stop_; });
+    if (block_ == nullptr) return;
+    const unsigned char* p = block_;
+    std::size_t n = blocklen_;
+    lock.unlock();
+    bool ok = n == 0 || out_.write(p, n);
+    lock.lock();
+    ok_ = ok_ && ok;
+    block_ = nullptr;
+    cv_.notify_all();
+  }
 }
 
 bool recwriter::wait() {
-  idle_.acquire();
-  bool ok = ok_;
-  idle_.release();
-  return ok;
+  std::unique_lock lock(m_);
+  cv_.wait(lock, [this] { return block_ == nullptr; });
+  return ok_;
 }

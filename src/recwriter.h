@@ -2,9 +2,10 @@
 // own while the next one fills, so that compiling and the system's copying of records overlap.
 #pragma once
 
+#include <condition_variable>
 #include <cstddef>
 #include <memory>
-#include <semaphore>
+#include <mutex>
 #include <thread>
 
 #include "io.h"
@@ -25,17 +26,19 @@ class recwriter {
   static constexpr std::size_t blocksize = 1 << 18;
   void handoff();  // gives the filling block to the writing thread, started at the first one
   bool wait();     // waits until no block is being written: false if a write has failed
+  void drain();    // the writing thread: writes each block handed off until stopped
 
   sink& out_;
   std::unique_ptr<unsigned char[]> blocks_ =
       std::make_unique_for_overwrite<unsigned char[]>(2 * blocksize);
   unsigned char* fill_ = blocks_.get();
   std::size_t used_ = 0;
-  // Between the threads: the block to write, and whether every write so far succeeded.
+  // Shared with the writing thread, under m_: the block being written (null when idle), and
+  // whether every write so far succeeded.
+  std::mutex m_;
+  std::condition_variable cv_;
   const unsigned char* block_ = nullptr;
   std::size_t blocklen_ = 0;
   bool ok_ = true, stop_ = false;
-  std::binary_semaphore ready_{0};  // a block, or the stop, waits for the writing thread
-  std::binary_semaphore idle_{1};   // the writing thread has no block
   std::thread writer_;
 };
