@@ -9,49 +9,17 @@
 
 namespace {
 
-constexpr std::size_t chunk = 64;
-
-// True when one of the chunk bytes at b is a NUL or a carriage return that does not stand before
-// a line feed; b[chunk] is read too. The fixed count lets the compiler test many bytes at once.
-bool oddchunk(const char* b) {
-  unsigned char odd = 0;
-  for (std::size_t i = 0; i < chunk; ++i)
-    odd |= static_cast<unsigned char>((b[i] == '\0') | ((b[i] == '\r') & (b[i + 1] != '\n')));
-  return odd != 0;
-}
-
-// Bit i set for each byte b[i] of the chunk that is a line feed. The bytes are compared all at
-// once into flags of 0 or 1; then the flags of each eight bytes are gathered into eight bits.
-std::uint64_t lfmask(const char* b) {
-  unsigned char flag[chunk];
-  for (std::size_t i = 0; i < chunk; ++i) flag[i] = b[i] == '\n';
-  std::uint64_t m = 0;
-  for (std::size_t j = 0; j < chunk / 8; ++j) {
-    std::uint64_t w;
-    std::memcpy(&w, flag + 8 * j, 8);
-    if constexpr (std::endian::native == std::endian::little)
-      m |= (w * 0x0102040810204080u >> 56) << (8 * j);
-    else
-      for (std::size_t i = 0; i < 8; ++i) m |= std::uint64_t{flag[8 * j + i]} << (8 * j + i);
-  }
-  return m;
-}
+constexpr std::size_t chunk = block::chunk;
 
 }  // namespace
 
-void lines::scan() {
-  plain_ = 0;
-  for (; plain_ + chunk < len_ && !oddchunk(buf_ + plain_); plain_ += chunk)
-    lfs_[plain_ / chunk] = lfmask(buf_ + plain_);
-}
-
 lines::got lines::next(std::string_view& text) {
   // A line that ends in the plain start of the block is read where it lies.
-  while (lfbits_ == 0 && word_ + 1 < plain_ / chunk) lfbits_ = lfs_[++word_];
+  while (lfbits_ == 0 && word_ + 1 < plain_ / chunk) lfbits_ = b_->lfs[++word_];
   if (lfbits_ != 0) {
     std::size_t lf = word_ * chunk + static_cast<std::size_t>(std::countr_zero(lfbits_));
     lfbits_ &= lfbits_ - 1;
-    const char* p = buf_ + pos_;
+    const char* p = b_->buf + pos_;
     std::size_t n = lf - pos_;
     if (n > 0 && p[n - 1] == '\r') --n;
     pos_ = lf + 1;
@@ -60,7 +28,7 @@ lines::got lines::next(std::string_view& text) {
   }
   got g = slownext(text);
   word_ = pos_ / chunk;
-  lfbits_ = pos_ < plain_ ? lfs_[word_] & (~std::uint64_t{0} << (pos_ % chunk)) : 0;
+  lfbits_ = pos_ < plain_ ? b_->lfs[word_] & (~std::uint64_t{0} << (pos_ % chunk)) : 0;
   return g;
 }
 
@@ -70,23 +38,18 @@ lines::got lines::slownext(std::string_view& text) {
   bool cut = false;      // a NUL was met: the text ends there
   for (;;) {
     if (pos_ == len_) {
+      if (b_ != nullptr && b_->failed) return error;
       if (done_) break;
-      std::ptrdiff_t got = in_.read(buf_, sizeof buf_);
-      if (got < 0) return error;
-      if (got == 0) {
-        done_ = true;
-        break;
-      }
+      b_ = &in_.next();
+      if (b_->failed) return error;
       pos_ = 0;
-      len_ = static_cast<std::size_t>(got);
-      if (auto* z = static_cast<const char*>(std::memchr(buf_, 26, len_))) {
-        len_ = static_cast<std::size_t>(z - buf_);  // nothing behind a Ctrl-Z is read
-        done_ = true;
-      }
-      scan();
+      len_ = b_->len;
+      plain_ = b_->plain;
+      done_ = b_->last;
     }
-    const char* p = buf_ + pos_;
-    const char* e = buf_ + len_;
+    const char* buf = b_->buf;
+    const char* p = buf + pos_;
+    const char* e = buf + len_;
     auto* lf = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(e - p)));
     const char* stop = lf ? lf : e;
     for (; p < stop && n < maxtext && !cut; ++p) {
@@ -98,7 +61,7 @@ lines::got lines::slownext(std::string_view& text) {
         dataline_[n++] = *p;
     }
     if (lf) {
-      pos_ = static_cast<std::size_t>(lf + 1 - buf_);
+      pos_ = static_cast<std::size_t>(lf + 1 - buf);
       text = {dataline_, n};
       return line;
     }

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "io.h"
+#include "readahead.h"
 #include "records.h"
 
 // How a data line fills its field.
@@ -54,18 +55,14 @@ class lines {
 
  private:
   got slownext(std::string_view& text);  // any line, copied into dataline_
-  void scan();                           // finds the plain start of a new block and its line feeds
 
-  source& in_;
-  std::size_t pos_ = 0, len_ = 0;
-  std::size_t plain_ = 0;     // lines that end below it hold no NUL and no lone carriage return
-  std::size_t word_ = 0;      // the word of lfs_ that holds pos_
-  std::uint64_t lfbits_ = 0;  // the line feeds of that word from pos_ on
-  bool done_ = false;         // the source gave its last byte, or a Ctrl-Z was met
+  readahead in_;
+  const block* b_ = nullptr;                   // the block being split, null before the first
+  std::size_t pos_ = 0, len_ = 0, plain_ = 0;  // in b_
+  std::size_t word_ = 0;                       // the word of b_->lfs that holds pos_
+  std::uint64_t lfbits_ = 0;                   // the line feeds of that word from pos_ on
+  bool done_ = false;                          // the source gave its last byte, or a Ctrl-Z was met
   char dataline_[maxtext + 2];
-  char buf_[1 << 16];
-  // Below plain_, bit i of lfs_[k] is set when byte 64 k + i of buf_ is a line feed.
-  std::uint64_t lfs_[sizeof buf_ / 64];
 };
 
 // Copies source into the first len bytes of target, NUL-padded; byte len becomes NUL when

@@ -1,0 +1,92 @@
+#include "readahead.h"
+
+#include <bit>
+#include <cstring>
+
+namespace {
+
+constexpr std::size_t chunk = block::chunk;
+
+// True when one of the chunk bytes at b is a NUL or a carriage return that does not stand before
+// a line feed; b[chunk] is read too. The fixed count lets the compiler test many bytes at once.
+bool oddchunk(const char* b) {
+  unsigned char odd = 0;
+  for (std::size_t i = 0; i < chunk; ++i)
+    odd |= static_cast<unsigned char>((b[i] == '\0') | ((b[i] == '\r') & (b[i + 1] != '\n')));
+  return odd != 0;
+}
+
+// Bit i set for each byte b[i] of the chunk that is a line feed. The bytes are compared all at
+// once into flags of 0 or 1; then the flags of each eight bytes are gathered into eight bits.
+std::uint64_t lfmask(const char* b) {
+  unsigned char flag[chunk];
+  for (std::size_t i = 0; i < chunk; ++i) flag[i] = b[i] == '\n';
+  std::uint64_t m = 0;
+  for (std::size_t j = 0; j < chunk / 8; ++j) {
+    std::uint64_t w;
+    std::memcpy(&w, flag + 8 * j, 8);
+    if constexpr (std::endian::native == std::endian::little)
+      m |= (w * 0x0102040810204080u >> 56) << (8 * j);
+    else
+      for (std::size_t i = 0; i < 8; ++i) m |= std::uint64_t{flag[8 * j + i]} << (8 * j + i);
+  }
+  return m;
+}
+
+// Reads the next block of in into b: its bytes up to a Ctrl-Z, and the line feeds of its plain
+// start.
+void load(source& in, block& b) {
+  std::ptrdiff_t got = in.read(b.buf, sizeof b.buf);
+  b.failed = got < 0;
+  b.len = got > 0 ? static_cast<std::size_t>(got) : 0;
+  b.last = got <= 0;
+  if (auto* z = static_cast<const char*>(std::memchr(b.buf, 26, b.len))) {
+    b.len = static_cast<std::size_t>(z - b.buf);  // nothing behind a Ctrl-Z is read
+    b.last = true;
+  }
+  b.plain = 0;
+  for (; b.plain + chunk < b.len && !oddchunk(b.buf + b.plain); b.plain += chunk)
+    b.lfs[b.plain / chunk] = lfmask(b.buf + b.plain);
+}
+
+}  // namespace
+
+readahead::readahead(source& in) : in_(in), reader_(&readahead::fill, this) {}
+
+readahead::~readahead() {
+  {
+    std::lock_guard lock(m_);
+    stop_ = true;
+  }
+  cv_.notify_all();
+  reader_.join();
+}
+
+const block& readahead::next() {
+  std::unique_lock lock(m_);
+  if (taken_ >= 0) {
+    --ready_;
+    cv_.notify_all();
+  }
+  cv_.wait(lock, [this] { return ready_ > 0; });
+  taken_ = taken_ == 0 ? 1 : 0;
+  return blocks_[static_cast<std::size_t>(taken_)];
+}
+
+void readahead::fill() {
+  for (std::size_t k = 0;; k ^= 1) {
+    {
+      std::unique_lock lock(m_);
+      cv_.wait(lock, [this] { return ready_ < 2 || stop_; });
+      if (stop_) return;
+    }
+    block& b = blocks_[k];
+    load(in_, b);
+    {
+      std::lock_guard lock(m_);
+      ++ready_;
+    }
+    cv_.notify_all();
+    if (b.last) return;
+  }
+}

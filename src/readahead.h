@@ -1,0 +1,50 @@
+// A control file read ahead: a thread of its own reads the next block of bytes and finds its
+// line feeds while the reading loop splits the current one, so that the system's copying of the
+// file and the line splitting overlap.
+#pragma once
+
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include "io.h"
+
+// One block of a control file as read: its bytes, and where its lines are simple to split.
+struct block {
+  static constexpr std::size_t chunk = 64, size = 1 << 16;
+  std::size_t len = 0;    // bytes in buf, up to a Ctrl-Z
+  std::size_t plain = 0;  // lines that end below it hold no NUL and no lone carriage return
+  bool last = false;      // no byte follows: the source ended, or a Ctrl-Z was met
+  bool failed = false;    // the read failed: the block holds nothing
+  char buf[size];
+  // Below plain, bit i of lfs[k] is set when byte chunk k + i of buf is a line feed.
+  std::uint64_t lfs[size / chunk];
+};
+
+class readahead {
+ public:
+  explicit readahead(source& in);
+  ~readahead();
+  readahead(const readahead&) = delete;
+  readahead& operator=(const readahead&) = delete;
+
+  // Gives back the block given before, if any, and waits for the next one; no call follows one
+  // that gave a last or failed block.
+  const block& next();
+
+ private:
+  void fill();  // the reading thread: fills the blocks in turn until the last or until stopped
+
+  source& in_;
+  std::unique_ptr<block[]> blocks_ = std::make_unique_for_overwrite<block[]>(2);
+  int taken_ = -1;  // the block the reading loop holds, or -1 before the first
+  // Shared with the reading thread, under m_: the blocks filled and not yet given back.
+  std::mutex m_;
+  std::condition_variable cv_;
+  int ready_ = 0;
+  bool stop_ = false;
+  std::thread reader_;
+};
