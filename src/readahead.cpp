@@ -51,9 +51,10 @@ void load(source& in, block& b) {
 
 }  // namespace
 
-readahead::readahead(source& in) : in_(in), reader_(&readahead::fill, this) {}
+readahead::readahead(source& in) : in_(in) {}
 
 readahead::~readahead() {
+  if (!reader_.joinable()) return;
   {
     std::lock_guard lock(m_);
     stop_ = true;
@@ -63,24 +64,33 @@ readahead::~readahead() {
 }
 
 const block& readahead::next() {
-  std::unique_lock lock(m_);
-  if (taken_ >= 0) {
-    --ready_;
-    cv_.notify_all();
+  if (!reader_.joinable()) {
+    taken_ = taken_ == 0 ? 1 : 0;
+    block& b = blocks_[static_cast<std::size_t>(taken_)];
+    load(in_, b);
+    inline_ += b.len;
+    if (!b.last && inline_ >= inlinebytes) {
+      ready_ = 1;
+      reader_ = std::thread(&readahead::fill, this, taken_ ^ 1);
+    }
+    return b;
   }
+  std::unique_lock lock(m_);
+  --ready_;  // the block given before
+  cv_.notify_all();
   cv_.wait(lock, [this] { return ready_ > 0; });
   taken_ = taken_ == 0 ? 1 : 0;
   return blocks_[static_cast<std::size_t>(taken_)];
 }
 
-void readahead::fill() {
-  for (std::size_t k = 0;; k ^= 1) {
+void readahead::fill(int k) {
+  for (;; k ^= 1) {
     {
       std::unique_lock lock(m_);
       cv_.wait(lock, [this] { return ready_ < 2 || stop_; });
       if (stop_) return;
     }
-    block& b = blocks_[k];
+    block& b = blocks_[static_cast<std::size_t>(k)];
     load(in_, b);
     {
       std::lock_guard lock(m_);

@@ -1,6 +1,7 @@
-// A control file read ahead: a thread of its own reads the next block of bytes and finds its
-// line feeds while the reading loop splits the current one, so that the system's copying of the
-// file and the line splitting overlap.
+// A control file read ahead: once a file proves large, a thread of its own reads the next block
+// of bytes and finds its line feeds while the reading loop splits the current one, so that the
+// system's copying of the file and the line splitting overlap. Small files are read in line,
+// where a thread would cost more than it saves.
 #pragma once
 
 #include <condition_variable>
@@ -36,15 +37,18 @@ class readahead {
   const block& next();
 
  private:
-  void fill();  // the reading thread: fills the blocks in turn until the last or until stopped
+  static constexpr std::size_t inlinebytes = 1 << 20;  // read in line before the thread starts
+  // The reading thread: fills the blocks in turn from block k until the last or until stopped.
+  void fill(int k);
 
   source& in_;
   std::unique_ptr<block[]> blocks_ = std::make_unique_for_overwrite<block[]>(2);
-  int taken_ = -1;  // the block the reading loop holds, or -1 before the first
+  int taken_ = -1;          // the block the reading loop holds, or -1 before the first
+  std::size_t inline_ = 0;  // bytes read in line so far
   // Shared with the reading thread, under m_: the blocks filled and not yet given back.
   std::mutex m_;
   std::condition_variable cv_;
-  int ready_ = 0;
+  int ready_ = 0;  // the block the loop holds counts too
   bool stop_ = false;
   std::thread reader_;
 };
