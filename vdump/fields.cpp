@@ -20,13 +20,13 @@ bool oddnan(std::uint32_t bits) { return isnan(bits) && (bits & ~signbit) != qui
 
 std::string realtext(std::uint32_t bits) {
   const char* sign = bits & signbit ? "-" : "+";
-  if ((bits & ~signbit) == expbits) return sign + std::string("INF");
+  if ((bits & ~signbit) == expbits) return std::string(sign) += "INF";
   if (oddnan(bits)) {
     char hex[24];
     std::snprintf(hex, sizeof hex, "NAN(0x%08X)", static_cast<unsigned>(bits));
     return hex;
   }
-  if (isnan(bits)) return sign + std::string("NAN");
+  if (isnan(bits)) return std::string(sign) += "NAN";
   char buf[32];
   auto [end, ec] = std::to_chars(buf, buf + sizeof buf, std::bit_cast<float>(bits));
   return {buf, end};
