@@ -7,7 +7,6 @@
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -42,7 +41,7 @@ class readahead {
   void fill(int k);
 
   source& in_;
-  std::unique_ptr<block[]> blocks_ = std::make_unique_for_overwrite<block[]>(2);
+  block blocks_[2];         // held in place: a small file then costs no allocation
   int taken_ = -1;          // the block the reading loop holds, or -1 before the first
   std::size_t inline_ = 0;  // bytes read in line so far
   // Shared with the reading thread, under m_: the blocks filled and not yet given back.

@@ -38,7 +38,7 @@ void recwriter::handoff() {
     blocklen_ = used_;
   }
   cv_.notify_all();
-  fill_ = fill_ == blocks_.get() ? blocks_.get() + blocksize : blocks_.get();
+  fill_ = fill_ == blocks_[0] ? blocks_[1] : blocks_[0];
   used_ = 0;
   if (!writer_.joinable()) writer_ = std::thread(&recwriter::drain, this);
 }

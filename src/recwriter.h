@@ -4,7 +4,6 @@
 
 #include <condition_variable>
 #include <cstddef>
-#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -29,9 +28,8 @@ class recwriter {
   void drain();    // the writing thread: writes each block handed off until stopped
 
   sink& out_;
-  std::unique_ptr<unsigned char[]> blocks_ =
-      std::make_unique_for_overwrite<unsigned char[]>(2 * blocksize);
-  unsigned char* fill_ = blocks_.get();
+  unsigned char blocks_[2][blocksize];  // held in place: a small file then costs no allocation
+  unsigned char* fill_ = blocks_[0];
   std::size_t used_ = 0;
   // Shared with the writing thread, under m_: the block being written (null when idle), and
   // whether every write so far succeeded.
