@@ -12,19 +12,6 @@
 
 namespace {
 
-// Gives at most step bytes a read, so that lines, line ends and Ctrl-Z straddle reads.
-class tricklesource final : public source {
- public:
-  tricklesource(std::string_view bytes, std::size_t step) : in_(bytes), step_(step) {}
-  std::ptrdiff_t read(char* buf, std::size_t n) override {
-    return in_.read(buf, std::min(n, step_));
-  }
-
- private:
-  memsource in_;
-  std::size_t step_;
-};
-
 // Every record is whole; text fields end in a NUL; catalog items are numbered from 1.
 void checkrecords(const pass& p, std::string_view out, std::uint64_t count) {
   CHECK(out.size() == count * p.size);
@@ -55,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     checkrecords(*p, out.bytes, r.count);
 
     std::vector<unsigned char> rec1(p->size);
-    tricklesource trickle(bytes, size ? 1 + data[size - 1] % 97 : 1);
+    memsource trickle(bytes, memsource::npos, size ? 1 + data[size - 1] % 97 : 1);
     memsink out1;
     result r1 = compile(trickle, out1, *p, rec1.data());
     CHECK(r1.st == r.st && r1.count == r.count && out1.bytes == out.bytes && rec1 == rec);

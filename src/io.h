@@ -43,17 +43,18 @@ class filesink final : public sink {
   std::FILE* f_;
 };
 
-// Bytes in memory; read fails once failat bytes have been given, if failat is set.
+// Bytes in memory, at most step of them a read; read fails once failat bytes have been given,
+// if failat is set.
 class memsource final : public source {
  public:
-  explicit memsource(std::string_view bytes, std::size_t failat = npos)
-      : bytes_(bytes), failat_(failat) {}
+  explicit memsource(std::string_view bytes, std::size_t failat = npos, std::size_t step = npos)
+      : bytes_(bytes), failat_(failat), step_(step) {}
   std::ptrdiff_t read(char* buf, std::size_t n) override;
   static constexpr std::size_t npos = static_cast<std::size_t>(-1);
 
  private:
   std::string_view bytes_;
-  std::size_t at_ = 0, failat_;
+  std::size_t at_ = 0, failat_, step_;
 };
 
 // Collects what is written in memory.

@@ -77,6 +77,11 @@ TEST(memsource, failswhereasked) {
   memsource whole("ab");
   EXPECT_EQ(whole.read(buf, 8), 2);
   EXPECT_EQ(whole.read(buf, 8), 0);
+  memsource trickle("abcde", memsource::npos, 2);
+  EXPECT_EQ(trickle.read(buf, 8), 2);
+  EXPECT_EQ(trickle.read(buf, 8), 2);
+  EXPECT_EQ(trickle.read(buf, 8), 1);
+  EXPECT_EQ(trickle.read(buf, 8), 0);
 }
 
 TEST(closeout, reportsalostwrite) {

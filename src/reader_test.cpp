@@ -6,22 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "model.h"
+
 namespace {
 
 using namespace std::string_literals;
-
-// Gives at most step bytes a read, so that lines and line ends straddle reads.
-class tricklesource final : public source {
- public:
-  tricklesource(source& in, std::size_t step) : in_(in), step_(step) {}
-  std::ptrdiff_t read(char* buf, std::size_t n) override {
-    return in_.read(buf, std::min(n, step_));
-  }
-
- private:
-  source& in_;
-  std::size_t step_;
-};
 
 std::vector<std::string> split(source& in, bool& failed) {
   lines ln(in);
@@ -66,35 +55,12 @@ TEST(lines, splitslikeadostextfile) {
   };
   for (const auto& c : cases) {
     for (std::size_t step : {std::size_t{1}, std::size_t{3}, std::size_t{1} << 20}) {
-      memsource mem(c.bytes);
-      tricklesource in(mem, step);
+      memsource in(c.bytes, memsource::npos, step);
       bool failed;
       EXPECT_EQ(split(in, failed), c.want) << testing::PrintToString(c.bytes) << " step " << step;
       EXPECT_FALSE(failed);
     }
   }
-}
-
-// The lines of a control file, byte by byte: carriage returns dropped, nothing from a Ctrl-Z on,
-// a line's text its first 79 characters up to a NUL, a last line without a line feed kept when
-// it has a byte other than a carriage return.
-std::vector<std::string> modellines(const std::string& bytes) {
-  std::vector<std::string> got;
-  std::string text;
-  bool started = false, cut = false;
-  for (char c : bytes.substr(0, bytes.find('\x1a'))) {
-    if (c == '\n') {
-      got.push_back(text);
-      text.clear();
-      started = cut = false;
-    } else if (c != '\r') {
-      started = true;
-      cut = cut || c == '\0';
-      if (!cut && text.size() < lines::maxtext) text += c;
-    }
-  }
-  if (started) got.push_back(text);
-  return got;
 }
 
 TEST(lines, agreeswiththebytebybytereadingonmixedfiles) {
@@ -116,8 +82,7 @@ TEST(lines, agreeswiththebytebybytereadingonmixedfiles) {
     if (file % 3 == 0) bytes += "tail\r";  // a last line without a line feed
     if (file % 5 == 1) bytes.insert(bytes.size() / 2 + gen() % 1000, "\x1a");
     for (std::size_t step : {std::size_t{1} << 20, std::size_t{997}}) {
-      memsource mem(bytes);
-      tricklesource in(mem, step);
+      memsource in(bytes, memsource::npos, step);
       bool failed;
       EXPECT_EQ(split(in, failed), modellines(bytes)) << "file " << file << " step " << step;
       EXPECT_FALSE(failed);

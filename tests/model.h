@@ -1,10 +1,34 @@
-// What a control file compiles to, worked out line by line from its bytes on their own: the
-// number of records written and whether an item had more data lines than its slots.
+// What a control file compiles to, worked out line by line from its bytes on their own: its
+// lines, the number of records written, and whether an item had more data lines than its slots.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
+#include <vector>
+
+// The lines of a control file, byte by byte: carriage returns dropped, nothing from a Ctrl-Z on,
+// a line's text its first 79 characters up to a NUL, a last line without a line feed kept when
+// it has a byte other than a carriage return.
+inline std::vector<std::string> modellines(std::string_view bytes) {
+  std::vector<std::string> got;
+  std::string text;
+  bool started = false, cut = false;
+  for (char c : bytes.substr(0, bytes.find('\x1a'))) {
+    if (c == '\n') {
+      got.push_back(text);
+      text.clear();
+      started = cut = false;
+    } else if (c != '\r') {
+      started = true;
+      cut = cut || c == '\0';
+      if (!cut && text.size() < 79) text += c;
+    }
+  }
+  if (started) got.push_back(text);
+  return got;
+}
 
 struct outline {
   std::uint64_t count;
@@ -12,16 +36,10 @@ struct outline {
 };
 
 inline outline model(std::string_view bytes, std::size_t slots) {
-  bytes = bytes.substr(0, bytes.find('\x1a'));  // nothing behind a Ctrl-Z counts
   outline o{0, false};
   std::size_t data = 0;  // data lines of the open item
-  while (!bytes.empty()) {
-    std::size_t lf = bytes.find('\n');
-    std::string_view line = bytes.substr(0, lf);
-    bytes.remove_prefix(lf == bytes.npos ? bytes.size() : lf + 1);
-    std::size_t first = line.find_first_not_of('\r');
-    if (first == line.npos && lf == bytes.npos) break;  // carriage returns alone at the end
-    char c = first == line.npos ? '\0' : line[first];
+  for (const std::string& line : modellines(bytes)) {
+    char c = line.empty() ? '\0' : line[0];
     if (c == '&') {
       o.count += data > 0;
       data = 0;
