@@ -38,10 +38,18 @@ void repeat(std::string& block, const std::string& unit) {
 class hostile : public e2e {
  protected:
   // Runs over the examples with CATALOG.CTL replaced by what gen writes, after a first run
-  // over the examples alone that gives the memory any run needs.
+  // with a catalog of about 1.5 MB: large enough that the run reads ahead and writes on
+  // threads with every block in use, so that it gives the memory any large run needs. What
+  // the input adds beyond that must not grow with its size.
   outcome catalog(const std::function<void(const fs::path&)>& gen) {
     put(examples());
-    if (baselinekb_ == 0) baselinekb_ = run().peakkb;
+    if (baselinekb_ == 0) {
+      std::string unit = "Tools\nSwift\n45\n1.8\n";
+      for (int note = 0; note < 6; ++note) unit += std::string(79, 'n') + "\n";
+      unit += "&\n";
+      generate(dir() / "CATALOG.CTL", 3000 * unit.size(), [&](std::string& b) { b = unit; });
+      baselinekb_ = run().peakkb;
+    }
     gen(dir() / "CATALOG.CTL");
     outcome o = run();
     if (o.peakkb < 0) {
@@ -51,10 +59,10 @@ class hostile : public e2e {
     EXPECT_GT(o.peakkb, 0);
     EXPECT_LE(o.peakkb, baselinekb_ + slackkb) << "baseline " << baselinekb_ << " kB";
     RecordProperty("peak_kb", std::to_string(o.peakkb));
-    std::printf("peak memory %ld kB (examples alone %ld kB)\n", o.peakkb, baselinekb_);
+    std::printf("peak memory %ld kB (1.5 MB catalog %ld kB)\n", o.peakkb, baselinekb_);
     return o;
   }
-  static constexpr long slackkb = 1024;  // beyond the examples' run, whatever the input
+  static constexpr long slackkb = 1024;  // beyond the baseline's run, whatever the input
   long baselinekb_ = 0;
 };
 
