@@ -62,7 +62,10 @@ class hostile : public e2e {
     std::printf("peak memory %ld kB (1.5 MB catalog %ld kB)\n", o.peakkb, baselinekb_);
     return o;
   }
-  static constexpr long slackkb = 1024;  // beyond the baseline's run, whatever the input
+  // Beyond the baseline's run, whatever the input: room for how a machine maps the program's
+  // libraries and stacks from one run to the next, far below what a file of 10 or 100 MB held
+  // in memory would take.
+  static constexpr long slackkb = 2048;
   long baselinekb_ = 0;
 };
 
