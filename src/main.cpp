@@ -55,6 +55,7 @@ int run(const pass& p, unsigned char* rec) {
   std::string out = findname(p.out);
   std::FILE* dfile = std::fopen(out.empty() ? std::string(p.out).c_str() : out.c_str(), "wb");
   if (!dfile) return cant_open(p.out, 0);
+  std::setvbuf(dfile, nullptr, _IONBF, 0);  // records come in large blocks: no second copy
   say("| Compiling ", p.ctl);
   filesource in(txtfile.get());
   filesink to(dfile);
