@@ -41,6 +41,26 @@ constexpr float tens[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e8f, 
 }  // namespace
 
 float realconv(std::string_view s) {
+  // Most prices and weights are plain: a few digits, perhaps one point, nothing else. Read in
+  // one pass, those whose digits a 32-bit real holds exactly give the nearest real in one
+  // rounded division, as below; anything else takes the general scan.
+  if (exactfloat && s.size() <= 8) {
+    std::uint32_t digits = 0;
+    std::size_t point = s.size();  // where the point is, if there is one
+    std::size_t i = 0;
+    for (; i < s.size(); ++i) {
+      if (digit(s[i]))
+        digits = digits * 10 + static_cast<std::uint32_t>(s[i] - '0');
+      else if (s[i] == '.' && point == s.size())
+        point = i;
+      else
+        break;
+    }
+    if (i == s.size() && !s.empty() && digits <= std::uint32_t{1} << 24) {
+      std::size_t places = point == s.size() ? 0 : s.size() - point - 1;
+      return static_cast<float>(digits) / tens[places];
+    }
+  }
   std::size_t i = skipspace(s);
   bool signed_ = i < s.size() && (s[i] == '+' || s[i] == '-');
   bool neg = signed_ && s[i] == '-';
