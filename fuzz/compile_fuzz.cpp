@@ -19,10 +19,7 @@ void checkrecords(const pass& p, std::string_view out, std::uint64_t count) {
     const auto* rec = reinterpret_cast<const unsigned char*>(out.data() + i * p.size);
     for (const slot& s : p.slots)
       if (s.how == conv::text) CHECK(rec[s.f.off + s.f.width - 1] == 0);
-    if (&p == &catalogpass) {
-      std::size_t at = products::itemnr.off;
-      CHECK((rec[at] | rec[at + 1] << 8) == ((i + 1) & 0xFFFF));
-    }
+    if (&p == &catalogpass) CHECK(decodefixed16(rec + products::itemnr.off) == ((i + 1) & 0xFFFF));
   }
 }
 

@@ -33,11 +33,6 @@ namespace {
 
 char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
-bool samename(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                            [](char x, char y) { return lower(x) == lower(y); });
-}
-
 // Preference among names that match: lower-case, upper-case, then the rest.
 int rank(std::string_view name, std::string_view upper) {
   if (name == upper) return 1;
@@ -45,6 +40,11 @@ int rank(std::string_view name, std::string_view upper) {
 }
 
 }  // namespace
+
+bool samename(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                            [](char x, char y) { return lower(x) == lower(y); });
+}
 
 std::string findname(std::string_view upper) {
   std::string best;

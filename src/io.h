@@ -64,6 +64,9 @@ class memsink final : public sink {
   std::string bytes;
 };
 
+// True when a and b are the same name without regard to ASCII case.
+bool samename(std::string_view a, std::string_view b);
+
 // The entry of the current directory whose name is upper without regard to ASCII case:
 // the lower-case name first, then the upper-case name, then the first in byte order.
 // Empty when there is none.

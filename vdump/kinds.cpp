@@ -1,8 +1,6 @@
 #include "kinds.h"
 
-#include <algorithm>
-#include <string>
-
+#include "io.h"
 #include "passes.h"
 
 namespace {
@@ -12,8 +10,6 @@ constexpr std::string_view catnames[] = {"catagory", "desc",  "price", "weight",
 constexpr std::string_view paynames[] = {"paymethod", "clearbd", "cardfmt", "creditlimit",
                                          "cardfee"};
 constexpr std::string_view shpnames[] = {"method", "pricea", "weighta", "priceb", "weightb"};
-
-char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 }  // namespace
 
@@ -36,7 +32,7 @@ const kind* byname(std::string_view path) {
   std::string_view base = path.substr(path.find_last_of('/') + 1);
   std::size_t dot = base.find_last_of('.');
   if (dot == std::string_view::npos) return nullptr;
-  std::string ext(base.substr(dot + 1));
-  std::transform(ext.begin(), ext.end(), ext.begin(), lower);
-  return bytag(ext);
+  for (const kind& k : kinds)
+    if (samename(base.substr(dot + 1), k.tag)) return &k;
+  return nullptr;
 }
