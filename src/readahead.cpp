@@ -77,7 +77,9 @@ const block& readahead::next() {
   }
   std::unique_lock lock(m_);
   --ready_;  // the block given before
-  cv_.notify_all();
+  lock.unlock();
+  cv_.notify_all();  // unlocked, so that the reading thread wakes to a free mutex
+  lock.lock();
   cv_.wait(lock, [this] { return ready_ > 0; });
   taken_ = taken_ == 0 ? 1 : 0;
   return blocks_[static_cast<std::size_t>(taken_)];

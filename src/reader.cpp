@@ -73,7 +73,7 @@ lines::got lines::slownext(std::string_view& text) {
 
 namespace {
 
-void fill(const slot& s, unsigned char* rec, std::string_view text) {
+void setfield(const slot& s, unsigned char* rec, std::string_view text) {
   unsigned char* at = rec + s.f.off;
   switch (s.how) {
     case conv::text:
@@ -88,37 +88,54 @@ void fill(const slot& s, unsigned char* rec, std::string_view text) {
   }
 }
 
-}  // namespace
-
-result compile(source& in, sink& out, const pass& p, unsigned char* rec) {
-  lines ln(in);
-  recwriter w(out);
+// The reading loop of one pass, resumed where it stopped each time a block of records is full.
+class loop final : public filler {
+ public:
+  loop(source& in, const pass& p, unsigned char* rec) : ln_(in), p_(p), rec_(rec) {
+    if (p.renew) p.renew(rec, 0);
+  }
+  bool fill(recblock& b) override;
   result r{status::ok, 0};
-  std::size_t ptr = 0;  // slot of the next data line of the item
-  if (p.renew) p.renew(rec, 0);
+
+ private:
+  lines ln_;
+  const pass& p_;
+  unsigned char* rec_;
+  std::size_t ptr_ = 0;  // slot of the next data line of the item
+};
+
+bool loop::fill(recblock& b) {
   std::string_view text;
-  for (lines::got g; (g = ln.next(text)) != lines::end;) {
+  for (lines::got g; (g = ln_.next(text)) != lines::end;) {
     if (g == lines::error) {
       r.st = status::readerr;
-      break;
+      return false;
     }
     char first = text.empty() ? '\0' : text[0];
     if (first == '&') {
-      if (ptr > 0) {
-        if (!w.put(rec, p.size)) return {status::writeerr, r.count};
-        ++r.count;
-        if (p.renew) p.renew(rec, r.count);
-      }
-      ptr = 0;
+      if (ptr_ == 0) continue;
+      ptr_ = 0;
+      b.put(rec_, p_.size);
+      ++r.count;
+      if (p_.renew) p_.renew(rec_, r.count);
+      if (b.full(p_.size)) return true;
       continue;
     }
     if (first == '*' || first == ';') continue;
-    if (ptr == p.slots.size()) {
+    if (ptr_ == p_.slots.size()) {
       r.st = status::overlong;
-      break;
+      return false;
     }
-    fill(p.slots[ptr++], rec, text);
+    setfield(p_.slots[ptr_++], rec_, text);
   }
-  if (!w.finish()) r.st = status::writeerr;
-  return r;
+  return false;
+}
+
+}  // namespace
+
+result compile(source& in, sink& out, const pass& p, unsigned char* rec) {
+  loop l(in, p, rec);
+  recwriter w(out);
+  if (!w.run(l)) l.r.st = status::writeerr;
+  return l.r;
 }

@@ -1,66 +1,45 @@
 #include "recwriter.h"
 
-#include <cstring>
+#include <functional>
 
-recwriter::~recwriter() {
-  if (!writer_.joinable()) return;
-  {
-    std::unique_lock lock(m_);
-    cv_.wait(lock, [this] { return block_ == nullptr; });
-    stop_ = true;
-  }
-  cv_.notify_all();
-  writer_.join();
-}
-
-bool recwriter::put(const unsigned char* rec, std::size_t size) {
-  if (used_ + size > blocksize) {
-    if (!wait()) return false;
-    handoff();
-  }
-  std::memcpy(fill_ + used_, rec, size);
-  used_ += size;
-  return true;
-}
-
-bool recwriter::finish() {
-  if (!wait()) return false;
-  if (!writer_.joinable()) return used_ == 0 || out_.write(fill_, used_);  // all in one block
-  handoff();
-  return wait();
-}
-
-void recwriter::handoff() {
-  {
-    std::unique_lock lock(m_);
-    cv_.wait(lock, [this] { return block_ == nullptr; });
-    block_ = fill_;
-    blocklen_ = used_;
-  }
-  cv_.notify_all();
-  fill_ = fill_ == blocks_[0] ? blocks_[1] : blocks_[0];
-  used_ = 0;
-  if (!writer_.joinable()) writer_ = std::thread(&recwriter::drain, this);
-}
-
-void recwriter::drain() {
-  std::unique_lock lock(m_);
-  for (;;) {
-    cv_.wait(lock, [this] { return block_ != nullptr || stop_; });
-    if (block_ == nullptr) return;
-    const unsigned char* p = block_;
-    std::size_t n = blocklen_;
-    lock.unlock();
-    bool ok = n == 0 || out_.write(p, n);
-    lock.lock();
-    ok_ = ok_ && ok;
-    block_ = nullptr;
-    cv_.notify_all();
-  }
-}
-
-bool recwriter::wait() {
-  std::unique_lock lock(m_);
-  cv_.wait(lock, [this] { return block_ == nullptr; });
+bool recwriter::run(filler& f) {
+  turns(f, 0);
+  if (other_.joinable()) other_.join();
   return ok_;
+}
+
+void recwriter::turns(filler& f, std::uint64_t first) {
+  recblock b(blocks_[first], blocksize);
+  for (std::uint64_t k = first;; k += 2) {
+    bool ok = true;
+    {
+      std::unique_lock lock(m_);
+      cv_.wait(lock, [&] { return turn_ == k; });
+      if (!more_) return;
+      ok = ok_;
+    }
+    b.used_ = 0;
+    bool more = ok && f.fill(b);
+    {
+      std::lock_guard lock(m_);
+      more_ = more;
+      turn_ = k + 1;
+    }
+    cv_.notify_all();
+    if (more && k == 0) other_ = std::thread(&recwriter::turns, this, std::ref(f), 1);
+    {
+      std::unique_lock lock(m_);
+      cv_.wait(lock, [&] { return written_ == k; });
+      ok = ok_;
+    }
+    // After a failed write nothing more is written, so that the file holds no gap.
+    bool wrote = ok && (b.used_ == 0 || out_.write(b.buf_, b.used_));
+    {
+      std::lock_guard lock(m_);
+      ok_ = wrote;
+      written_ = k + 1;
+    }
+    cv_.notify_all();
+    if (!more) return;
+  }
 }
