@@ -4,6 +4,7 @@
 // refilled by that same thread, so that no record crosses between processors on its way out.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -53,15 +54,19 @@ class recwriter {
   static constexpr std::size_t blocksize = 1 << 18;
   // One of the two threads: fills and writes its block every other turn, from turn first on.
   void turns(filler& f, std::uint64_t first);
+  // Waits until ready() holds. The other thread is most often a few microseconds from making it
+  // so, sooner than a sleeping thread would be woken: so it spins a while before it sleeps.
+  template <typename cond>
+  void await(std::unique_lock<std::mutex>& lock, cond ready);
 
   sink& out_;
   unsigned char blocks_[2][blocksize];  // held in place: a small file then costs no allocation
-  // Shared by the two threads, under m_.
+  // Shared by the two threads, changed under m_.
   std::mutex m_;
   std::condition_variable cv_;
-  std::uint64_t turn_ = 0;     // the block to fill next: thread turn_ % 2 fills it
-  std::uint64_t written_ = 0;  // blocks written, in order
-  bool more_ = true;           // the filler has records left to add
-  bool ok_ = true;             // every write so far succeeded
-  std::thread other_;          // the second thread, started once the first block is full
+  std::atomic<std::uint64_t> turn_ = 0;     // the block to fill next: thread turn_ % 2 fills it
+  std::atomic<std::uint64_t> written_ = 0;  // blocks written, in order
+  std::atomic<bool> more_ = true;           // the filler has records left to add
+  bool ok_ = true;                          // every write so far succeeded
+  std::thread other_;  // the second thread, started once the first block is full
 };
