@@ -1,5 +1,6 @@
 #include "readahead.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 
@@ -33,8 +34,25 @@ std::uint64_t lfmask(const char* b) {
   return m;
 }
 
-// Reads the next block of in into b: its bytes up to a Ctrl-Z, and the line feeds of its plain
-// start.
+// Splits the lines of the plain chunks at the start of b, as many as the table holds.
+void split(block& b) {
+  std::size_t start = 0;  // of the line being split
+  b.nlines = 0;
+  for (std::size_t c = 0; c + chunk < b.len && b.nlines < block::maxlines && !oddchunk(b.buf + c);
+       c += chunk) {
+    for (std::uint64_t m = lfmask(b.buf + c); m != 0 && b.nlines < block::maxlines; m &= m - 1) {
+      std::size_t lf = c + static_cast<std::size_t>(std::countr_zero(m));
+      std::size_t n = lf - start;
+      if (n > 0 && b.buf[lf - 1] == '\r') --n;
+      b.at[b.nlines] = static_cast<std::uint16_t>(start);
+      b.textlen[b.nlines++] = static_cast<std::uint8_t>(std::min(n, block::maxtext));
+      start = lf + 1;
+    }
+  }
+  b.plain = start;
+}
+
+// Reads the next block of in into b: its bytes up to a Ctrl-Z, and the lines of its plain start.
 void load(source& in, block& b) {
   std::ptrdiff_t got = in.read(b.buf, sizeof b.buf);
   b.failed = got < 0;
@@ -44,9 +62,7 @@ void load(source& in, block& b) {
     b.len = static_cast<std::size_t>(z - b.buf);  // nothing behind a Ctrl-Z is read
     b.last = true;
   }
-  b.plain = 0;
-  for (; b.plain + chunk < b.len && !oddchunk(b.buf + b.plain); b.plain += chunk)
-    b.lfs[b.plain / chunk] = lfmask(b.buf + b.plain);
+  split(b);
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // A control file read ahead: once a file proves large, a thread of its own reads the next block
-// of bytes and finds its line feeds while the reading loop splits the current one, so that the
-// system's copying of the file and the line splitting overlap. Small files are read in line,
-// where a thread would cost more than it saves.
+// of bytes and splits its lines while the reading loop takes those of the current one, so that
+// the system's copying of the file, the line splitting and the compiling overlap. Small files
+// are read in line, where a thread would cost more than it saves.
 #pragma once
 
 #include <condition_variable>
@@ -12,16 +12,20 @@
 
 #include "io.h"
 
-// One block of a control file as read: its bytes, and where its lines are simple to split.
+// One block of a control file as read: its bytes, and its first lines already split.
 struct block {
-  static constexpr std::size_t chunk = 64, size = 1 << 16;
-  std::size_t len = 0;    // bytes in buf, up to a Ctrl-Z
-  std::size_t plain = 0;  // lines that end below it hold no NUL and no lone carriage return
-  bool last = false;      // no byte follows: the source ended, or a Ctrl-Z was met
-  bool failed = false;    // the read failed: the block holds nothing
+  static constexpr std::size_t chunk = 64, size = 1 << 16, maxlines = size / 8, maxtext = 79;
+  std::size_t len = 0;     // bytes in buf, up to a Ctrl-Z
+  std::size_t plain = 0;   // the lines that end below it are split: no NUL, no lone carriage return
+  std::size_t nlines = 0;  // lines split
+  bool last = false;       // no byte follows: the source ended, or a Ctrl-Z was met
+  bool failed = false;     // the read failed: the block holds nothing
   char buf[size];
-  // Below plain, bit i of lfs[k] is set when byte chunk k + i of buf is a line feed.
-  std::uint64_t lfs[size / chunk];
+  // Line i starts at byte at[i] of buf; its text, the carriage return before its line feed
+  // dropped and cut to maxtext characters, is textlen[i] long. The first may end a line begun in
+  // the block before.
+  std::uint16_t at[maxlines];
+  std::uint8_t textlen[maxlines];
 };
 
 class readahead {

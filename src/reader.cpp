@@ -7,35 +7,22 @@
 
 #include "recwriter.h"
 
-namespace {
-
-constexpr std::size_t chunk = block::chunk;
-
-}  // namespace
-
 lines::got lines::next(std::string_view& text) {
-  // A line that ends in the plain start of the block is read where it lies.
-  while (lfbits_ == 0 && word_ + 1 < plain_ / chunk) lfbits_ = b_->lfs[++word_];
-  if (lfbits_ != 0) {
-    std::size_t lf = word_ * chunk + static_cast<std::size_t>(std::countr_zero(lfbits_));
-    lfbits_ &= lfbits_ - 1;
-    const char* p = b_->buf + pos_;
-    std::size_t n = lf - pos_;
-    if (n > 0 && p[n - 1] == '\r') --n;
-    pos_ = lf + 1;
-    text = {p, std::min(n, maxtext)};
+  if (next_ < nlines_) {  // split ahead: read where it lies
+    text = {b_->buf + b_->at[next_], b_->textlen[next_]};
+    ++next_;
     return line;
   }
   got g = slownext(text);
-  word_ = pos_ / chunk;
-  lfbits_ = pos_ < plain_ ? b_->lfs[word_] & (~std::uint64_t{0} << (pos_ % chunk)) : 0;
+  while (next_ < nlines_ && b_->at[next_] < pos_) ++next_;  // the end of a line read slowly
   return g;
 }
 
 lines::got lines::slownext(std::string_view& text) {
-  std::size_t n = 0;     // characters kept in dataline_
-  bool started = false;  // the line has a byte other than a carriage return
-  bool cut = false;      // a NUL was met: the text ends there
+  pos_ = std::max(pos_, plain_);  // behind the lines split ahead
+  std::size_t n = 0;              // characters kept in dataline_
+  bool started = false;           // the line has a byte other than a carriage return
+  bool cut = false;               // a NUL was met: the text ends there
   for (;;) {
     if (pos_ == len_) {
       if (b_ != nullptr && b_->failed) return error;
@@ -45,6 +32,8 @@ lines::got lines::slownext(std::string_view& text) {
       pos_ = 0;
       len_ = b_->len;
       plain_ = b_->plain;
+      next_ = 0;
+      nlines_ = b_->nlines;
       done_ = b_->last;
     }
     const char* buf = b_->buf;

@@ -51,7 +51,7 @@ class lines {
   enum got { line, end, error };
   // Reads the next line into text, valid until the next call.
   got next(std::string_view& text);
-  static constexpr std::size_t maxtext = 79;
+  static constexpr std::size_t maxtext = block::maxtext;
 
  private:
   got slownext(std::string_view& text);  // any line, copied into dataline_
@@ -59,9 +59,8 @@ class lines {
   readahead in_;
   const block* b_ = nullptr;                   // the block being split, null before the first
   std::size_t pos_ = 0, len_ = 0, plain_ = 0;  // in b_
-  std::size_t word_ = 0;                       // the word of b_->lfs that holds pos_
-  std::uint64_t lfbits_ = 0;                   // the line feeds of that word from pos_ on
-  bool done_ = false;                          // the source gave its last byte, or a Ctrl-Z was met
+  std::size_t next_ = 0, nlines_ = 0;  // the next of b_'s split lines to give, and its count
+  bool done_ = false;                  // the source gave its last byte, or a Ctrl-Z was met
   char dataline_[maxtext + 2];
 };
 

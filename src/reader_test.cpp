@@ -66,13 +66,14 @@ TEST(lines, splitslikeadostextfile) {
 TEST(lines, agreeswiththebytebybytereadingonmixedfiles) {
   // Files of short and long lines, mostly plain, with stray carriage returns and NULs at random
   // places, some with a Ctrl-Z, over several blocks, read in whole blocks and in odd pieces.
+  // Some are plain, with lines so short that a block holds more than it can split ahead.
   std::mt19937 gen(7);
   // Every tenth file is large enough to be read ahead on a thread.
   for (int file = 0; file < 60; ++file) {
     std::string bytes;
     const int odd = file % 4 == 0 ? 0 : 1 + file % 50;  // in a thousand bytes
     while (bytes.size() < (file % 10 == 9 ? 3000000u : 150000u)) {
-      std::size_t len = gen() % 8 == 0 ? gen() % 300 : gen() % 40;
+      std::size_t len = file % 8 == 4 ? gen() % 4 : gen() % 8 == 0 ? gen() % 300 : gen() % 40;
       for (std::size_t i = 0; i < len; ++i) {
         int pick = static_cast<int>(gen() % 1000);
         bytes += pick >= odd ? static_cast<char>('a' + pick % 26) : "\r\0"[pick % 2];
