@@ -9,14 +9,28 @@
 #include "reader.h"
 
 void strnncpy(unsigned char* target, std::string_view source, std::size_t len) {
-  source = source.substr(0, len);
-  puttext(target, source.substr(0, source.find('\0')), len);
+  std::size_t n = std::min(source.find('\0'), std::min(source.size(), len));
+  if (n > 0) std::memcpy(target, source.data(), n);
+  std::memset(target + n, 0, len - n);
+  if (n == len) target[len] = 0;
 }
 
 void puttext(unsigned char* target, std::string_view text, std::size_t len) {
+  if (len < 16) return strnncpy(target, text, len);
   std::size_t n = std::min(text.size(), len);
-  if (n > 0) std::memcpy(target, text.data(), n);
-  std::memset(target + n, 0, len - n);
+  // keep + 16 - k: sixteen bytes, the first k of them all ones and the rest zero.
+  static constexpr unsigned char keep[32] = {255, 255, 255, 255, 255, 255, 255, 255,
+                                             255, 255, 255, 255, 255, 255, 255, 255};
+  // Sixteen bytes at a time, the last sixteen ending at len: text bytes below n, NULs above.
+  for (std::size_t at = 0;; at = std::min(at + 16, len - 16)) {
+    std::size_t k = std::min<std::size_t>(n - std::min(n, at), 16);
+    unsigned char v[16], m[16];
+    std::memcpy(v, text.data() + at, 16);
+    std::memcpy(m, keep + 16 - k, 16);
+    for (std::size_t j = 0; j < 16; ++j) v[j] = static_cast<unsigned char>(v[j] & m[j]);
+    std::memcpy(target + at, v, 16);
+    if (at + 16 >= len) break;
+  }
   if (n == len) target[len] = 0;
 }
 

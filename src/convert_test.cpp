@@ -34,6 +34,22 @@ TEST(strnncpy, cutspadsandterminates) {
   }
 }
 
+// A line's text lies among other bytes; only its own reach the field.
+TEST(puttext, copiesthetextalonewhateverfollowsit) {
+  for (std::size_t len : {5, 16, 17, 20, 30, 31, 50, 60}) {
+    for (std::size_t size = 0; size <= len + 2; ++size) {
+      std::string line = std::string(size, 't') + std::string(lines::readable, '\r');
+      std::vector<unsigned char> field(len + 2, 'x');
+      puttext(field.data(), std::string_view(line).substr(0, size), len);
+      std::string want =
+          std::string(std::min(size, len), 't') + std::string(len - std::min(size, len), '\0');
+      want += size >= len ? '\0' : 'x';
+      EXPECT_EQ(std::string(field.begin(), field.end() - 1), want) << len << " " << size;
+      EXPECT_EQ(field.back(), 'x') << "wrote past byte len: " << len << " " << size;
+    }
+  }
+}
+
 TEST(realconv, readsthedecimalatthestart) {
   struct {
     const char* text;

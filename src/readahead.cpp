@@ -54,7 +54,7 @@ void split(block& b) {
 
 // Reads the next block of in into b: its bytes up to a Ctrl-Z, and the lines of its plain start.
 void load(source& in, block& b) {
-  std::ptrdiff_t got = in.read(b.buf, sizeof b.buf);
+  std::ptrdiff_t got = in.read(b.buf, block::size);
   b.failed = got < 0;
   b.len = got > 0 ? static_cast<std::size_t>(got) : 0;
   b.last = got <= 0;
@@ -62,6 +62,7 @@ void load(source& in, block& b) {
     b.len = static_cast<std::size_t>(z - b.buf);  // nothing behind a Ctrl-Z is read
     b.last = true;
   }
+  std::memset(b.buf + b.len, 0, block::pad);
   split(b);
 }
 

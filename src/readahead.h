@@ -15,12 +15,14 @@
 // One block of a control file as read: its bytes, and its first lines already split.
 struct block {
   static constexpr std::size_t chunk = 64, size = 1 << 16, maxlines = size / 8, maxtext = 79;
-  std::size_t len = 0;     // bytes in buf, up to a Ctrl-Z
+  static constexpr std::size_t pad = 64;  // NULs after the bytes read, so that a text has as
+                                          // many readable bytes behind its start
+  std::size_t len = 0;                    // bytes in buf, up to a Ctrl-Z
   std::size_t plain = 0;   // the lines that end below it are split: no NUL, no lone carriage return
   std::size_t nlines = 0;  // lines split
   bool last = false;       // no byte follows: the source ended, or a Ctrl-Z was met
   bool failed = false;     // the read failed: the block holds nothing
-  char buf[size];
+  char buf[size + pad];
   // Line i starts at byte at[i] of buf; its text, the carriage return before its line feed
   // dropped and cut to maxtext characters, is textlen[i] long. The first may end a line begun in
   // the block before.

@@ -2,6 +2,7 @@
 // two number conversions that turn a data line into a field.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -49,9 +50,10 @@ class lines {
  public:
   explicit lines(source& in) : in_(in) {}
   enum got { line, end, error };
-  // Reads the next line into text, valid until the next call.
+  // Reads the next line into text, valid until the next call; readable bytes follow the start
+  // of text to past the longest text a field holds.
   got next(std::string_view& text);
-  static constexpr std::size_t maxtext = block::maxtext;
+  static constexpr std::size_t maxtext = block::maxtext, readable = block::pad;
 
  private:
   got slownext(std::string_view& text);  // any line, copied into dataline_
@@ -61,14 +63,16 @@ class lines {
   std::size_t pos_ = 0, len_ = 0, plain_ = 0;  // in b_
   std::size_t next_ = 0, nlines_ = 0;  // the next of b_'s split lines to give, and its count
   bool done_ = false;                  // the source gave its last byte, or a Ctrl-Z was met
-  char dataline_[maxtext + 2];
+  char dataline_[std::max(maxtext + 2, readable)]{};
 };
 
 // Copies source into the first len bytes of target, NUL-padded; byte len becomes NUL when
 // source has len or more characters and is left as it was otherwise.
 void strnncpy(unsigned char* target, std::string_view source, std::size_t len);
 
-// As strnncpy, for a text that holds no NUL, as the text of a line never does.
+// As strnncpy, for the text of a line: it holds no NUL, and the readable bytes from its start
+// that lines promises go past len. It reads them all, so that it can copy without a branch on
+// the text's length.
 void puttext(unsigned char* target, std::string_view text, std::size_t len);
 
 // The decimal number at the start of s, correctly rounded to a 32-bit real; 0 if none.
