@@ -51,7 +51,7 @@ class recwriter {
   bool run(filler& f);
 
  private:
-  static constexpr std::size_t blocksize = 1 << 18;
+  static constexpr std::size_t blocksize = 3 << 16;  // 192 KiB: no larger, to keep memory small
   // One of the two threads: fills and writes its block every other turn, from turn first on.
   void turns(filler& f, std::uint64_t first);
   // Waits until ready() holds. The other thread is most often a few microseconds from making it
