@@ -13,6 +13,7 @@ constexpr slot slots[] = {
     {conv::text, products::note(4)},  {conv::text, products::note(5)},
 };
 static_assert(std::size(slots) == 4 + products::notecount);
+static_assert(inreach(slots));
 
 // Only the notes are renewed: other fields keep the previous item's values until set. A text
 // field holds its text and NUL bytes only, so after the first clear a note that starts with a

@@ -8,6 +8,7 @@ constexpr slot slots[] = {
     {conv::text, paymethods::cardfmt},   {conv::real, paymethods::creditlimit},
     {conv::real, paymethods::cardfee},
 };
+static_assert(inreach(slots));
 
 }  // namespace
 

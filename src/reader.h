@@ -70,6 +70,14 @@ class lines {
 // source has len or more characters and is left as it was otherwise.
 void strnncpy(unsigned char* target, std::string_view source, std::size_t len);
 
+// True when puttext may fill each text field of slots from a line: the bytes that lines
+// promises readable from a text's start reach past the field's last character.
+constexpr bool inreach(std::span<const slot> slots) {
+  return std::all_of(slots.begin(), slots.end(), [](const slot& s) {
+    return s.how != conv::text || s.f.width - 1 <= lines::readable;
+  });
+}
+
 // As strnncpy, for the text of a line: it holds no NUL, and the readable bytes from its start
 // that lines promises go past len. It reads them all, so that it can copy without a branch on
 // the text's length.

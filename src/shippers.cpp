@@ -9,6 +9,7 @@ constexpr slot slots[] = {
     {conv::real, shippers::weighta}, {conv::real, shippers::priceb},
     {conv::real, shippers::weightb},
 };
+static_assert(inreach(slots));
 
 }  // namespace
 
