@@ -6,7 +6,7 @@
 
 namespace {
 
-constexpr std::size_t chunk = block::chunk;
+constexpr std::size_t chunk = 64;  // bytes tested at once
 
 // True when one of the chunk bytes at b is a NUL or a carriage return that does not stand before
 // a line feed; b[chunk] is read too. The fixed count lets the compiler test many bytes at once.

@@ -14,7 +14,8 @@
 
 // One block of a control file as read: its bytes, and its first lines already split.
 struct block {
-  static constexpr std::size_t chunk = 64, size = 1 << 16, maxlines = size / 8, maxtext = 79;
+  static constexpr std::size_t size = 1 << 16, maxtext = 79;
+  static constexpr std::size_t maxlines = size / 8;  // the loop reads any lines past these
   static constexpr std::size_t pad = 64;  // NULs after the bytes read, so that a text has as
                                           // many readable bytes behind its start
   std::size_t len = 0;                    // bytes in buf, up to a Ctrl-Z

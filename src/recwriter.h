@@ -54,8 +54,9 @@ class recwriter {
   static constexpr std::size_t blocksize = 3 << 16;  // 192 KiB: no larger, to keep memory small
   // One of the two threads: fills and writes its block every other turn, from turn first on.
   void turns(filler& f, std::uint64_t first);
-  // Waits until ready() holds. The other thread is most often a few microseconds from making it
-  // so, sooner than a sleeping thread would be woken: so it spins a while before it sleeps.
+  // Waits until ready() holds, and returns with lock, unlocked on entry, locked. The other thread
+  // is most often a few microseconds from making it so, sooner than a sleeping thread would be
+  // woken: so it spins a while before it sleeps.
   template <typename cond>
   void await(std::unique_lock<std::mutex>& lock, cond ready);
 
