@@ -8,37 +8,32 @@
 #include "recwriter.h"
 
 lines::got lines::next(std::string_view& text) {
-  if (next_ < nlines_) {  // split ahead: read where it lies
+  if (next_ < b_->nlines) {  // split ahead: read where it lies
     text = {b_->buf + b_->at[next_], b_->textlen[next_]};
     ++next_;
     return line;
   }
   got g = slownext(text);
-  while (next_ < nlines_ && b_->at[next_] < pos_) ++next_;  // the end of a line read slowly
+  while (next_ < b_->nlines && b_->at[next_] < pos_) ++next_;  // the end of a line read slowly
   return g;
 }
 
 lines::got lines::slownext(std::string_view& text) {
-  pos_ = std::max(pos_, plain_);  // behind the lines split ahead
-  std::size_t n = 0;              // characters kept in dataline_
-  bool started = false;           // the line has a byte other than a carriage return
-  bool cut = false;               // a NUL was met: the text ends there
+  pos_ = std::max(pos_, b_->plain);  // behind the lines split ahead
+  std::size_t n = 0;                 // characters kept in dataline_
+  bool started = false;              // the line has a byte other than a carriage return
+  bool cut = false;                  // a NUL was met: the text ends there
   for (;;) {
-    if (pos_ == len_) {
-      if (b_ != nullptr && b_->failed) return error;
-      if (done_) break;
-      b_ = &in_.next();
+    if (pos_ == b_->len) {
       if (b_->failed) return error;
-      pos_ = 0;
-      len_ = b_->len;
-      plain_ = b_->plain;
-      next_ = 0;
-      nlines_ = b_->nlines;
-      done_ = b_->last;
+      if (b_->last) break;
+      b_ = &in_.next();
+      pos_ = next_ = 0;
+      continue;
     }
     const char* buf = b_->buf;
     const char* p = buf + pos_;
-    const char* e = buf + len_;
+    const char* e = buf + b_->len;
     auto* lf = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(e - p)));
     const char* stop = lf ? lf : e;
     for (; p < stop && n < maxtext && !cut; ++p) {
@@ -54,7 +49,7 @@ lines::got lines::slownext(std::string_view& text) {
       text = {dataline_, n};
       return line;
     }
-    pos_ = len_;
+    pos_ = b_->len;
   }
   text = {dataline_, n};
   return started ? line : end;

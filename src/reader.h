@@ -48,7 +48,8 @@ result compile(source& in, sink& out, const pass& p, unsigned char* rec);
 // and a line's text is its first 79 characters up to a NUL; the rest of the line is skipped.
 class lines {
  public:
-  explicit lines(source& in) : in_(in) {}
+  // Reads the first block of in at once; a read error shows at the first call of next.
+  explicit lines(source& in) : in_(in), b_(&in_.next()) {}
   enum got { line, end, error };
   // Reads the next line into text, valid until the next call; readable bytes follow the start
   // of text to past the longest text a field holds.
@@ -59,10 +60,9 @@ class lines {
   got slownext(std::string_view& text);  // any line, copied into dataline_
 
   readahead in_;
-  const block* b_ = nullptr;                   // the block being split, null before the first
-  std::size_t pos_ = 0, len_ = 0, plain_ = 0;  // in b_
-  std::size_t next_ = 0, nlines_ = 0;  // the next of b_'s split lines to give, and its count
-  bool done_ = false;                  // the source gave its last byte, or a Ctrl-Z was met
+  const block* b_;        // the block being split
+  std::size_t pos_ = 0;   // in b_
+  std::size_t next_ = 0;  // the next of b_'s split lines to give
   char dataline_[std::max(maxtext + 2, readable)]{};
 };
 
