@@ -59,8 +59,8 @@ sheet readcsv(std::string_view text) {
     }
     row.push_back(std::move(cell));
     if (i < n && text[i] == ',') {
-      if (++i == n) row.emplace_back();  // an empty last cell
-      continue;
+      if (++i < n) continue;
+      row.emplace_back();  // an empty last cell, at the end of the text
     }
     i += eol(i);
     s.rows.push_back(std::move(row));
