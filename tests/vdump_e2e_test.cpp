@@ -79,26 +79,30 @@ TEST_F(vdump, writescsvandjson) {
           item(2, "", "\\", std::numeric_limits<float>::infinity(),
                std::bit_cast<float>(0x7FA00001u))
               .b);
-  outcome csv = vdump_("--csv VARNOOK.CAT");
-  EXPECT_EQ(csv.status, 0);
-  EXPECT_EQ(csv.err, "");
-  EXPECT_EQ(csv.out,
-            "itemnr,catagory,desc,price,weight,note0,note1,note2,note3,note4,note5\r\n"
-            "1,Caf\u00e9,\"Box, \"\"big\"\" \u2500\u2524\",6.95,-0,,n,,,,\r\n"
-            "2,,\\,inf,nan(0x7FA00001),,,,,,\r\n");
-  outcome json = vdump_("--json VARNOOK.CAT");
-  EXPECT_EQ(json.status, 0);
-  EXPECT_EQ(json.err, "");
-  EXPECT_EQ(json.out,
-            "{\n  \"file\": \"VARNOOK.CAT\",\n  \"kind\": \"cat\",\n  \"recordsize\": 458,\n"
-            "  \"records\": [\n"
-            "    {\"itemnr\": 1, \"catagory\": \"Caf\u00e9\", \"desc\": \"Box, \\\"big\\\" "
-            "\u2500\u2524\", \"price\": 6.95, \"weight\": -0, \"note0\": \"\", \"note1\": \"n\", "
-            "\"note2\": \"\", \"note3\": \"\", \"note4\": \"\", \"note5\": \"\"},\n"
-            "    {\"itemnr\": 2, \"catagory\": \"\", \"desc\": \"\\\\\", \"price\": \"inf\", "
-            "\"weight\": \"nan(0x7FA00001)\", \"note0\": \"\", \"note1\": \"\", \"note2\": \"\", "
-            "\"note3\": \"\", \"note4\": \"\", \"note5\": \"\"}\n"
-            "  ]\n}\n");
+  struct {
+    std::string args, want;
+  } cases[] = {
+      {"--csv VARNOOK.CAT",
+       "itemnr,catagory,desc,price,weight,note0,note1,note2,note3,note4,note5\r\n"
+       "1,Caf\u00e9,\"Box, \"\"big\"\" \u2500\u2524\",6.95,-0,,n,,,,\r\n"
+       "2,,\\,inf,nan(0x7FA00001),,,,,,\r\n"},
+      {"--json VARNOOK.CAT",
+       "{\n  \"file\": \"VARNOOK.CAT\",\n  \"kind\": \"cat\",\n  \"recordsize\": 458,\n"
+       "  \"records\": [\n"
+       "    {\"itemnr\": 1, \"catagory\": \"Caf\u00e9\", \"desc\": \"Box, \\\"big\\\" "
+       "\u2500\u2524\", \"price\": 6.95, \"weight\": -0, \"note0\": \"\", \"note1\": \"n\", "
+       "\"note2\": \"\", \"note3\": \"\", \"note4\": \"\", \"note5\": \"\"},\n"
+       "    {\"itemnr\": 2, \"catagory\": \"\", \"desc\": \"\\\\\", \"price\": \"inf\", "
+       "\"weight\": \"nan(0x7FA00001)\", \"note0\": \"\", \"note1\": \"\", \"note2\": \"\", "
+       "\"note3\": \"\", \"note4\": \"\", \"note5\": \"\"}\n"
+       "  ]\n}\n"},
+  };
+  for (const auto& c : cases) {
+    outcome o = vdump_(c.args);
+    EXPECT_EQ(o.status, 0) << c.args;
+    EXPECT_EQ(o.err, "") << c.args;
+    EXPECT_EQ(o.out, c.want) << c.args;
+  }
 }
 
 TEST_F(vdump, sheetsofthecompiledexamplescompilebacktothesamebytes) {
