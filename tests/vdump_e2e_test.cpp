@@ -2,8 +2,10 @@
 // files through vcompile again.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <string>
 
 #include "image.h"
@@ -70,6 +72,71 @@ TEST_F(vdump, recoveredcontrolfilescompilebacktothesamebytes) {
             "; PAYMETH.CTL, recovered by vdump from shop/VARNOOK.PAY: 3 rec");
 }
 
+// CSV and JSON are bytes for other programs: the same on every system, CR LF in the CSV.
+TEST_F(vdump, writescsvandjson) {
+  put(root_ / "VARNOOK.CAT",
+      item(1, "Caf\x82", "Box, \"big\" \xc4\xb4", 6.95f, -0.0f, {"", "n"}).b +
+          item(2, "", "\\", std::numeric_limits<float>::infinity(),
+               std::bit_cast<float>(0x7FA00001u))
+              .b);
+  struct {
+    std::string args, want;
+  } cases[] = {
+      {"--csv VARNOOK.CAT",
+       "itemnr,catagory,desc,price,weight,note0,note1,note2,note3,note4,note5\r\n"
+       "1,Caf\u00e9,\"Box, \"\"big\"\" \u2500\u2524\",6.95,-0,,n,,,,\r\n"
+       "2,,\\,inf,nan(0x7FA00001),,,,,,\r\n"},
+      {"--json VARNOOK.CAT",
+       "{\n  \"file\": \"VARNOOK.CAT\",\n  \"kind\": \"cat\",\n  \"recordsize\": 458,\n"
+       "  \"records\": [\n"
+       "    {\"itemnr\": 1, \"catagory\": \"Caf\u00e9\", \"desc\": \"Box, \\\"big\\\" "
+       "\u2500\u2524\", \"price\": 6.95, \"weight\": -0, \"note0\": \"\", \"note1\": \"n\", "
+       "\"note2\": \"\", \"note3\": \"\", \"note4\": \"\", \"note5\": \"\"},\n"
+       "    {\"itemnr\": 2, \"catagory\": \"\", \"desc\": \"\\\\\", \"price\": \"inf\", "
+       "\"weight\": \"nan(0x7FA00001)\", \"note0\": \"\", \"note1\": \"\", \"note2\": \"\", "
+       "\"note3\": \"\", \"note4\": \"\", \"note5\": \"\"}\n"
+       "  ]\n}\n"},
+  };
+  for (const auto& c : cases) {
+    outcome o = vdump_(c.args);
+    EXPECT_EQ(o.status, 0) << c.args;
+    EXPECT_EQ(o.err, "") << c.args;
+    EXPECT_EQ(o.out, c.want) << c.args;
+  }
+}
+
+TEST_F(vdump, sheetsofthecompiledexamplescompilebacktothesamebytes) {
+  fs::path shop = compiledexamples(), again = root_ / "again";
+  fs::create_directories(again);
+  const char* names[][3] = {{"VARNOOK.CAT", "cat.csv", "CATALOG.CTL"},
+                            {"VARNOOK.PAY", "pay.csv", "PAYMETH.CTL"},
+                            {"VARNOOK.SHP", "shp.csv", "SHIPPERS.CTL"}};
+  for (auto [bin, sheet, ctl] : names) {
+    EXPECT_EQ(vdump_("--csv shop/" + std::string(bin), (root_ / sheet).string()).status, 0);
+    outcome o = vdump_("--ctl " + std::string(sheet), (again / ctl).string());
+    EXPECT_EQ(o.status, 0) << sheet;
+    EXPECT_EQ(o.err, "") << sheet;
+  }
+  EXPECT_EQ(run(again, vcompilecmd).status, 0);
+  for (auto [bin, sheet, ctl] : names) EXPECT_EQ(slurp(again / bin), slurp(shop / bin)) << bin;
+}
+
+TEST_F(vdump, refusesasheetnamingrowandcolumn) {
+  put(root_ / "shop.csv",
+      "\xEF\xBB\xBFmethod,pricea,weighta,priceb,weightb\r\n"
+      "Post,1,2,3,4\r\nCourier,1,2,3,four\r\n");
+  outcome o = vdump_("--ctl shop.csv");
+  EXPECT_EQ(o.status, 1);
+  EXPECT_EQ(o.out, "");
+  EXPECT_EQ(o.err, console("vdump: shop.csv: row 3, column 5 (weightb): \"four\" is not wholly a "
+                           "number; no control file written\n"));
+  put(root_ / "shop.csv", "method,pricea,weighta,priceb,weightb\nPost,1,2,3,4\n");
+  o = vdump_("--ctl --type pay shop.csv");
+  EXPECT_EQ(o.status, 1);
+  EXPECT_EQ(o.err, console("vdump: shop.csv: row 1, column 1 (method): it names no field of "
+                           "VARNOOK.PAY; no control file written\n"));
+}
+
 TEST_F(vdump, showsfilesastablestoldbyname) {
   compiledexamples();
   fs::copy_file(root_ / "shop" / "VARNOOK.SHP", root_ / "varnook.shp");
@@ -103,7 +170,7 @@ TEST_F(vdump, refusesandwritesnothing) {
 
 TEST_F(vdump, cutshortfileshowsitswholerecordsandfails) {
   put(root_ / "VARNOOK.DAT", shiprec("Post", 1, 2, 3, 4).b + "abc");
-  outcome o = vdump_("--type shp VARNOOK.DAT");
+  outcome o = vdump_("--type shp VARNOOK.DAT"), cutshort = o;
   EXPECT_EQ(o.status, 1);
   EXPECT_EQ(o.out, console("VARNOOK.DAT: 1 shippers records of 67 bytes\n"
                            "#  method  pricea  weighta  priceb  weightb\n"
@@ -112,6 +179,15 @@ TEST_F(vdump, cutshortfileshowsitswholerecordsandfails) {
       o.err,
       console("vdump: VARNOOK.DAT: cut short: 3 bytes after record 1 are not a whole record\n"));
   EXPECT_EQ(vdump_("--ctl --type shp VARNOOK.DAT").out, "");
+  outcome csv = vdump_("--csv --type shp VARNOOK.DAT"),
+          json = vdump_("--json --type=shp VARNOOK.DAT");
+  EXPECT_EQ(csv.out, "method,pricea,weighta,priceb,weightb\r\nPost,1,2,3,4\r\n");
+  EXPECT_NE(json.out.find("\"records\": [\n    {\"method\": \"Post\", \"pricea\": 1"),
+            std::string::npos);
+  for (const outcome& o : {csv, json}) {
+    EXPECT_EQ(o.status, 1);
+    EXPECT_EQ(o.err, cutshort.err);
+  }
 }
 
 TEST_F(vdump, reportsbadfilesandcommandlines) {
@@ -127,6 +203,10 @@ TEST_F(vdump, reportsbadfilesandcommandlines) {
       {"--frobnicate x", 2,
        "vdump: usage: unknown option --frobnicate (vdump --help tells more)\n"},
       {"", 2, "vdump: usage: no file named (vdump --help tells more)\n"},
+      {"--csv a.cat b.cat", 2, "vdump: usage: --csv takes one file (vdump --help tells more)\n"},
+      {"--json --ctl a.cat", 2,
+       "vdump: usage: choose one of --ctl, --csv and --json (vdump --help tells more)\n"},
+      {"--ctl missing.csv", 1, "vdump: missing.csv: can't open: No such file or directory\n"},
   };
   for (const auto& c : cases) {
     outcome o = vdump_(c.args);

@@ -13,6 +13,10 @@ options parse(const std::vector<std::string>& args) {
       o.help = true;
     } else if (a == "--ctl") {
       o.ctl = true;
+    } else if (a == "--csv") {
+      o.csv = true;
+    } else if (a == "--json") {
+      o.json = true;
     } else if (a == "--type" || a.starts_with("--type=")) {
       std::string tag = a.size() > 6 ? a.substr(7) : i + 1 < args.size() ? args[++i] : "";
       if (!(o.type = bytag(tag))) o.error = "--type needs cat, pay or shp";
@@ -22,7 +26,9 @@ options parse(const std::vector<std::string>& args) {
   }
   if (o.error.empty() && !o.help) {
     if (o.files.empty()) o.error = "no file named";
-    if (o.ctl && o.files.size() > 1) o.error = "--ctl takes one file";
+    const char* one = o.ctl ? "--ctl" : o.csv ? "--csv" : o.json ? "--json" : nullptr;
+    if (one && o.files.size() > 1) o.error = std::string(one) + " takes one file";
+    if (o.ctl + o.csv + o.json > 1) o.error = "choose one of --ctl, --csv and --json";
   }
   return o;
 }

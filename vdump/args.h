@@ -8,7 +8,8 @@
 
 struct options {
   bool help = false, ctl = false;
-  const kind* type = nullptr;  // --type: the kind of every file; else told by each name
+  bool csv = false, json = false;  // --csv, --json: the records for spreadsheets or scripts
+  const kind* type = nullptr;      // --type: the kind of every file; else told by each name
   std::vector<std::string> files;
   std::string error;  // what is wrong with the command line; empty when nothing is
 };

@@ -1,6 +1,9 @@
 #include "cp437.h"
 
 #include <algorithm>
+#include <array>
+
+#include "utf8.h"
 
 namespace {
 
@@ -54,6 +57,22 @@ void put(std::string& out, char16_t c) {
   }
 }
 
+struct back {
+  char16_t glyph;
+  unsigned char byte;
+};
+
+// The bytes from 1 to 255 in the order of their characters.
+const std::array<back, 255>& backs() {
+  static const std::array<back, 255> table = [] {
+    std::array<back, 255> t{};
+    for (std::size_t b = 1; b < 256; ++b) t[b - 1] = {glyph[b], static_cast<unsigned char>(b)};
+    std::sort(t.begin(), t.end(), [](back x, back y) { return x.glyph < y.glyph; });
+    return t;
+  }();
+  return table;
+}
+
 }  // namespace
 
 std::string utf8(std::string_view bytes) {
@@ -67,4 +86,20 @@ std::size_t width(std::string_view utf8) {
   return static_cast<std::size_t>(std::count_if(utf8.begin(), utf8.end(), [](char c) {
     return (static_cast<unsigned char>(c) & 0xC0u) != 0x80u;
   }));
+}
+
+std::size_t cp437(std::string_view text, std::string& bytes) {
+  const auto& t = backs();
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t from = at;
+    const long cp = decode(text, at);
+    if (cp > 0 && cp < 0x80) {
+      bytes += static_cast<char>(cp);
+      continue;
+    }
+    auto b = std::lower_bound(t.begin(), t.end(), cp, [](back x, long c) { return x.glyph < c; });
+    if (cp <= 0 || b == t.end() || b->glyph != cp) return from;
+    bytes += static_cast<char>(b->byte);
+  }
+  return std::string_view::npos;
 }

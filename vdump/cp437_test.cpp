@@ -36,3 +36,30 @@ TEST(cp437, givesadistinctprintablecharacterforeverybyte) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(cp437, givesthebytesofthecharactersback) {
+  for (int b = 1; b < 256; ++b) {
+    std::string back, byte(1, static_cast<char>(b));
+    EXPECT_EQ(cp437(utf8(byte), back), std::string::npos) << b;
+    EXPECT_EQ(back, byte) << b;
+  }
+  struct {
+    std::string text, want;
+    std::size_t bad;  // where the first character with no byte is
+  } cases[] = {
+      {"Caf\u00e9 \u2550", "Caf\x82 \xcd", std::string::npos},
+      {"tab\there\x7f", "tab\there\x7f", std::string::npos},  // controls as themselves
+      {"ab\u20ac", "ab", 2},                                  // the euro sign
+      {std::string("a\0b", 3), "a", 1},
+      {"\u00e9\xe9", "\x82", 2},  // not UTF-8
+  };
+  for (const auto& c : cases) {
+    std::string back;
+    EXPECT_EQ(cp437(c.text, back), c.bad) << c.text;
+    EXPECT_EQ(back, c.want) << c.text;
+  }
+}
+
+}  // namespace

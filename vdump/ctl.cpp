@@ -40,15 +40,6 @@ std::string untextable(const unsigned char* at, std::size_t width) {
   return {};
 }
 
-// Why the field a slot fills cannot be given by a data line; empty if it can.
-std::string unwritable(const unsigned char* rec, const slot& s) {
-  if (s.how == conv::text) return untextable(rec + s.f.off, s.f.width);
-  if (s.how == conv::real && oddnan(decodefixed32(rec + s.f.off)))
-    return "it is a NaN of the bits " + realtext(decodefixed32(rec + s.f.off)).substr(4, 10) +
-           ", and only the quiet NaN can be written (+NAN, -NAN)";
-  return {};
-}
-
 bool empty(const unsigned char* rec, const slot& s) {
   return s.how == conv::text &&
          std::all_of(rec + s.f.off, rec + s.f.off + s.f.width, [](unsigned char c) { return !c; });
@@ -85,6 +76,14 @@ std::optional<refusal> differs(const kind& k, std::string_view text, std::string
 }
 
 }  // namespace
+
+std::string unwritable(const unsigned char* rec, const slot& s) {
+  if (s.how == conv::text) return untextable(rec + s.f.off, s.f.width);
+  if (s.how == conv::real && oddnan(decodefixed32(rec + s.f.off)))
+    return "it is a NaN of the bits " + realtext(decodefixed32(rec + s.f.off)).substr(4, 10) +
+           ", and only the quiet NaN can be written (+NAN, -NAN)";
+  return {};
+}
 
 recovered recover(const kind& k, std::string_view bytes, std::string_view from) {
   const std::size_t size = k.p.size, n = bytes.size() / size;

@@ -22,5 +22,8 @@ struct recovered {
   std::optional<refusal> no;  // set when there is none
 };
 
+// Why the field a slot fills in rec cannot be given by a data line; empty if it can.
+std::string unwritable(const unsigned char* rec, const slot& s);
+
 // The control file that compiles to bytes, headed by a comment naming the file from.
 recovered recover(const kind& k, std::string_view bytes, std::string_view from);

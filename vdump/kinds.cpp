@@ -28,11 +28,14 @@ const kind* bytag(std::string_view tag) {
   return nullptr;
 }
 
-const kind* byname(std::string_view path) {
+std::string_view extension(std::string_view path) {
   std::string_view base = path.substr(path.find_last_of('/') + 1);
   std::size_t dot = base.find_last_of('.');
-  if (dot == std::string_view::npos) return nullptr;
+  return dot == std::string_view::npos ? std::string_view() : base.substr(dot + 1);
+}
+
+const kind* byname(std::string_view path) {
   for (const kind& k : kinds)
-    if (samename(base.substr(dot + 1), k.tag)) return &k;
+    if (samename(extension(path), k.tag)) return &k;
   return nullptr;
 }

@@ -26,5 +26,8 @@ extern const kind kinds[3];
 // The kind of the given tag (cat, pay or shp), or null.
 const kind* bytag(std::string_view tag);
 
+// What follows the last dot of the last part of a path, or empty if it has none.
+std::string_view extension(std::string_view path);
+
 // The kind a file's name shows by its extension, without regard to case, or null.
 const kind* byname(std::string_view path);

@@ -1,5 +1,5 @@
-// vdump: shows the records of compiled files as tables, or writes the control file that
-// compiles back to one of them.
+// vdump: shows the records of compiled files as tables, CSV or JSON, or writes the control
+// file that compiles back to one of them or to the records of a CSV sheet.
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -7,22 +7,35 @@
 #include <string_view>
 #include <vector>
 
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
+
 #include "args.h"
+#include "csv.h"
 #include "ctl.h"
+#include "io.h"
+#include "json.h"
 #include "kinds.h"
+#include "sheet.h"
 #include "table.h"
 
 namespace {
 
 constexpr std::string_view usage =
     "usage: vdump [--type cat|pay|shp] FILE...\n"
-    "       vdump --ctl [--type cat|pay|shp] FILE\n"
+    "       vdump --csv|--json|--ctl [--type cat|pay|shp] FILE\n"
+    "       vdump --ctl [--type cat|pay|shp] FILE.csv\n"
     "\n"
     "Shows each compiled file (VARNOOK.CAT, VARNOOK.PAY, VARNOOK.SHP) as a table, one row\n"
     "for each record. With --ctl, writes the control file that compiles back to exactly the\n"
-    "same bytes, or says which record and field no control file can give.\n"
+    "same bytes, or says which record and field no control file can give; given a CSV sheet\n"
+    "as --csv writes them, the control file that compiles to its rows' records.\n"
     "\n"
-    "  --ctl     write the control file of FILE to standard output\n"
+    "  --csv     write the records of FILE as CSV, a header row of field names first\n"
+    "  --json    write the records of FILE as one JSON document\n"
+    "  --ctl     write the control file of FILE, or of the sheet FILE.csv\n"
     "  --type    the kind of every FILE: cat, pay or shp; by default told by the extension\n"
     "  --help    show this help\n";
 
@@ -50,8 +63,39 @@ bool slurp(const std::string& name, std::string& bytes) {
   return ok;
 }
 
+// Readies standard output for CSV and JSON, which are the same bytes on every system: on
+// Windows, no carriage return goes before each line feed.
+bool rawout() {
+#ifdef _WIN32
+  if (_setmode(_fileno(stdout), _O_BINARY) == -1) {
+    complain("standard output", "can't write bytes as they are");
+    return false;
+  }
+#endif
+  return true;
+}
+
+// Writes the control file of a CSV sheet's records: returns the exit status.
+int unsheetfile(const options& o, const std::string& name) {
+  std::string text;
+  if (!slurp(name, text)) return 1;
+  unsheeted u = unsheet(text, o.type, name);
+  if (u.no) {
+    const cellat& at = *u.no;
+    std::string where;
+    if (at.row) where = "row " + std::to_string(at.row);
+    if (at.column) where += ", column " + std::to_string(at.column);
+    if (at.column && !at.name.empty()) where += " (" + at.name + ")";
+    complain(name, (where.empty() ? "" : where + ": ") + at.why + "; no control file written");
+    return 1;
+  }
+  say(u.text);
+  return 0;
+}
+
 // Shows one file: returns its exit status.
 int show(const options& o, const std::string& name, bool heading) {
+  if (o.ctl && samename(extension(name), "csv")) return unsheetfile(o, name);
   const kind* k = o.type ? o.type : byname(name);
   if (!k) {
     complain(name, "can't tell its kind from its name: use --type cat|pay|shp");
@@ -71,10 +115,15 @@ int show(const options& o, const std::string& name, bool heading) {
     say(r.text);
     return 0;
   }
-  if (heading)
-    say(name + ": " + std::to_string(n) + " " + std::string(k->record) + " records of " +
-        std::to_string(size) + " bytes\n");
-  say(table(*k, bytes));
+  if (o.csv || o.json) {
+    if (!rawout()) return 1;
+    say(o.csv ? csv(*k, bytes) : json(*k, bytes, name));
+  } else {
+    if (heading)
+      say(name + ": " + std::to_string(n) + " " + std::string(k->record) + " records of " +
+          std::to_string(size) + " bytes\n");
+    say(table(*k, bytes));
+  }
   if (bytes.size() % size) {
     complain(name, "cut short: " + std::to_string(bytes.size() % size) + " bytes after record " +
                        std::to_string(n) + " are not a whole record");

@@ -1,5 +1,6 @@
 // The round trip as a property: whatever a compile gives, its recovered control file
-// compiles back to the same bytes. Generated from fixed seeds, so every run is the same.
+// compiles back to the same bytes, and so does the control file of its CSV sheet. Generated
+// from fixed seeds, so every run is the same.
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -10,9 +11,11 @@
 #include <vector>
 
 #include "compiled.h"
+#include "csv.h"
 #include "ctl.h"
 #include "fields.h"
 #include "kinds.h"
+#include "sheet.h"
 
 namespace {
 
@@ -155,6 +158,17 @@ testing::AssertionResult roundtrips(const kind& k, const std::string& bytes) {
            << "refused: record " << r.no->record << " " << r.no->field << ": " << r.no->why;
   if (compiled(k.p, r.text) != bytes)
     return testing::AssertionFailure() << "differs after recovering:\n" << r.text;
+  // The sheet's kind told by its header, and by the caller.
+  const std::string sheet = csv(k, bytes);
+  for (const kind* type : {static_cast<const kind*>(nullptr), &k}) {
+    unsheeted u = unsheet(sheet, type, "generated.csv");
+    if (u.no)
+      return testing::AssertionFailure() << "sheet refused: row " << u.no->row << ", column "
+                                         << u.no->column << ": " << u.no->why << "\n"
+                                         << sheet;
+    if (compiled(k.p, u.text) != bytes)
+      return testing::AssertionFailure() << "differs after the sheet:\n" << sheet;
+  }
   return testing::AssertionSuccess();
 }
 

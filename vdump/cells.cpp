@@ -1,0 +1,41 @@
+#include "cells.h"
+
+#include "cp437.h"
+#include "fields.h"
+
+std::vector<std::string_view> columns(const kind& k) {
+  std::vector<std::string_view> names;
+  if (k.itemnr) names.emplace_back("itemnr");
+  names.insert(names.end(), k.names.begin(), k.names.end());
+  return names;
+}
+
+std::vector<cell> cells(const kind& k, const unsigned char* rec) {
+  std::vector<cell> out;
+  if (k.itemnr)
+    out.push_back({"itemnr",
+                   std::to_string(static_cast<std::int16_t>(decodefixed16(rec + k.itemnr->off))),
+                   true});
+  for (std::size_t i = 0; i < k.p.slots.size(); ++i) {
+    const slot& s = k.p.slots[i];
+    if (s.how == conv::text) {
+      out.push_back({k.names[i], utf8(value(rec, s)), false});
+    } else if (s.how == conv::real) {
+      const std::uint32_t bits = decodefixed32(rec + s.f.off);
+      out.push_back({k.names[i], realcell(bits), (bits & 0x7F800000u) != 0x7F800000u});
+    } else {
+      out.push_back({k.names[i], value(rec, s), true});
+    }
+  }
+  return out;
+}
+
+std::string realcell(std::uint32_t bits) {
+  std::string t = realtext(bits);
+  static constexpr std::string_view named[][2] = {
+      {"+INF", "inf"}, {"-INF", "-inf"}, {"+NAN", "nan"}, {"-NAN", "-nan"}};
+  for (const auto& [from, to] : named)
+    if (t == from) return std::string(to);
+  if (t.starts_with("NAN(")) t.replace(0, 3, "nan");
+  return t;
+}

@@ -1,0 +1,70 @@
+#include "csv.h"
+
+#include "cells.h"
+
+namespace {
+
+std::string quoted(std::string_view s) {
+  if (s.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(s);
+  std::string q = "\"";
+  for (char c : s) (q += c) += c == '"' ? "\"" : "";
+  return q += '"';
+}
+
+}  // namespace
+
+std::string csv(const kind& k, std::string_view bytes) {
+  std::string out;
+  for (std::string_view name : columns(k)) (out += name) += ',';
+  out.back() = '\r';
+  out += '\n';
+  const std::size_t size = k.p.size;
+  for (std::size_t at = 0; at + size <= bytes.size(); at += size) {
+    for (const cell& c : cells(k, reinterpret_cast<const unsigned char*>(bytes.data() + at)))
+      (out += quoted(c.text)) += ',';
+    out.back() = '\r';
+    out += '\n';
+  }
+  return out;
+}
+
+sheet readcsv(std::string_view text) {
+  sheet s;
+  const std::size_t n = text.size();
+  std::vector<std::string> row;
+  // A line end at i: its length, or 0 if there is none.
+  auto eol = [&](std::size_t i) -> std::size_t {
+    if (i < n && text[i] == '\n') return 1;
+    return i + 1 < n && text[i] == '\r' && text[i + 1] == '\n' ? 2 : 0;
+  };
+  for (std::size_t i = 0; i < n;) {
+    std::string cell;
+    if (text[i] == '"') {
+      for (++i;; ++i) {
+        if (i == n) {
+          s.bad = {s.rows.size() + 1, row.size() + 1, "", "its quote is never closed"};
+          return s;
+        }
+        if (text[i] == '"' && (i + 1 == n || text[i + 1] != '"')) break;
+        cell += text[i];
+        if (text[i] == '"') ++i;
+      }
+      if (++i < n && text[i] != ',' && !eol(i)) {
+        s.bad = {s.rows.size() + 1, row.size() + 1, "",
+                 "its closing quote is followed by more than a comma or a line end"};
+        return s;
+      }
+    } else {
+      while (i < n && text[i] != ',' && !eol(i)) cell += text[i++];
+    }
+    row.push_back(std::move(cell));
+    if (i < n && text[i] == ',') {
+      if (++i < n) continue;
+      row.emplace_back();  // an empty last cell, at the end of the text
+    }
+    i += eol(i);
+    s.rows.push_back(std::move(row));
+    row.clear();
+  }
+  return s;
+}

@@ -1,0 +1,44 @@
+#include "json.h"
+
+#include <cstdio>
+
+#include "cells.h"
+#include "utf8.h"
+
+std::string jsonstring(std::string_view s) {
+  std::string out = "\"";
+  for (std::size_t at = 0; at < s.size();) {
+    const std::size_t from = at;
+    const long cp = decode(s, at);
+    if (cp < 0) {
+      out += "\xEF\xBF\xBD";
+    } else if (cp == '"' || cp == '\\') {
+      (out += '\\') += static_cast<char>(cp);
+    } else if (cp < 0x20) {
+      char esc[8];
+      std::snprintf(esc, sizeof esc, "\\u%04lX", cp);
+      out += esc;
+    } else {
+      out += s.substr(from, at - from);
+    }
+  }
+  return out += '"';
+}
+
+std::string json(const kind& k, std::string_view bytes, std::string_view from) {
+  std::string out = "{\n  \"file\": " + jsonstring(from) + ",\n  \"kind\": \"" +
+                    std::string(k.tag) + "\",\n  \"recordsize\": " + std::to_string(k.p.size) +
+                    ",\n  \"records\": [";
+  const std::size_t size = k.p.size;
+  for (std::size_t at = 0; at + size <= bytes.size(); at += size) {
+    out += at == 0 ? "\n    {" : ",\n    {";
+    for (const cell& c : cells(k, reinterpret_cast<const unsigned char*>(bytes.data() + at))) {
+      if (out.back() != '{') out += ", ";
+      ((out += '"') += c.name) += "\": ";
+      out += c.number ? c.text : jsonstring(c.text);
+    }
+    out += '}';
+  }
+  out += bytes.size() >= size ? "\n  ]\n}\n" : "]\n}\n";
+  return out;
+}
