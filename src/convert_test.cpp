@@ -2,7 +2,6 @@
 
 #include <array>
 #include <bit>
-#include <charconv>
 #include <cstdint>
 #include <cstdio>
 #include <random>
@@ -148,7 +147,7 @@ TEST(realconv, agreeswiththeexactreference) {
 
 TEST(realconv, agreeswithonecorrectreadingofshortnumbers) {
   // Short numbers take the quick path when their digits and power of ten allow it: the bits
-  // must be those of one correct rounding, as from_chars gives them.
+  // must be those of one correct rounding, as the integer reference gives them.
   std::mt19937 gen(11);
   std::vector<std::string> texts = {"16777216",     "16777217",    "16777215",    "1677721.7",
                                     "16777217e-10", "16777216e10", "16777216e11", "0.16777217"};
@@ -160,11 +159,8 @@ TEST(realconv, agreeswithonecorrectreadingofshortnumbers) {
     if (gen() % 3 == 0) t += "e" + std::to_string(static_cast<int>(gen() % 25) - 12);
     texts.push_back(t);
   }
-  for (const auto& t : texts) {
-    float want = 0;
-    std::from_chars(t.data(), t.data() + t.size(), want);
-    ASSERT_EQ(std::bit_cast<std::uint32_t>(realconv(t)), std::bit_cast<std::uint32_t>(want)) << t;
-  }
+  for (const auto& t : texts)
+    ASSERT_EQ(std::bit_cast<std::uint32_t>(realconv(t)), exact::realbits(t)) << t;
 }
 
 TEST(intconv, keepsthelow16bits) {
