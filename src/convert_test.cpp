@@ -94,10 +94,12 @@ TEST(realconv, readsthedecimalatthestart) {
       {"1.00000017881393432", 0x3F800001},
       {"1.00000005960464477539062", 0x3F800000},
       {"1.00000017881393432617187", 0x3F800001},
-      // Exact ties, up and down to the even neighbour.
+      // Exact ties go to the even neighbour, down or up, also when a double cannot hold them.
       {"16777219", 0x4B800002},
       {"576460786663161856", 0x5D000000},
       {"576460855382638592", 0x5D000002},
+      {"1933.76617431640625", 0x44F1B884},
+      {"1933.75140380859375", 0x44F1B80C},
       // Only 18 significant digits count: the exact tie 1 + 1.5 ulp is cut below the tie.
       {"1.000000178813934326171875", 0x3F800001},
       {"123456789012345678901234", 0x65D124D9},
