@@ -94,19 +94,20 @@ class wide {
 // 2^e, exactly, for the exponents of the midpoints between 32-bit reals.
 double pow2(int e) { return std::bit_cast<double>(static_cast<std::uint64_t>(e + 1023) << 52); }
 
-// The significand s and exponent e of the midpoint s * 2^e between the finite real of bits u
-// and the next one up (infinity past the largest).
-void midpoint(std::uint32_t u, std::uint32_t& s, int& e) {
+// The midpoint s * 2^e between the finite real of bits u and the next one up (infinity past
+// the largest).
+struct mid {
+  std::uint32_t s;
+  int e;
+};
+mid midpoint(std::uint32_t u) {
   std::uint32_t exp = u >> 23, frac = u & 0x7FFFFF;
-  s = 2 * (exp ? frac | 0x800000 : frac) + 1;
-  e = static_cast<int>(std::max(exp, 1u)) - 151;
+  return {2 * (exp ? frac | 0x800000 : frac) + 1, static_cast<int>(std::max(exp, 1u)) - 151};
 }
 
 // The sign of w * 10^q minus the midpoint above the real of bits u, worked out exactly.
 int cmpmid(std::uint64_t w, long q, std::uint32_t u) {
-  std::uint32_t s;
-  int e;
-  midpoint(u, s, e);
+  auto [s, e] = midpoint(u);
   wide a(w), b(s);  // w * 5^q * 2^q against s * 2^e, or w * 2^q against s * 5^-q * 2^e
   if (q >= 0)
     a.mulpow5(q);
@@ -121,11 +122,13 @@ int cmpmid(std::uint64_t w, long q, std::uint32_t u) {
 
 // The bits of the 32-bit real nearest to w * 10^q, where w has nd digits (none of them leading
 // zeros), ties to even, subnormals kept, infinity when too large. A double close to the value
-// names the real; only when the double lies near a midpoint does an exact comparison decide.
+// names the real; when the double lies near a midpoint, an exact comparison decides.
 std::uint32_t nearest(std::uint64_t w, int nd, long q) {
   if (q + nd > 39) return 0x7F800000;  // at least 10^39
   if (q + nd < -45) return 0;          // below 10^-46, under half the least subnormal
-  // Within 2^-50 of the value: four roundings at most, none of them out of a double's range.
+  // d is the value times 1 + r, |r| < 2^-50: four roundings at most, none of them out of a
+  // double's range. That is far below half a 32-bit real's spacing, so the nearest real is the
+  // one d rounds to or a neighbour, and it differs from that only when d lies near a midpoint.
   static constexpr double tensd[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                      1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
                                      1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
@@ -134,10 +137,8 @@ std::uint32_t nearest(std::uint64_t w, int nd, long q) {
   for (; n > 22; n -= 22) d = q < 0 ? d / 1e22 : d * 1e22;
   d = q < 0 ? d / tensd[n] : d * tensd[n];
   std::uint32_t u = d < 0x1p128 ? std::bit_cast<std::uint32_t>(static_cast<float>(d)) : 0x7F800000;
-  auto near = [&](std::uint32_t v) {
-    std::uint32_t s;
-    int e;
-    midpoint(v, s, e);
+  auto near = [d](std::uint32_t v) {
+    auto [s, e] = midpoint(v);
     return std::abs(d - s * pow2(e)) <= d * 0x1p-48;
   };
   if (u < 0x7F800000 && near(u)) {
