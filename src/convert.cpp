@@ -1,7 +1,7 @@
 #include <algorithm>
 #include <bit>
 #include <cfloat>
-#include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -51,6 +51,106 @@ float withsign(bool neg, float v) { return neg ? -v : v; }
 constexpr bool exactfloat = std::numeric_limits<float>::is_iec559 && FLT_EVAL_METHOD == 0;
 // The powers of ten that 32-bit reals hold exactly.
 constexpr float tens[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
+
+// A non-negative integer of up to 320 bits, enough for the products that nearest compares.
+class wide {
+ public:
+  explicit wide(std::uint64_t v)
+      : d_{static_cast<std::uint32_t>(v), static_cast<std::uint32_t>(v >> 32)} {}
+  void mul(std::uint32_t m) {
+    std::uint64_t carry = 0;
+    for (auto& x : d_) {
+      carry += std::uint64_t{x} * m;
+      x = static_cast<std::uint32_t>(carry);
+      carry >>= 32;
+    }
+  }
+  void mulpow5(long n) {
+    for (; n >= 13; n -= 13) mul(1220703125);  // 5^13, the largest power of five in 32 bits
+    static constexpr std::uint32_t five[] = {
+        1, 5, 25, 125, 625, 3125, 15625, 78125, 390625, 1953125, 9765625, 48828125, 244140625};
+    mul(five[n]);
+  }
+  void shl(long n) {
+    auto limbs = static_cast<std::size_t>(n / 32);
+    auto bits = static_cast<unsigned>(n % 32);
+    for (std::size_t i = size; i-- > 0;) {
+      std::uint64_t two = i >= limbs ? std::uint64_t{d_[i - limbs]} << 32 : 0;
+      if (i > limbs) two |= d_[i - limbs - 1];
+      d_[i] = static_cast<std::uint32_t>(two >> (32 - bits));
+    }
+  }
+  friend int cmp(const wide& a, const wide& b) {
+    for (std::size_t i = size; i-- > 0;)
+      if (a.d_[i] != b.d_[i]) return a.d_[i] < b.d_[i] ? -1 : 1;
+    return 0;
+  }
+
+ private:
+  static constexpr std::size_t size = 10;
+  std::uint32_t d_[size];  // least significant first
+};
+
+// 2^e, exactly, for the exponents of the midpoints between 32-bit reals.
+double pow2(int e) { return std::bit_cast<double>(static_cast<std::uint64_t>(e + 1023) << 52); }
+
+// The midpoint s * 2^e between the finite real of bits u and the next one up (infinity past
+// the largest).
+struct mid {
+  std::uint32_t s;
+  int e;
+};
+mid midpoint(std::uint32_t u) {
+  std::uint32_t exp = u >> 23, frac = u & 0x7FFFFF;
+  return {2 * (exp ? frac | 0x800000 : frac) + 1, static_cast<int>(std::max(exp, 1u)) - 151};
+}
+
+// The sign of w * 10^q minus the midpoint above the real of bits u, worked out exactly.
+int cmpmid(std::uint64_t w, long q, std::uint32_t u) {
+  auto [s, e] = midpoint(u);
+  wide a(w), b(s);  // w * 5^q * 2^q against s * 2^e, or w * 2^q against s * 5^-q * 2^e
+  if (q >= 0)
+    a.mulpow5(q);
+  else
+    b.mulpow5(-q);
+  if (q > e)
+    a.shl(q - e);
+  else
+    b.shl(e - q);
+  return cmp(a, b);
+}
+
+// The bits of the 32-bit real nearest to w * 10^q, where w has nd digits (none of them leading
+// zeros), ties to even, subnormals kept, infinity when too large. A double close to the value
+// names the real; when the double lies near a midpoint, an exact comparison decides.
+std::uint32_t nearest(std::uint64_t w, int nd, long q) {
+  if (q + nd > 39) return 0x7F800000;  // at least 10^39
+  if (q + nd < -45) return 0;          // below 10^-46, under half the least subnormal
+  // d is the value times 1 + r, |r| < 2^-50: four roundings at most, none of them out of a
+  // double's range. That is far below half a 32-bit real's spacing, so the nearest real is the
+  // one d rounds to or a neighbour, and it differs from that only when d lies near a midpoint.
+  static constexpr double tensd[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                     1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                     1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  double d = static_cast<double>(w);
+  long n = q < 0 ? -q : q;
+  for (; n > 22; n -= 22) d = q < 0 ? d / 1e22 : d * 1e22;
+  d = q < 0 ? d / tensd[n] : d * tensd[n];
+  std::uint32_t u = d < 0x1p128 ? std::bit_cast<std::uint32_t>(static_cast<float>(d)) : 0x7F800000;
+  auto near = [d](std::uint32_t v) {
+    auto [s, e] = midpoint(v);
+    return std::abs(d - s * pow2(e)) <= d * 0x1p-48;
+  };
+  if (u < 0x7F800000 && near(u)) {
+    int c = cmpmid(w, q, u);
+    if (c > 0 || (c == 0 && (u & 1))) return u + 1;
+  }
+  if (u > 0 && near(u - 1)) {
+    int c = cmpmid(w, q, u - 1);
+    if (c < 0 || (c == 0 && (u & 1))) return u - 1;
+  }
+  return u;
+}
 
 }  // namespace
 
@@ -117,15 +217,7 @@ float realconv(std::string_view s) {
     float d = static_cast<float>(digits);
     return withsign(neg, scale < 0 ? d / tens[-scale] : d * tens[scale]);
   }
-  // Otherwise read back as one canonical number, rounded once to the nearest 32-bit real.
-  char num[48];
-  char* e = std::to_chars(num, num + keep, digits).ptr;
-  *e = 'e';
-  char* end = std::to_chars(e + 1, num + sizeof num, scale).ptr;
-  float v = 0;
-  if (std::from_chars(num, end, v).ec == std::errc::result_out_of_range)
-    v = scale > 0 ? std::numeric_limits<float>::infinity() : 0.0f;
-  return withsign(neg, v);
+  return withsign(neg, std::bit_cast<float>(nearest(digits, nd, scale)));
 }
 
 std::int16_t intconv(std::string_view s) {

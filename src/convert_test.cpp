@@ -2,7 +2,6 @@
 
 #include <array>
 #include <bit>
-#include <charconv>
 #include <cstdint>
 #include <cstdio>
 #include <random>
@@ -95,6 +94,12 @@ TEST(realconv, readsthedecimalatthestart) {
       {"1.00000017881393432", 0x3F800001},
       {"1.00000005960464477539062", 0x3F800000},
       {"1.00000017881393432617187", 0x3F800001},
+      // Exact ties go to the even neighbour, down or up, also when a double cannot hold them.
+      {"16777219", 0x4B800002},
+      {"576460786663161856", 0x5D000000},
+      {"576460855382638592", 0x5D000002},
+      {"1933.76617431640625", 0x44F1B884},
+      {"1933.75140380859375", 0x44F1B80C},
       // Only 18 significant digits count: the exact tie 1 + 1.5 ulp is cut below the tie.
       {"1.000000178813934326171875", 0x3F800001},
       {"123456789012345678901234", 0x65D124D9},
@@ -148,7 +153,7 @@ TEST(realconv, agreeswiththeexactreference) {
 
 TEST(realconv, agreeswithonecorrectreadingofshortnumbers) {
   // Short numbers take the quick path when their digits and power of ten allow it: the bits
-  // must be those of one correct rounding, as from_chars gives them.
+  // must be those of one correct rounding, as the integer reference gives them.
   std::mt19937 gen(11);
   std::vector<std::string> texts = {"16777216",     "16777217",    "16777215",    "1677721.7",
                                     "16777217e-10", "16777216e10", "16777216e11", "0.16777217"};
@@ -160,11 +165,8 @@ TEST(realconv, agreeswithonecorrectreadingofshortnumbers) {
     if (gen() % 3 == 0) t += "e" + std::to_string(static_cast<int>(gen() % 25) - 12);
     texts.push_back(t);
   }
-  for (const auto& t : texts) {
-    float want = 0;
-    std::from_chars(t.data(), t.data() + t.size(), want);
-    ASSERT_EQ(std::bit_cast<std::uint32_t>(realconv(t)), std::bit_cast<std::uint32_t>(want)) << t;
-  }
+  for (const auto& t : texts)
+    ASSERT_EQ(std::bit_cast<std::uint32_t>(realconv(t)), exact::realbits(t)) << t;
 }
 
 TEST(intconv, keepsthelow16bits) {

@@ -8,19 +8,19 @@
 
 namespace {
 
-constexpr std::uint32_t signbit = 0x80000000u, expbits = 0x7F800000u, quietnan = 0x7FC00000u;
+constexpr std::uint32_t negbit = 0x80000000u, expbits = 0x7F800000u, quietnan = 0x7FC00000u;
 
 bool isnan(std::uint32_t bits) {
-  return (bits & expbits) == expbits && (bits & ~signbit) != expbits;
+  return (bits & expbits) == expbits && (bits & ~negbit) != expbits;
 }
 
 }  // namespace
 
-bool oddnan(std::uint32_t bits) { return isnan(bits) && (bits & ~signbit) != quietnan; }
+bool oddnan(std::uint32_t bits) { return isnan(bits) && (bits & ~negbit) != quietnan; }
 
 std::string realtext(std::uint32_t bits) {
-  const char* sign = bits & signbit ? "-" : "+";
-  if ((bits & ~signbit) == expbits) return std::string(sign) += "INF";
+  const char* sign = bits & negbit ? "-" : "+";
+  if ((bits & ~negbit) == expbits) return std::string(sign) += "INF";
   if (oddnan(bits)) {
     char hex[24];
     std::snprintf(hex, sizeof hex, "NAN(0x%08X)", static_cast<unsigned>(bits));
