@@ -18,7 +18,10 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # the compiler's own to ship.
 set(CMAKE_EXE_LINKER_FLAGS_INIT -static)
 
+# Without offers to install wine's .NET and HTML engines, which the programs do not use and
+# which would otherwise stop a first run in a new prefix to ask; without wine's own messages.
 find_program(wine NAMES wine64 wine PATHS /usr/lib/wine)
 if(wine)
-  set(CMAKE_CROSSCOMPILING_EMULATOR ${wine})
+  set(CMAKE_CROSSCOMPILING_EMULATOR
+    ${CMAKE_COMMAND} -E env WINEDLLOVERRIDES=mscoree,mshtml= WINEDEBUG=-all ${wine})
 endif()
