@@ -52,6 +52,13 @@ std::string exampleshp() {
          shiprec("Collect at the shop", 0, 100, 0, 100).b;
 }
 
+// Each pass's control file and output, and what the examples compile to, in the order of the
+// passes.
+const std::string ctl[] = {"CATALOG.CTL", "PAYMETH.CTL", "SHIPPERS.CTL"};
+const std::string out[] = {"VARNOOK.CAT", "VARNOOK.PAY", "VARNOOK.SHP"};
+const std::string good[] = {examplecat(), examplepay(), exampleshp()};
+const std::uint64_t count[] = {12, 3, 3};
+
 const std::string fullreport = banner + counted(12, "CATALOG.CTL") + counted(3, "PAYMETH.CTL") +
                                counted(3, "SHIPPERS.CTL") + "| Done\n";
 
@@ -124,10 +131,6 @@ TEST_F(e2e, missingpaymethkeepsthecatalogandtheoldfiles) {
 // A control file or an output file that fails in one of the passes: the passes before it are
 // complete, the failing one reports, and no later pass runs.
 TEST_F(e2e, afailingfilestopstherunandkeepsearlierpasses) {
-  const std::string ctl[] = {"CATALOG.CTL", "PAYMETH.CTL", "SHIPPERS.CTL"};
-  const std::string out[] = {"VARNOOK.CAT", "VARNOOK.PAY", "VARNOOK.SHP"};
-  const std::string good[] = {examplecat(), examplepay(), exampleshp()};
-  const std::uint64_t count[] = {12, 3, 3};
   enum fault { ctldir, ctlunreadable, outdir, outfull };
   const bool linux_ = fs::exists("/dev/full") && fs::exists("/proc/self/mem");
   for (fault f : {ctldir, ctlunreadable, outdir, outfull}) {
@@ -180,10 +183,6 @@ TEST_F(e2e, afailingfilestopstherunandkeepsearlierpasses) {
 // An output file that is one of the control files, by a hard or a symbolic link: its pass
 // stops before creating it, so that no control file is ever truncated.
 TEST_F(e2e, outputthatisacontrolfileisnotcreated) {
-  const std::string ctl[] = {"CATALOG.CTL", "PAYMETH.CTL", "SHIPPERS.CTL"};
-  const std::string out[] = {"VARNOOK.CAT", "VARNOOK.PAY", "VARNOOK.SHP"};
-  const std::string good[] = {examplecat(), examplepay(), exampleshp()};
-  const std::uint64_t count[] = {12, 3, 3};
   struct {
     std::string link;  // the output's name in the directory
     int k;             // the pass that stops
