@@ -18,7 +18,11 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # the compiler's own to ship.
 set(CMAKE_EXE_LINKER_FLAGS_INIT -static)
 
+# Runs under wine, without its offers to install its .NET and HTML engines, which the
+# programs do not use and which would stop a first run in a new prefix to ask, and without
+# its own messages. An emulator given when configuring wins; an empty one means none.
 find_program(wine NAMES wine64 wine PATHS /usr/lib/wine)
-if(wine)
-  set(CMAKE_CROSSCOMPILING_EMULATOR ${wine})
+if(wine AND NOT DEFINED CMAKE_CROSSCOMPILING_EMULATOR)
+  set(CMAKE_CROSSCOMPILING_EMULATOR
+    ${CMAKE_COMMAND} -E env WINEDLLOVERRIDES=mscoree,mshtml= WINEDEBUG=-all ${wine})
 endif()

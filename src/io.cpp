@@ -58,6 +58,11 @@ std::string findname(std::string_view upper) {
   return best;
 }
 
+bool samefile(const std::string& a, const std::string& b) {
+  std::error_code ec;
+  return std::filesystem::equivalent(a, b, ec);
+}
+
 bool closeout(std::FILE* f) {
   bool ok = std::fflush(f) == 0 && !std::ferror(f);
   return std::fclose(f) == 0 && ok;

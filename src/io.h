@@ -72,5 +72,8 @@ bool samename(std::string_view a, std::string_view b);
 // Empty when there is none.
 std::string findname(std::string_view upper);
 
+// True when the entries named a and b both exist and are the same file, links followed.
+bool samefile(const std::string& a, const std::string& b);
+
 // Flushes and closes an output file: false if anything written to it was lost.
 bool closeout(std::FILE* f);

@@ -42,6 +42,13 @@ infile opentxt(std::string_view upper) {
   return infile(std::fopen(name.c_str(), "rb"));
 }
 
+// True when the entry named name is one of the run's control files, under any name.
+bool iscontrol(const std::string& name) {
+  for (const pass* q : {&catalogpass, &paymethpass, &shipperspass})
+    if (samefile(name, findname(q->ctl))) return true;
+  return false;
+}
+
 // The text of a text field: its bytes up to the first NUL.
 std::string_view fieldtext(const unsigned char* rec, field f) {
   const char* p = reinterpret_cast<const char*>(rec + f.off);
@@ -53,6 +60,7 @@ int run(const pass& p, unsigned char* rec) {
   infile txtfile = opentxt(p.ctl);
   if (!txtfile) return cant_open(p.ctl, 1);
   std::string out = findname(p.out);
+  if (iscontrol(out)) return cant_open(p.out, 0);  // creating it would truncate it
   std::FILE* dfile = std::fopen(out.empty() ? std::string(p.out).c_str() : out.c_str(), "wb");
   if (!dfile) return cant_open(p.out, 0);
   std::setvbuf(dfile, nullptr, _IONBF, 0);  // records come in large blocks: no second copy

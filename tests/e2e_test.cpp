@@ -52,6 +52,13 @@ std::string exampleshp() {
          shiprec("Collect at the shop", 0, 100, 0, 100).b;
 }
 
+// Each pass's control file and output, and what the examples compile to, in the order of the
+// passes.
+const std::string ctl[] = {"CATALOG.CTL", "PAYMETH.CTL", "SHIPPERS.CTL"};
+const std::string out[] = {"VARNOOK.CAT", "VARNOOK.PAY", "VARNOOK.SHP"};
+const std::string good[] = {examplecat(), examplepay(), exampleshp()};
+const std::uint64_t count[] = {12, 3, 3};
+
 const std::string fullreport = banner + counted(12, "CATALOG.CTL") + counted(3, "PAYMETH.CTL") +
                                counted(3, "SHIPPERS.CTL") + "| Done\n";
 
@@ -124,10 +131,6 @@ TEST_F(e2e, missingpaymethkeepsthecatalogandtheoldfiles) {
 // A control file or an output file that fails in one of the passes: the passes before it are
 // complete, the failing one reports, and no later pass runs.
 TEST_F(e2e, afailingfilestopstherunandkeepsearlierpasses) {
-  const std::string ctl[] = {"CATALOG.CTL", "PAYMETH.CTL", "SHIPPERS.CTL"};
-  const std::string out[] = {"VARNOOK.CAT", "VARNOOK.PAY", "VARNOOK.SHP"};
-  const std::string good[] = {examplecat(), examplepay(), exampleshp()};
-  const std::uint64_t count[] = {12, 3, 3};
   enum fault { ctldir, ctlunreadable, outdir, outfull };
   const bool linux_ = fs::exists("/dev/full") && fs::exists("/proc/self/mem");
   for (fault f : {ctldir, ctlunreadable, outdir, outfull}) {
@@ -170,6 +173,51 @@ TEST_F(e2e, afailingfilestopstherunandkeepsearlierpasses) {
       }
       outcome o = run();
       std::string what = "fault " + std::to_string(f) + " in " + ctl[k];
+      EXPECT_EQ(o.status, 1) << what;
+      EXPECT_EQ(o.out, console(report)) << what;
+      EXPECT_EQ(o.left, want) << what;
+    }
+  }
+}
+
+// An output file that is one of the control files, by a hard or a symbolic link: its pass
+// stops before creating it, so that no control file is ever truncated.
+TEST_F(e2e, outputthatisacontrolfileisnotcreated) {
+  struct {
+    std::string link;  // the output's name in the directory
+    int k;             // the pass that stops
+    int target;        // the control file the output is
+  } cases[] = {
+      {"VARNOOK.CAT", 0, 0},  // the pass's own control file
+      {"VARNOOK.PAY", 1, 0},  // an earlier pass's
+      {"varnook.cat", 0, 2},  // a later pass's, the output found in lower case
+      {"VARNOOK.SHP", 2, 1},
+  };
+#ifdef _WIN32
+  const bool symlinks = false;  // making one needs rights an operator seldom has
+#else
+  const bool symlinks = true;
+#endif
+  for (bool hard : {true, false}) {
+    if (!hard && !symlinks) continue;
+    for (const auto& c : cases) {
+      fs::remove_all(dir());
+      fs::create_directories(dir());
+      files want = examples();
+      put(want);
+      if (hard)
+        fs::create_hard_link(dir() / ctl[c.target], dir() / c.link);
+      else
+        fs::create_symlink(ctl[c.target], dir() / c.link);
+      want[c.link] = hard ? want[ctl[c.target]] : "<link>";
+      std::string report = banner;
+      for (int i = 0; i < c.k; ++i) {
+        report += counted(count[i], ctl[i]);
+        want[out[i]] = good[i];
+      }
+      report += "Error! Can't create " + out[c.k] + "\n";
+      outcome o = run();
+      std::string what = (hard ? "hard link " : "symbolic link ") + c.link + " to " + ctl[c.target];
       EXPECT_EQ(o.status, 1) << what;
       EXPECT_EQ(o.out, console(report)) << what;
       EXPECT_EQ(o.left, want) << what;
