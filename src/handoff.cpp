@@ -10,14 +10,7 @@ std::thread (*startthread)(std::function<void()> f) = [](std::function<void()> f
 std::size_t handoff::take() {
   if (thread_.joinable()) {
     std::unique_lock lock(m_);
-    if (done_ == taken_) {
-      waiting_ = true;
-      lock.unlock();
-      cv_.notify_one();  // the thread works the slots given, however few
-      lock.lock();
-      cv_.wait(lock, [this] { return done_ > taken_; });
-      waiting_ = false;
-    }
+    cv_.wait(lock, [this] { return done_ > taken_; });
   }
   return taken_++ % slots_;
 }
@@ -30,12 +23,11 @@ void handoff::give() {
     ++done_;
     return;
   }
-  bool wake;
   {
     std::lock_guard lock(m_);
-    wake = ++given_ - done_ == batch_;
+    ++given_;
   }
-  if (wake) cv_.notify_one();  // unlocked, so that the thread wakes to a free mutex
+  cv_.notify_one();  // unlocked, so that the thread wakes to a free mutex
 }
 
 bool handoff::spawn() {
@@ -69,22 +61,17 @@ bool handoff::finish() {
 void handoff::run() {
   std::unique_lock lock(m_);
   for (;;) {
-    cv_.wait(lock,
-             [this] { return quit_ || given_ - done_ >= batch_ || (waiting_ && given_ > done_); });
-    if (given_ == done_) return;  // finished
-    while (given_ > done_) {
-      std::size_t s = done_ % slots_;
-      bool stopped = stopped_;
-      lock.unlock();
-      bool more = !stopped && work_(s);
-      lock.lock();
-      stopped_ = !more;
-      ++done_;
-      if (waiting_) {
-        lock.unlock();
-        cv_.notify_one();
-        lock.lock();
-      }
-    }
+    cv_.wait(lock, [this] { return given_ > done_ || quit_; });
+    if (given_ == done_) return;
+    std::size_t s = done_ % slots_;
+    bool stopped = stopped_;
+    lock.unlock();
+    bool more = !stopped && work_(s);
+    lock.lock();
+    stopped_ = !more;
+    ++done_;
+    lock.unlock();
+    cv_.notify_one();
+    lock.lock();
   }
 }

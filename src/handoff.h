@@ -17,11 +17,9 @@ extern std::thread (*startthread)(std::function<void()> f);
 class handoff {
  public:
   // The work on slot s returns false when no slot after s is to be worked; every slot starts
-  // worked, ready to be taken. The thread wakes to work once batch slots wait for it, or the
-  // caller waits for one: a batch above 1 wakes it less often, and has it refill slots that the
-  // caller gave back a while ago, whose bytes the caller's processor no longer holds.
-  handoff(std::size_t slots, std::size_t batch, std::function<bool(std::size_t s)> work)
-      : slots_(slots), batch_(batch), work_(std::move(work)), given_(slots), done_(slots) {}
+  // worked, ready to be taken.
+  handoff(std::size_t slots, std::function<bool(std::size_t s)> work)
+      : slots_(slots), work_(std::move(work)), given_(slots), done_(slots) {}
   ~handoff() { finish(); }
   handoff(const handoff&) = delete;
   handoff& operator=(const handoff&) = delete;
@@ -41,7 +39,7 @@ class handoff {
  private:
   void run();  // the thread: works the slots given until finish is called
 
-  const std::size_t slots_, batch_;
+  const std::size_t slots_;
   const std::function<bool(std::size_t)> work_;
   bool tried_ = false;     // spawn was called
   std::size_t taken_ = 0;  // slots taken since the start, counted as given and done are
@@ -51,6 +49,5 @@ class handoff {
   std::size_t given_, done_;
   bool stopped_ = false;  // a work returned false
   bool quit_ = false;     // finish was called
-  bool waiting_ = false;  // the caller waits in take
   std::thread thread_;
 };

@@ -69,7 +69,7 @@ void load(source& in, block& b) {
 }  // namespace
 
 readahead::readahead(source& in)
-    : in_(in), loads_(2, 1, [this](std::size_t s) {
+    : in_(in), loads_(2, [this](std::size_t s) {
         load(in_, blocks_[s]);
         return !blocks_[s].last;
       }) {
