@@ -16,7 +16,9 @@
 
 namespace {
 
-double seconds(timeval t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; }
+double seconds(timeval t) {
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
+}
 
 // Holds this process's user to the one process it runs: false if that cannot be arranged.
 bool alone() {
