@@ -212,11 +212,15 @@ TEST_F(hostile, compilesthesamewithnothreadtobehad) {
   outcome threaded = run();
   ASSERT_EQ(threaded.status, 0);
   for (const char* name : {"VARNOOK.CAT", "VARNOOK.PAY", "VARNOOK.SHP"}) fs::remove(dir() / name);
+  // nobody writes in dir() and runs a copy of vcompile beside it, whatever lies above.
   fs::permissions(dir(), fs::perms::all);
-  wrap = std::string(setpriv) + " --reuid=nobody --regid=nogroup --clear-groups " + prlimit +
-         " --nproc=1 ";
-  if (runin(dir(), wrap + "/bin/sh -c '/bin/true & wait' 2>/dev/null") == 0)
+  fs::permissions(root_, fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+  fs::copy_file(program(VCOMPILE), root_ / "vcompile");
+  const std::string limit = std::string(setpriv) + " --reuid=nobody --regid=nogroup " +
+                            "--clear-groups " + prlimit + " --nproc=1 ";
+  if (runin(dir(), limit + "/bin/sh -c '/bin/true & wait' 2>/dev/null") == 0)
     GTEST_SKIP() << "the process limit lets nobody start a process here";
+  vcompile = limit + "../vcompile";
   outcome alone = run();
   EXPECT_EQ(alone.status, 0);
   EXPECT_EQ(alone.out, threaded.out);
