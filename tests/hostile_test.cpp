@@ -216,8 +216,10 @@ TEST_F(hostile, compilesthesamewithnothreadtobehad) {
   fs::permissions(dir(), fs::perms::all);
   fs::permissions(root_, fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
   fs::copy_file(program(VCOMPILE), root_ / "vcompile");
-  const std::string limit = std::string(setpriv) + " --reuid=nobody --regid=nogroup " +
-                            "--clear-groups " + prlimit + " --nproc=1 ";
+  // A sanitized build's leak check needs a thread of its own at exit: it is left out there.
+  const std::string limit = "/usr/bin/env ASAN_OPTIONS=detect_leaks=0 " + std::string(setpriv) +
+                            " --reuid=nobody --regid=nogroup --clear-groups " + prlimit +
+                            " --nproc=1 ";
   if (runin(dir(), limit + "/bin/sh -c '/bin/true & wait' 2>/dev/null") == 0)
     GTEST_SKIP() << "the process limit lets nobody start a process here";
   vcompile = limit + "../vcompile";
