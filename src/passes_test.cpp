@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "image.h"
+#include "refusing.h"
 
 namespace {
 
@@ -104,6 +105,55 @@ TEST(passes, areaderrorkeepstherecordsclosedbeforeit) {
       EXPECT_EQ(got.r.st, status::readerr) << c.p.ctl << " failing at " << failat;
       EXPECT_EQ(got.r.count, closed) << c.p.ctl << " failing at " << failat;
       EXPECT_EQ(got.out, whole.substr(0, closed * c.p.size)) << c.p.ctl << " failing at " << failat;
+    }
+  }
+}
+
+// A catalog of about 1.3 MB: large enough that it is read ahead and its records are written on
+// threads of their own; the item at overlongat, if any, has one line too many.
+std::string bigcatalog(int overlongat = -1) {
+  std::string bytes;
+  for (int i = 0; i < 12000; ++i) {
+    bytes += "Tools\nSwift no. " + std::to_string(i) + "\n" + std::to_string(i % 97) + ".5\n1.8\n";
+    for (int note = 0; note < 1 + i % 6; ++note) bytes += std::string(10 + i % 50, 'n') + "\n";
+    if (i == overlongat)
+      for (int note = 0; note < 6; ++note) bytes += "more\n";
+    bytes += "&\n";
+  }
+  return bytes;
+}
+
+TEST(catalog, compilesthesamewhenthreadsarerefused) {
+  // Refusing the first, the second or both thread starts of a pass: the reading thread, the
+  // writing thread, or both are then done without.
+  const std::string good = bigcatalog(), overlong = bigcatalog(11000);
+  ASSERT_GT(good.size(), std::size_t{1} << 20);
+  struct {
+    const std::string& bytes;
+    std::size_t failat;
+    status want;
+  } cases[] = {
+      {good, memsource::npos, status::ok},
+      {overlong, memsource::npos, status::overlong},
+      {good, good.size() - 1000, status::readerr},
+  };
+  for (const auto& c : cases) {
+    run threaded = [&] {
+      refusing none(0);
+      run got = compilemem(catalogpass, c.bytes, c.failat);
+      EXPECT_EQ(refusing::asked(), 2u) << "both threads are asked for";
+      return got;
+    }();
+    EXPECT_EQ(threaded.r.st, c.want);
+    EXPECT_GT(threaded.out.size(), std::size_t{1} << 20);
+    for (unsigned refuse : {1u, 2u, 3u}) {
+      refusing r(refuse);
+      run got = compilemem(catalogpass, c.bytes, c.failat);
+      EXPECT_EQ(refusing::asked(), 2u) << "refused " << refuse;
+      EXPECT_EQ(got.r.st, threaded.r.st) << "refused " << refuse;
+      EXPECT_EQ(got.r.count, threaded.r.count) << "refused " << refuse;
+      EXPECT_TRUE(got.out == threaded.out) << "refused " << refuse;
+      EXPECT_EQ(got.rec, threaded.rec) << "refused " << refuse;
     }
   }
 }

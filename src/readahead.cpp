@@ -68,54 +68,23 @@ void load(source& in, block& b) {
 
 }  // namespace
 
-readahead::readahead(source& in) : in_(in) {}
-
-readahead::~readahead() {
-  if (!reader_.joinable()) return;
-  {
-    std::lock_guard lock(m_);
-    stop_ = true;
+readahead::readahead(source& in)
+    : in_(in), loads_(2, [this](std::size_t s) {
+        load(in_, blocks_[s]);
+        return !blocks_[s].last;
+      }) {
+  for (int s = 0; s < 2; ++s) {
+    loads_.take();
+    loads_.give();
   }
-  cv_.notify_all();
-  reader_.join();
 }
 
 const block& readahead::next() {
-  if (!reader_.joinable()) {
-    taken_ = taken_ == 0 ? 1 : 0;
-    block& b = blocks_[static_cast<std::size_t>(taken_)];
-    load(in_, b);
-    inline_ += b.len;
-    if (!b.last && inline_ >= inlinebytes) {
-      ready_ = 1;
-      reader_ = std::thread(&readahead::fill, this, taken_ ^ 1);
-    }
-    return b;
+  if (held_) {
+    inline_ += held_->len;
+    if (inline_ >= inlinebytes) loads_.spawn();  // else, or if refused, read in line
+    loads_.give();
   }
-  std::unique_lock lock(m_);
-  --ready_;  // the block given before
-  lock.unlock();
-  cv_.notify_all();  // unlocked, so that the reading thread wakes to a free mutex
-  lock.lock();
-  cv_.wait(lock, [this] { return ready_ > 0; });
-  taken_ = taken_ == 0 ? 1 : 0;
-  return blocks_[static_cast<std::size_t>(taken_)];
-}
-
-void readahead::fill(int k) {
-  for (;; k ^= 1) {
-    {
-      std::unique_lock lock(m_);
-      cv_.wait(lock, [this] { return ready_ < 2 || stop_; });
-      if (stop_) return;
-    }
-    block& b = blocks_[static_cast<std::size_t>(k)];
-    load(in_, b);
-    {
-      std::lock_guard lock(m_);
-      ++ready_;
-    }
-    cv_.notify_all();
-    if (b.last) return;
-  }
+  held_ = &blocks_[loads_.take()];
+  return *held_;
 }

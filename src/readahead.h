@@ -1,15 +1,14 @@
 // A control file read ahead: once a file proves large, a thread of its own reads the next block
 // of bytes and splits its lines while the reading loop takes those of the current one, so that
-// the system's copying of the file, the line splitting and the compiling overlap. Small files
-// are read in line, where a thread would cost more than it saves.
+// the system's copying of the file, the line splitting and the compiling overlap. Small files,
+// where a thread would cost more than it saves, are read in line, and so is any file when the
+// system refuses the thread.
 #pragma once
 
-#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
-#include <mutex>
-#include <thread>
 
+#include "handoff.h"
 #include "io.h"
 
 // One block of a control file as read: its bytes, and its first lines already split.
@@ -34,7 +33,6 @@ struct block {
 class readahead {
  public:
   explicit readahead(source& in);
-  ~readahead();
   readahead(const readahead&) = delete;
   readahead& operator=(const readahead&) = delete;
 
@@ -44,17 +42,10 @@ class readahead {
 
  private:
   static constexpr std::size_t inlinebytes = 1 << 20;  // read in line before the thread starts
-  // The reading thread: fills the blocks in turn from block k until the last or until stopped.
-  void fill(int k);
 
   source& in_;
-  block blocks_[2];         // held in place: a small file then costs no allocation
-  int taken_ = -1;          // the block the reading loop holds, or -1 before the first
-  std::size_t inline_ = 0;  // bytes read in line so far
-  // Shared with the reading thread, under m_: the blocks filled and not yet given back.
-  std::mutex m_;
-  std::condition_variable cv_;
-  int ready_ = 0;  // the block the loop holds counts too
-  bool stop_ = false;
-  std::thread reader_;
+  block blocks_[2];              // held in place: a small file then costs no allocation
+  const block* held_ = nullptr;  // the block the reading loop holds
+  std::size_t inline_ = 0;       // bytes given back before the thread was started
+  handoff loads_;                // of blocks_, each loaded with the next bytes of in_
 };

@@ -1,17 +1,12 @@
-// Records on their way to a sink, gathered into large blocks. Once a file proves large, two
-// threads take turns: while one writes the block it has just filled, the other goes on compiling
-// into its own block. Each block is so written by the thread whose cache holds its records, and
-// refilled by that same thread, so that no record crosses between processors on its way out.
+// Records on their way to a sink, gathered into large blocks. Once a file proves large, a thread
+// of its own writes each block while the reading loop fills the next; if the system refuses the
+// thread, the loop writes each block itself when it is full.
 #pragma once
 
-#include <atomic>
-#include <condition_variable>
 #include <cstddef>
-#include <cstdint>
 #include <cstring>
-#include <mutex>
-#include <thread>
 
+#include "handoff.h"
 #include "io.h"
 
 // A block of records being filled.
@@ -42,7 +37,7 @@ class filler {
 
 class recwriter {
  public:
-  explicit recwriter(sink& out) : out_(out) {}
+  explicit recwriter(sink& out);
   recwriter(const recwriter&) = delete;
   recwriter& operator=(const recwriter&) = delete;
 
@@ -52,22 +47,9 @@ class recwriter {
 
  private:
   static constexpr std::size_t blocksize = 3 << 16;  // 192 KiB: no larger, to keep memory small
-  // One of the two threads: fills and writes its block every other turn, from turn first on.
-  void turns(filler& f, std::uint64_t first);
-  // Waits until ready() holds, and returns with lock, unlocked on entry, locked. The other thread
-  // is most often a few microseconds from making it so, sooner than a sleeping thread would be
-  // woken: so it spins a while before it sleeps.
-  template <typename cond>
-  void await(std::unique_lock<std::mutex>& lock, cond ready);
 
   sink& out_;
   unsigned char blocks_[2][blocksize];  // held in place: a small file then costs no allocation
-  // Shared by the two threads, changed under m_.
-  std::mutex m_;
-  std::condition_variable cv_;
-  std::atomic<std::uint64_t> turn_ = 0;     // the block to fill next: thread turn_ % 2 fills it
-  std::atomic<std::uint64_t> written_ = 0;  // blocks written, in order
-  std::atomic<bool> more_ = true;           // the filler has records left to add
-  bool ok_ = true;                          // every write so far succeeded
-  std::thread other_;  // the second thread, started once the first block is full
+  std::size_t used_[2] = {};            // bytes filled in each
+  handoff writes_;                      // of blocks_, each written to out_
 };

@@ -56,7 +56,7 @@ class e2e : public testing::Test {
   outcome run(const std::string& args = "", std::string redirect = "") {
     fs::path out = root_ / "stdout", peak = root_ / "peak";
     if (redirect.empty()) redirect = ">\"" + out.string() + "\"";
-    std::string cmd = "\"" + program(VCOMPILE) + "\" " + args + " " + redirect;
+    std::string cmd = vcompile + " " + args + " " + redirect;
 #ifdef PEAKRUN
     cmd = "\"" + program(PEAKRUN) + "\" \"" + peak.string() + "\" " + cmd;
 #endif
@@ -77,4 +77,6 @@ class e2e : public testing::Test {
   }
   static constexpr std::uintmax_t bigfile = 1 << 24;
   fs::path root_;
+  // The command that runs vcompile, as the shell reads it: the built one, or one that sets limits.
+  std::string vcompile = "\"" + program(VCOMPILE) + "\"";
 };

@@ -10,6 +10,10 @@
 #include <random>
 #include <string>
 
+#ifndef _WIN32
+#include <unistd.h>
+#endif
+
 #include "harness.h"
 #include "image.h"
 #include "model.h"
@@ -35,6 +39,15 @@ void repeat(std::string& block, const std::string& unit) {
   for (int i = 0; i < (1 << 16); ++i) block += unit;
 }
 
+// Writes a catalog of 3,000 items, about 1.5 MB: large enough that it is read ahead and its
+// records are written on threads of their own, with every block in use.
+void largecatalog(const fs::path& p) {
+  std::string unit = "Tools\nSwift\n45\n1.8\n";
+  for (int note = 0; note < 6; ++note) unit += std::string(79, 'n') + "\n";
+  unit += "&\n";
+  generate(p, 3000 * unit.size(), [&](std::string& b) { b = unit; });
+}
+
 class hostile : public e2e {
  protected:
   // Runs over the examples with CATALOG.CTL replaced by what gen writes, after a first run
@@ -44,10 +57,7 @@ class hostile : public e2e {
   outcome catalog(const std::function<void(const fs::path&)>& gen) {
     put(examples());
     if (baselinekb_ == 0) {
-      std::string unit = "Tools\nSwift\n45\n1.8\n";
-      for (int note = 0; note < 6; ++note) unit += std::string(79, 'n') + "\n";
-      unit += "&\n";
-      generate(dir() / "CATALOG.CTL", 3000 * unit.size(), [&](std::string& b) { b = unit; });
+      largecatalog(dir() / "CATALOG.CTL");
       baselinekb_ = run().peakkb;
     }
     gen(dir() / "CATALOG.CTL");
@@ -185,6 +195,39 @@ TEST_F(hostile, fileendinginsidealine) {
     if (c.count == 2) want += item(2, "Tools", "Swift", 45, 1.8f).b;
     EXPECT_EQ(o.left["VARNOOK.CAT"], want) << c.bytes;
   }
+}
+
+// Where no thread can be had, as for a user at the process limit of a container, the run is done
+// in line with the same report, files and status.
+TEST_F(hostile, compilesthesamewithnothreadtobehad) {
+#ifdef _WIN32
+  GTEST_SKIP() << "needs a process limit for a user";
+#else
+  const char* setpriv = "/usr/bin/setpriv";
+  const char* prlimit = "/usr/bin/prlimit";
+  if (geteuid() != 0 || !fs::exists(setpriv) || !fs::exists(prlimit))
+    GTEST_SKIP() << "needs root, " << setpriv << " and " << prlimit << " to run as nobody";
+  put(examples());
+  largecatalog(dir() / "CATALOG.CTL");
+  outcome threaded = run();
+  ASSERT_EQ(threaded.status, 0);
+  for (const char* name : {"VARNOOK.CAT", "VARNOOK.PAY", "VARNOOK.SHP"}) fs::remove(dir() / name);
+  // nobody writes in dir() and runs a copy of vcompile beside it, whatever lies above.
+  fs::permissions(dir(), fs::perms::all);
+  fs::permissions(root_, fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+  fs::copy_file(program(VCOMPILE), root_ / "vcompile");
+  // A sanitized build's leak check needs a thread of its own at exit: it is left out there.
+  const std::string limit = "/usr/bin/env ASAN_OPTIONS=detect_leaks=0 " + std::string(setpriv) +
+                            " --reuid=nobody --regid=nogroup --clear-groups " + prlimit +
+                            " --nproc=1 ";
+  if (runin(dir(), limit + "/bin/sh -c '/bin/true & wait' 2>/dev/null") == 0)
+    GTEST_SKIP() << "the process limit lets nobody start a process here";
+  vcompile = limit + "../vcompile";
+  outcome alone = run();
+  EXPECT_EQ(alone.status, 0);
+  EXPECT_EQ(alone.out, threaded.out);
+  EXPECT_TRUE(alone.left == threaded.left) << "the files differ";
+#endif
 }
 
 }  // namespace
