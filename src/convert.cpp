@@ -52,6 +52,79 @@ constexpr bool exactfloat = std::numeric_limits<float>::is_iec559 && FLT_EVAL_ME
 // The powers of ten that 32-bit reals hold exactly.
 constexpr float tens[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
 
+// What the general scan of a real reads at the start of a text.
+struct realscan {
+  enum { number, inf, nan } what = number;
+  bool neg = false;
+  std::uint64_t digits = 0;  // the first keep significant digits, as a number
+  int nd = 0;                // digits kept
+  long scale = 0;            // the power of ten that scales them
+  std::size_t end = 0;       // where the number's text ends; 0 when there is none
+  static constexpr int keep = 18;
+};
+
+realscan scanreal(std::string_view s) {
+  realscan r;
+  std::size_t i = skipspace(s);
+  bool signed_ = i < s.size() && (s[i] == '+' || s[i] == '-');
+  r.neg = signed_ && s[i] == '-';
+  if (signed_) {
+    std::string_view word = s.substr(++i, 3);
+    if (word == "INF" || word == "NAN") {
+      r.what = word == "INF" ? realscan::inf : realscan::nan;
+      r.end = i + 3;
+      return r;
+    }
+  }
+  bool any = false;  // a digit was read
+  auto take = [&](char c, bool fraction) {
+    any = true;
+    if (r.nd == realscan::keep) {
+      r.scale += !fraction;
+      return;
+    }
+    if (r.nd > 0 || c != '0') {
+      r.digits = r.digits * 10 + static_cast<std::uint64_t>(c - '0');
+      ++r.nd;
+    }
+    r.scale -= fraction;
+  };
+  for (; i < s.size() && digit(s[i]); ++i) take(s[i], false);
+  if (i < s.size() && s[i] == '.')
+    for (++i; i < s.size() && digit(s[i]); ++i) take(s[i], true);
+  if (!any) return r;
+  r.end = i;
+  if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+    std::size_t j = i + 1;
+    bool eneg = j < s.size() && s[j] == '-';
+    if (j < s.size() && (s[j] == '+' || s[j] == '-')) ++j;
+    long e = 0;
+    std::size_t from = j;
+    for (; j < s.size() && digit(s[j]); ++j) e = std::min(e * 10 + (s[j] - '0'), 100000L);
+    if (j > from) r.end = j;
+    r.scale += eneg ? -e : e;
+  }
+  return r;
+}
+
+// The integer at the start of a text, accumulated in 32 bits, and where its text ends.
+struct intscan {
+  std::uint32_t v = 0;
+  std::size_t end = 0;  // 0 when there is no digit
+};
+
+intscan scanint(std::string_view s) {
+  intscan r;
+  std::size_t i = skipspace(s);
+  bool neg = i < s.size() && s[i] == '-';
+  if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
+  std::size_t from = i;
+  for (; i < s.size() && digit(s[i]); ++i) r.v = r.v * 10 + static_cast<std::uint32_t>(s[i] - '0');
+  if (neg) r.v = 0u - r.v;
+  if (i > from) r.end = i;
+  return r;
+}
+
 }  // namespace
 
 float realconv(std::string_view s) {
@@ -75,65 +148,31 @@ float realconv(std::string_view s) {
       return static_cast<float>(digits) / tens[places];
     }
   }
-  std::size_t i = skipspace(s);
-  bool signed_ = i < s.size() && (s[i] == '+' || s[i] == '-');
-  bool neg = signed_ && s[i] == '-';
-  if (signed_) {
-    std::string_view word = s.substr(++i, 3);
-    if (word == "INF") return withsign(neg, std::numeric_limits<float>::infinity());
-    if (word == "NAN") return std::bit_cast<float>(neg ? 0xFFC00000u : 0x7FC00000u);
-  }
-  // The first 18 significant digits as a number, and the power of ten that scales them.
-  constexpr int keep = 18;
-  std::uint64_t digits = 0;
-  int nd = 0;  // digits kept
-  long scale = 0;
-  auto take = [&](char c, bool fraction) {
-    if (nd == keep) {
-      scale += !fraction;
-      return;
-    }
-    if (nd > 0 || c != '0') {
-      digits = digits * 10 + static_cast<std::uint64_t>(c - '0');
-      ++nd;
-    }
-    scale -= fraction;
-  };
-  for (; i < s.size() && digit(s[i]); ++i) take(s[i], false);
-  if (i < s.size() && s[i] == '.')
-    for (++i; i < s.size() && digit(s[i]); ++i) take(s[i], true);
-  if (nd == 0) return withsign(neg, 0.0f);  // no digit, or zeros only
-  if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
-    std::size_t j = i + 1;
-    bool eneg = j < s.size() && s[j] == '-';
-    if (j < s.size() && (s[j] == '+' || s[j] == '-')) ++j;
-    long e = 0;
-    for (; j < s.size() && digit(s[j]); ++j) e = std::min(e * 10 + (s[j] - '0'), 100000L);
-    scale += eneg ? -e : e;
-  }
+  realscan r = scanreal(s);
+  if (r.what == realscan::inf) return withsign(r.neg, std::numeric_limits<float>::infinity());
+  if (r.what == realscan::nan) return std::bit_cast<float>(r.neg ? 0xFFC00000u : 0x7FC00000u);
+  if (r.nd == 0) return withsign(r.neg, 0.0f);  // no digit, or zeros only
   // Digits and a power of ten that are both exact as 32-bit reals give the nearest real in one
   // rounded multiplication or division.
-  if (exactfloat && digits <= std::uint64_t{1} << 24 && scale >= -10 && scale <= 10) {
-    float d = static_cast<float>(digits);
-    return withsign(neg, scale < 0 ? d / tens[-scale] : d * tens[scale]);
+  if (exactfloat && r.digits <= std::uint64_t{1} << 24 && r.scale >= -10 && r.scale <= 10) {
+    float d = static_cast<float>(r.digits);
+    return withsign(r.neg, r.scale < 0 ? d / tens[-r.scale] : d * tens[r.scale]);
   }
   // Otherwise read back as one canonical number, rounded once to the nearest 32-bit real.
   char num[48];
-  char* e = std::to_chars(num, num + keep, digits).ptr;
+  char* e = std::to_chars(num, num + realscan::keep, r.digits).ptr;
   *e = 'e';
-  char* end = std::to_chars(e + 1, num + sizeof num, scale).ptr;
+  char* end = std::to_chars(e + 1, num + sizeof num, r.scale).ptr;
   float v = 0;
   if (std::from_chars(num, end, v).ec == std::errc::result_out_of_range)
-    v = scale > 0 ? std::numeric_limits<float>::infinity() : 0.0f;
-  return withsign(neg, v);
+    v = r.scale > 0 ? std::numeric_limits<float>::infinity() : 0.0f;
+  return withsign(r.neg, v);
 }
 
+std::size_t realend(std::string_view s) { return scanreal(s).end; }
+
 std::int16_t intconv(std::string_view s) {
-  std::size_t i = skipspace(s);
-  bool neg = i < s.size() && s[i] == '-';
-  if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
-  std::uint32_t v = 0;
-  for (; i < s.size() && digit(s[i]); ++i) v = v * 10 + static_cast<std::uint32_t>(s[i] - '0');
-  if (neg) v = 0u - v;
-  return static_cast<std::int16_t>(static_cast<std::uint16_t>(v));
+  return static_cast<std::int16_t>(static_cast<std::uint16_t>(scanint(s).v));
 }
+
+std::size_t intend(std::string_view s) { return scanint(s).end; }

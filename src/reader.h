@@ -131,3 +131,7 @@ float realconv(std::string_view s);
 
 // The decimal integer at the start of s, accumulated in 32 bits, low 16 bits kept.
 std::int16_t intconv(std::string_view s);
+
+// Where the text of the number that realconv or intconv reads from s ends; 0 if it reads none.
+std::size_t realend(std::string_view s);
+std::size_t intend(std::string_view s);

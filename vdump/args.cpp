@@ -1,6 +1,6 @@
 #include "args.h"
 
-options parse(const std::vector<std::string>& args) {
+options parse(const std::vector<std::string>& args, tool t) {
   options o;
   bool more = true;  // options may still follow
   for (std::size_t i = 0; i < args.size() && o.error.empty(); ++i) {
@@ -11,7 +11,7 @@ options parse(const std::vector<std::string>& args) {
       more = false;
     } else if (a == "--help" || a == "-h") {
       o.help = true;
-    } else if (a == "--ctl") {
+    } else if (a == "--ctl" && t == tool::vdump) {
       o.ctl = true;
     } else if (a == "--type" || a.starts_with("--type=")) {
       std::string tag = a.size() > 6 ? a.substr(7) : i + 1 < args.size() ? args[++i] : "";
@@ -20,7 +20,7 @@ options parse(const std::vector<std::string>& args) {
       o.error = "unknown option " + a;
     }
   }
-  if (o.error.empty() && !o.help) {
+  if (o.error.empty() && !o.help && t == tool::vdump) {
     if (o.files.empty()) o.error = "no file named";
     if (o.ctl && o.files.size() > 1) o.error = "--ctl takes one file";
   }

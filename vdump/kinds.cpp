@@ -28,11 +28,23 @@ const kind* bytag(std::string_view tag) {
   return nullptr;
 }
 
+namespace {
+
+std::string_view basename(std::string_view path) { return path.substr(path.find_last_of('/') + 1); }
+
+}  // namespace
+
 const kind* byname(std::string_view path) {
-  std::string_view base = path.substr(path.find_last_of('/') + 1);
+  std::string_view base = basename(path);
   std::size_t dot = base.find_last_of('.');
   if (dot == std::string_view::npos) return nullptr;
   for (const kind& k : kinds)
     if (samename(base.substr(dot + 1), k.tag)) return &k;
+  return nullptr;
+}
+
+const kind* byctl(std::string_view path) {
+  for (const kind& k : kinds)
+    if (samename(basename(path), k.p.ctl)) return &k;
   return nullptr;
 }

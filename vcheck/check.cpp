@@ -1,0 +1,321 @@
+#include "check.h"
+
+#include <algorithm>
+#include <bit>
+#include <charconv>
+#include <cstring>
+#include <limits>
+#include <string_view>
+
+#include "cp437.h"
+#include "fields.h"
+#include "reader.h"
+
+namespace {
+
+constexpr char ctrlz = 26;
+
+// Passes a source's bytes on unchanged, noting whether bytes stand behind the first Ctrl-Z.
+class zwatch final : public source {
+ public:
+  explicit zwatch(source& in) : in_(in) {}
+  std::ptrdiff_t read(char* buf, std::size_t n) override {
+    std::ptrdiff_t got = in_.read(buf, n);
+    if (got > 0 && !met_)
+      if (auto* z =
+              static_cast<const char*>(std::memchr(buf, ctrlz, static_cast<std::size_t>(got)))) {
+        met_ = true;
+        behind_ = z + 1 < buf + got;
+      }
+    return got;
+  }
+  // True when a Ctrl-Z was read and more bytes follow it; reads on to tell, if need be.
+  bool behind() {
+    char c;
+    if (met_ && !behind_) behind_ = in_.read(&c, 1) > 0;
+    return behind_;
+  }
+
+ private:
+  source& in_;
+  bool met_ = false, behind_ = false;
+};
+
+bool blank(std::string_view s) {
+  return std::all_of(s.begin(), s.end(), [](char c) { return c == ' ' || c == '\t'; });
+}
+
+std::string plural(std::size_t n, const std::string& what) {
+  return std::to_string(n) + " " + what + (n == 1 ? "" : "s");
+}
+
+std::string quoted(std::string_view bytes) { return "\"" + utf8(bytes) + "\""; }
+
+// The value of slot s in rec, as a message shows it.
+std::string shown(const unsigned char* rec, const slot& s) {
+  std::string v = value(rec, s);
+  return s.how == conv::text ? quoted(v) : v;
+}
+
+// The index of the first byte beyond ASCII in s, when s is valid UTF-8 holding such bytes.
+std::size_t utf8at(std::string_view s) {
+  std::size_t first = s.size();
+  for (std::size_t i = 0; i < s.size();) {
+    auto c = static_cast<unsigned char>(s[i]);
+    std::size_t n = c < 0x80                ? 0
+                    : c >= 0xC2 && c < 0xE0 ? 1
+                    : c >= 0xE0 && c < 0xF0 ? 2
+                    : c >= 0xF0 && c < 0xF5 ? 3
+                                            : 9;
+    if (n == 9 || (n > 0 && i + n >= s.size())) return std::string_view::npos;
+    for (std::size_t j = 1; j <= n; ++j)
+      if ((static_cast<unsigned char>(s[i + j]) & 0xC0u) != 0x80u) return std::string_view::npos;
+    if (n > 0 && first == s.size()) first = i;
+    i += n + 1;
+  }
+  return first == s.size() ? std::string_view::npos : first;
+}
+
+// The position of an INF or NAN word in s in any case, when realconv does not read it.
+std::size_t unreadword(std::string_view s) {
+  std::size_t i = s.find_first_not_of(" \t");
+  if (i == std::string_view::npos) return i;
+  bool sign = s[i] == '+' || s[i] == '-';
+  std::string word(s.substr(i + sign, 3));
+  for (char& c : word) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+  if (word != "INF" && word != "NAN") return std::string_view::npos;
+  if (sign && s.substr(i + 1, 3) == word) return std::string_view::npos;  // read
+  return i + sign;
+}
+
+class checker final : public observer {
+ public:
+  checker(const kind& k, const std::function<void(const finding&)>& out) : k_(k), out_(out) {}
+  void line(const seenline& l, const unsigned char* rec) override;
+  void end(bool open) override;
+  // Reports a Ctrl-Z with bytes behind it, after the end.
+  void ctrlz();
+  summary sum;
+
+ private:
+  void emit(finding f);
+  void release();  // gives out the findings held
+  finding at(const seenline& l, std::size_t col, std::string what, bool error = false) const {
+    return {l.nr, col, error, std::move(what), item_, {}, false};
+  }
+  void data(const seenline& l, const unsigned char* rec);
+  void number(const seenline& l, const slot& s, const unsigned char* rec);
+  void closed(const seenline& l, const unsigned char* rec);
+  std::string name(std::size_t slot) const { return std::string(k_.names[slot]); }
+
+  const kind& k_;
+  const std::function<void(const finding&)>& out_;
+  std::uint64_t item_ = 1;   // the item being read
+  std::uint64_t begun_ = 0;  // the line of its first data line
+  std::size_t filled_ = 0;   // its data lines
+  // The item has only blank data lines so far, which lose nothing at the end of the file: what
+  // it would be told is held back until a later line shows it is no such end.
+  bool holding_ = false;
+  std::vector<finding> held_;
+  std::uint64_t last_ = 0;  // the line seen last, and whether a line feed ended it
+  bool lf_ = true;
+};
+
+void checker::emit(finding f) {
+  if (holding_) {
+    held_.push_back(std::move(f));
+    return;
+  }
+  ++(f.error ? sum.errors : sum.warnings);
+  out_(f);
+}
+
+void checker::release() {
+  holding_ = false;
+  for (finding& f : held_) emit(std::move(f));
+  held_.clear();
+}
+
+void checker::line(const seenline& l, const unsigned char* rec) {
+  const linefacts& f = l.facts;
+  last_ = l.nr;
+  lf_ = f.lf;
+  if (f.crs > 1)
+    emit(at(l, f.cr,
+            std::to_string(f.crs) +
+                " carriage returns without a line feed: vcompile ends lines only at line feeds, "
+                "so all the lines they end are read as this one line; save the file with LF or "
+                "CR LF line ends",
+            true));
+  else if (f.crs == 1)
+    emit(at(l, f.cr,
+            "carriage return without a line feed: vcompile drops it and reads what stands on "
+            "both sides of it as one line"));
+  if (l.k == seenline::data) return data(l, rec);
+  if (l.k == seenline::terminator && l.closes) closed(l, rec);
+}
+
+void checker::data(const seenline& l, const unsigned char* rec) {
+  const auto& slots = k_.p.slots;
+  if (l.slot == slots.size()) {
+    release();
+    finding f = at(l, 0,
+                   "item begun at line " + std::to_string(begun_) + " has more than " +
+                       std::to_string(slots.size()) +
+                       " data lines: vcompile stops the run here, and this item and everything "
+                       "after it are not compiled; is an \"&\" line missing?",
+                   true);
+    f.stops = true;
+    return emit(std::move(f));
+  }
+  filled_ = l.slot + 1;
+  if (l.slot == 0) {
+    begun_ = l.nr;
+    if (blank(l.text)) {
+      holding_ = true;
+      emit(at(l, 0,
+              "blank line opens an item: it is stored as its " + name(0) +
+                  ", and every later line of the item moves one field down; remove it"));
+    }
+  } else if (holding_ && !blank(l.text)) {
+    release();
+  }
+  const slot& s = slots[l.slot];
+  const linefacts& f = l.facts;
+  auto with = [&](finding x) {
+    x.values.emplace_back(l.slot, value(rec, s));
+    emit(std::move(x));
+  };
+  std::size_t lead = l.text.find_first_not_of(" \t");
+  if (lead != 0 && lead != std::string_view::npos && std::strchr("&*;", l.text[lead]))
+    return with(at(l, lead + 1,
+                   std::string("a space before \"") + l.text[lead] +
+                       "\" makes this a data line, stored as " + name(l.slot) + ": " +
+                       shown(rec, s) + "; remove the space"));
+  if (f.nul)
+    with(at(l, f.nul,
+            "NUL byte: the line's text ends here and the rest is dropped; " + name(l.slot) +
+                " is " + shown(rec, s)));
+  if (s.how != conv::text) return number(l, s, rec);
+  std::size_t len = f.nul ? f.nul - 1 : f.len, keep = s.f.width - 1;
+  if (len > keep)
+    with(at(l, keep + 1,
+            name(l.slot) + " of " + std::to_string(len) + " characters is longer than its " +
+                std::to_string(keep) + ": stored as " + shown(rec, s)));
+  std::size_t u = utf8at(l.text);
+  if (u != std::string_view::npos)
+    with(at(l, u + 1,
+            "text in UTF-8: the shop shows code page 437, so it reads " + shown(rec, s) +
+                "; save the file in code page 437"));
+}
+
+void checker::number(const seenline& l, const slot& s, const unsigned char* rec) {
+  auto with = [&](finding x) {
+    x.values.emplace_back(l.slot, value(rec, s));
+    emit(std::move(x));
+  };
+  std::string_view t = l.text;
+  const std::string what = name(l.slot) + " is stored as " + value(rec, s);
+  if (l.facts.len > lines::maxtext)
+    with(at(l, lines::maxtext + 1,
+            "line of " + std::to_string(l.facts.len) + " characters: only its first " +
+                std::to_string(lines::maxtext) + " are read; " + what));
+  if (blank(t)) return;  // an empty number is 0, as meant
+  std::size_t end = s.how == conv::real ? realend(t) : intend(t);
+  std::size_t word = s.how == conv::real ? unreadword(t) : std::string_view::npos;
+  if (word != std::string_view::npos) {
+    with(at(l, word + 1,
+            "INF and NAN are read only in upper case behind a sign: " + what +
+                "; write +INF, -INF or +NAN"));
+  } else if (!blank(t.substr(end))) {
+    std::string hint = end > 0 && t[end] == ',' ? "; write a point, not a comma" : "";
+    with(at(l, end + 1,
+            (end == 0 ? "not a number: " : "the number ends here and the rest is ignored: ") +
+                what + hint));
+  }
+  if (end == 0) return;
+  std::string_view num = t.substr(0, end);
+  if (s.how == conv::real) {
+    auto bits = decodefixed32(rec + s.f.off);
+    float v = std::bit_cast<float>(bits);
+    std::string_view mant = num.substr(0, num.find_first_of("eE"));
+    bool nonzero = mant.find_first_of("123456789") != std::string_view::npos;
+    if (v == std::numeric_limits<float>::infinity() || v == -std::numeric_limits<float>::infinity())
+      with(at(l, 0, "number too large for a 32-bit real: " + what));
+    else if (v == 0 && nonzero)
+      with(at(l, 0, "number too small for a 32-bit real: " + what));
+    return;
+  }
+  std::string_view digits = num.substr(num.find_first_not_of(" \t\n\v\f\r+"));
+  long long v = 0;
+  auto [p, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), v);
+  if (ec != std::errc{} || v < std::numeric_limits<std::int16_t>::min() ||
+      v > std::numeric_limits<std::int16_t>::max())
+    with(at(l, 0,
+            name(l.slot) + " " + std::string(digits) +
+                " does not fit 16 bits: stored as its low 16 bits, " + value(rec, s)));
+}
+
+void checker::closed(const seenline& l, const unsigned char* rec) {
+  release();
+  const auto& slots = k_.p.slots;
+  finding f = at(l, 0, "");
+  for (std::size_t i = filled_; i < slots.size(); ++i) {
+    const unsigned char* b = rec + slots[i].f.off;
+    if (std::all_of(b, b + slots[i].f.width, [](unsigned char c) { return c == 0; })) continue;
+    f.what += (f.values.empty() ? "" : ", ") + name(i) + " " + shown(rec, slots[i]);
+    f.values.emplace_back(i, value(rec, slots[i]));
+  }
+  if (!f.values.empty()) {
+    f.what = "item has only " + plural(filled_, "data line") +
+             ", so it carries the previous item's " + f.what + "; give each a line of its own";
+    emit(std::move(f));
+  }
+  ++item_;
+  filled_ = 0;
+}
+
+void checker::end(bool open) {
+  if (open && holding_) {  // blank lines at the end of the file: nothing lost
+    holding_ = false;
+    held_.clear();
+  } else if (open) {
+    emit({begun_,
+          0,
+          true,
+          "the last item, begun here, has no terminator line: it is not written; add a line "
+          "\"&\" after it",
+          item_,
+          {},
+          false});
+  }
+}
+
+void checker::ctrlz() {
+  emit({last_ + (lf_ ? 1 : 0),
+        0,
+        true,
+        "a Ctrl-Z (byte 26) ends the file here: the text after it is never read; remove it",
+        item_,
+        {},
+        false});
+}
+
+}  // namespace
+
+summary check(source& in, const kind& k, const std::function<void(const finding&)>& out) {
+  zwatch z(in);
+  checker c(k, out);
+  std::vector<unsigned char> rec(k.p.size);
+  result r = observe(z, k.p, rec.data(), c);
+  c.sum.items = r.count;
+  c.sum.readerr = r.st == status::readerr;
+  if (r.st == status::ok && z.behind()) c.ctrlz();
+  return c.sum;
+}
+
+std::string reportline(const std::string& name, const finding& f) {
+  std::string s = name + ":" + std::to_string(f.line) + ":";
+  if (f.col) s += std::to_string(f.col) + ":";
+  return s + (f.error ? " error: " : " warning: ") + f.what + "\n";
+}
