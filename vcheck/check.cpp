@@ -100,8 +100,9 @@ class checker final : public observer {
  private:
   void emit(finding f);
   void release();  // gives out the findings held
-  finding at(const seenline& l, std::size_t col, std::string what, bool error = false) const {
-    return {l.nr, col, error, std::move(what), item_, {}, false};
+  finding at(const seenline& l, std::size_t col, std::string what, bool error = false,
+             std::uint64_t item = 1) const {
+    return {l.nr, col, error, std::move(what), item ? item_ : 0, {}, false};
   }
   void data(const seenline& l, const unsigned char* rec);
   void number(const seenline& l, const slot& s, const unsigned char* rec);
@@ -140,6 +141,7 @@ void checker::line(const seenline& l, const unsigned char* rec) {
   const linefacts& f = l.facts;
   last_ = l.nr;
   lf_ = f.lf;
+  if (l.k == seenline::data && l.slot == 0 && blank(l.text)) holding_ = true;  // as data() will
   if (f.crs > 1)
     emit(at(l, f.cr,
             std::to_string(f.crs) +
@@ -147,10 +149,19 @@ void checker::line(const seenline& l, const unsigned char* rec) {
                 "so all the lines they end are read as this one line; save the file with LF or "
                 "CR LF line ends",
             true));
-  else if (f.crs == 1)
-    emit(at(l, f.cr,
-            "carriage return without a line feed: vcompile drops it and reads what stands on "
-            "both sides of it as one line"));
+  else if (f.crs == 1) {
+    finding x = at(l, f.cr,
+                   "carriage return without a line feed: vcompile drops it and reads what stands "
+                   "on both sides of it as one line");
+    if (l.k == seenline::data && l.slot < k_.p.slots.size()) {
+      const slot& s = k_.p.slots[l.slot];
+      x.what += "; " + name(l.slot) + " is " + shown(rec, s);
+      x.values.emplace_back(l.slot, value(rec, s));
+    } else {
+      x.item = 0;
+    }
+    emit(std::move(x));
+  }
   if (l.k == seenline::data) return data(l, rec);
   if (l.k == seenline::terminator && l.closes) closed(l, rec);
 }
@@ -239,6 +250,7 @@ void checker::number(const seenline& l, const slot& s, const unsigned char* rec)
     auto bits = decodefixed32(rec + s.f.off);
     float v = std::bit_cast<float>(bits);
     std::string_view mant = num.substr(0, num.find_first_of("eE"));
+    if (mant.find_first_of("0123456789") == std::string_view::npos) return;  // INF or NAN
     bool nonzero = mant.find_first_of("123456789") != std::string_view::npos;
     if (v == std::numeric_limits<float>::infinity() || v == -std::numeric_limits<float>::infinity())
       with(at(l, 0, "number too large for a 32-bit real: " + what));

@@ -17,8 +17,9 @@ struct finding {
   std::size_t col = 0;  // column, from 1; 0 when none helps
   bool error = false;   // the shop loses data; otherwise compiled, but not as written
   std::string what;
-  // What the finding says vcompile writes: item (from 1) is the record, and each value is that
-  // of a slot's field as fields' value() spells it. stops: vcompile stops at this item.
+  // What the finding says vcompile writes: item (from 1) is the record it speaks of, 0 if none;
+  // each value is that of a slot's field in it, as fields' value() spells it. An error about an
+  // item that values nothing says it is not written; stops, that vcompile stops at it.
   std::uint64_t item = 0;
   std::vector<std::pair<std::size_t, std::string>> values;
   bool stops = false;

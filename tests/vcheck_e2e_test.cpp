@@ -1,0 +1,106 @@
+// Runs the built vcheck in a fresh directory, as an operator would.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "run.h"
+#include "tempdir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct outcome {
+  int status;
+  std::string out, err;
+};
+
+class vcheck : public testing::Test {
+ protected:
+  void SetUp() override { root_ = freshdir("vcheck"); }
+  void TearDown() override { fs::remove_all(root_); }
+
+  void put(const std::string& name, const std::string& bytes) {
+    std::ofstream(root_ / name, std::ios::binary) << bytes;
+  }
+  outcome run(const std::string& args) {
+    fs::path out = root_ / "stdout", err = root_ / "stderr";
+    int status = runin(root_, "\"" + program(VCHECK) + "\" " + args + " >\"" + out.string() +
+                                  "\" 2>\"" + err.string() + "\"");
+    outcome o{status, slurp(out), slurp(err)};
+    fs::remove(out);
+    fs::remove(err);
+    return o;
+  }
+  fs::path root_;
+};
+
+TEST_F(vcheck, findsnothingintheshippedexamples) {
+  for (const char* n : {"CATALOG.CTL", "PAYMETH.CTL", "SHIPPERS.CTL"})
+    fs::copy_file(fs::path(EXAMPLES) / n, root_ / n);
+  outcome o = run("");
+  EXPECT_EQ(o.status, 0);
+  EXPECT_EQ(o.out, console("CATALOG.CTL: 12 items, 0 errors, 0 warnings\n"
+                           "PAYMETH.CTL: 3 items, 0 errors, 0 warnings\n"
+                           "SHIPPERS.CTL: 3 items, 0 errors, 0 warnings\n"));
+  EXPECT_EQ(o.err, "");
+}
+
+TEST_F(vcheck, reportsfindingsbylineandsetsthestatus) {
+  put("catalog.ctl", "Yarn\nAlpaca\n8,50\n0.13\n&\n");
+  put("old-shippers", "Post\n1\n2\n3\n4\n&\n");
+  put("PAYMETH.CTL", "Cash\n0\n\n0\n0\n&\n");
+  outcome o = run("catalog.ctl --type=shp old-shippers PAYMETH.CTL");
+  EXPECT_EQ(o.status, 1);
+  EXPECT_EQ(o.out, console("catalog.ctl:3:2: warning: the number ends here and the rest is "
+                           "ignored: weighta is stored as 8; write a point, not a comma\n"
+                           "catalog.ctl:5: warning: item has only 4 data lines, so it carries "
+                           "the previous item's weightb 0.13; give each a line of its own\n"
+                           "catalog.ctl: 1 item, 0 errors, 2 warnings\n"
+                           "old-shippers: 1 item, 0 errors, 0 warnings\n"
+                           "PAYMETH.CTL: 1 item, 0 errors, 0 warnings\n"));
+  // Without --type, the name tells the kind; the default files are found without regard to case.
+  o = run("catalog.ctl");
+  EXPECT_EQ(o.status, 1);
+  EXPECT_EQ(o.out, console("catalog.ctl:3:2: warning: the number ends here and the rest is "
+                           "ignored: price is stored as 8; write a point, not a comma\n"
+                           "catalog.ctl: 1 item, 0 errors, 1 warning\n"));
+  EXPECT_EQ(run("").out.substr(0, 12), "catalog.ctl:");
+}
+
+TEST_F(vcheck, failswithstatustwo) {
+  put("CATALOG.CTL", "A\nB\n1\n2\n&\n");
+  fs::create_directories(root_ / "PAYMETH.CTL");
+  struct {
+    std::string args, out, err;
+  } cases[] = {
+      {"--bogus", "", "vcheck: unknown option --bogus (vcheck --help tells more)\n"},
+      {"--type xyz a", "", "vcheck: --type needs cat, pay or shp (vcheck --help tells more)\n"},
+      {"notes.txt", "notes.txt: error: can't tell its kind from its name: use --type cat|pay|shp\n",
+       ""},
+      {"PAYMETH.CTL CATALOG.CTL",
+       "PAYMETH.CTL: error: can't open: it is a directory\nPAYMETH.CTL: not checked\n"
+       "CATALOG.CTL: 1 item, 0 errors, 0 warnings\n",
+       ""},
+  };
+  for (const auto& c : cases) {
+    outcome o = run(c.args);
+    EXPECT_EQ(o.status, 2) << c.args;
+    EXPECT_EQ(o.out, console(c.out)) << c.args;
+    EXPECT_EQ(o.err, console(c.err)) << c.args;
+  }
+  outcome o = run("SHIPPERS.CTL");
+  EXPECT_EQ(o.status, 2);
+  EXPECT_EQ(o.out.substr(0, 33), "SHIPPERS.CTL: error: can't open: ");
+}
+
+TEST_F(vcheck, helps) {
+  outcome o = run("--help");
+  EXPECT_EQ(o.status, 0);
+  EXPECT_EQ(o.out.substr(0, 14), "usage: vcheck ");
+  EXPECT_EQ(o.err, "");
+}
+
+}  // namespace
