@@ -54,10 +54,9 @@ TEST_F(vcheck, reportsfindingsbylineandsetsthestatus) {
   put("PAYMETH.CTL", "Cash\n0\n\n0\n0\n&\n");
   outcome o = run("catalog.ctl --type=shp old-shippers PAYMETH.CTL");
   EXPECT_EQ(o.status, 1);
-  EXPECT_EQ(o.out, console("catalog.ctl:3:2: warning: the number ends here and the rest is "
+  EXPECT_EQ(o.out, console("catalog.ctl:2:1: warning: not a number: pricea is stored as 0\n"
+                           "catalog.ctl:3:2: warning: the number ends here and the rest is "
                            "ignored: weighta is stored as 8; write a point, not a comma\n"
-                           "catalog.ctl:5: warning: item has only 4 data lines, so it carries "
-                           "the previous item's weightb 0.13; give each a line of its own\n"
                            "catalog.ctl: 1 item, 0 errors, 2 warnings\n"
                            "old-shippers: 1 item, 0 errors, 0 warnings\n"
                            "PAYMETH.CTL: 1 item, 0 errors, 0 warnings\n"));
