@@ -196,10 +196,11 @@ TEST(numbers, endwherethereadingstops) {
     EXPECT_EQ(realend(c.s), c.real) << c.s;
     EXPECT_EQ(intend(c.s), c.integer) << c.s;
     // What stands behind the end of a number changes nothing ("-" alone gives -0).
-    if (c.real > 0)
+    if (c.real > 0) {
       EXPECT_EQ(std::bit_cast<std::uint32_t>(realconv(c.s.substr(0, c.real))),
                 std::bit_cast<std::uint32_t>(realconv(c.s)))
           << c.s;
+    }
     EXPECT_EQ(intconv(c.s.substr(0, c.integer)), intconv(c.s)) << c.s;
   }
 }

@@ -178,8 +178,11 @@ void agree(const kind& k, const std::string& text, std::size_t step, tally& t) {
       ++t.values;
     }
   }
-  for (const finding& f : found)
-    if (f.item > r.count) EXPECT_EQ(f.item, lost) << reportline("F", f);
+  for (const finding& f : found) {
+    if (f.item > r.count) {
+      EXPECT_EQ(f.item, lost) << reportline("F", f);
+    }
+  }
   EXPECT_EQ(stopped, r.st == status::overlong);
 }
 

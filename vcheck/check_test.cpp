@@ -10,6 +10,8 @@
 
 namespace {
 
+using namespace std::string_literals;
+
 struct checked {
   std::string report;  // every finding's line, then the summary's figures
   summary sum;
@@ -104,7 +106,7 @@ TEST(check, findsbyline) {
       {cat, "A\nB\n1\n2\nnote\n&\nC\nD\n3\n&\n",  // notes are cleared between items
        "F:10: warning: item has only 3 data lines, so it carries the previous item's weight 2; "
        "give each a line of its own\n"},
-      {shp, std::string("Po\0st\n1\r2\n3\n4\n&\n", 19),
+      {shp, "Po\0st\n1\r2\n3\n4\n&\n"s,
        "F:1:3: warning: NUL byte: the line's text ends here and the rest is dropped; method is "
        "\"Po\"\n"
        "F:2:2: warning: carriage return without a line feed: vcompile drops it and reads what "
