@@ -63,6 +63,9 @@ struct realscan {
   static constexpr int keep = 18;
 };
 
+// Scans the real at the start of s, finding where its text ends only when withend: the
+// conversion itself does without.
+template <bool withend>
 realscan scanreal(std::string_view s) {
   realscan r;
   std::size_t i = skipspace(s);
@@ -72,13 +75,13 @@ realscan scanreal(std::string_view s) {
     std::string_view word = s.substr(++i, 3);
     if (word == "INF" || word == "NAN") {
       r.what = word == "INF" ? realscan::inf : realscan::nan;
-      r.end = i + 3;
+      if constexpr (withend) r.end = i + 3;
       return r;
     }
   }
   bool any = false;  // a digit was read
   auto take = [&](char c, bool fraction) {
-    any = true;
+    if constexpr (withend) any = true;
     if (r.nd == realscan::keep) {
       r.scale += !fraction;
       return;
@@ -92,8 +95,12 @@ realscan scanreal(std::string_view s) {
   for (; i < s.size() && digit(s[i]); ++i) take(s[i], false);
   if (i < s.size() && s[i] == '.')
     for (++i; i < s.size() && digit(s[i]); ++i) take(s[i], true);
-  if (!any) return r;
-  r.end = i;
+  if constexpr (withend) {
+    if (!any) return r;
+    r.end = i;
+  } else if (r.nd == 0) {
+    return r;  // no digit, or zeros only: 0 whatever the exponent
+  }
   if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
     std::size_t j = i + 1;
     bool eneg = j < s.size() && s[j] == '-';
@@ -101,7 +108,7 @@ realscan scanreal(std::string_view s) {
     long e = 0;
     std::size_t from = j;
     for (; j < s.size() && digit(s[j]); ++j) e = std::min(e * 10 + (s[j] - '0'), 100000L);
-    if (j > from) r.end = j;
+    if (withend && j > from) r.end = j;
     r.scale += eneg ? -e : e;
   }
   return r;
@@ -113,6 +120,7 @@ struct intscan {
   std::size_t end = 0;  // 0 when there is no digit
 };
 
+template <bool withend>
 intscan scanint(std::string_view s) {
   intscan r;
   std::size_t i = skipspace(s);
@@ -121,7 +129,7 @@ intscan scanint(std::string_view s) {
   std::size_t from = i;
   for (; i < s.size() && digit(s[i]); ++i) r.v = r.v * 10 + static_cast<std::uint32_t>(s[i] - '0');
   if (neg) r.v = 0u - r.v;
-  if (i > from) r.end = i;
+  if (withend && i > from) r.end = i;
   return r;
 }
 
@@ -148,7 +156,7 @@ float realconv(std::string_view s) {
       return static_cast<float>(digits) / tens[places];
     }
   }
-  realscan r = scanreal(s);
+  realscan r = scanreal<false>(s);
   if (r.what == realscan::inf) return withsign(r.neg, std::numeric_limits<float>::infinity());
   if (r.what == realscan::nan) return std::bit_cast<float>(r.neg ? 0xFFC00000u : 0x7FC00000u);
   if (r.nd == 0) return withsign(r.neg, 0.0f);  // no digit, or zeros only
@@ -169,10 +177,10 @@ float realconv(std::string_view s) {
   return withsign(r.neg, v);
 }
 
-std::size_t realend(std::string_view s) { return scanreal(s).end; }
+std::size_t realend(std::string_view s) { return scanreal<true>(s).end; }
 
 std::int16_t intconv(std::string_view s) {
-  return static_cast<std::int16_t>(static_cast<std::uint16_t>(scanint(s).v));
+  return static_cast<std::int16_t>(static_cast<std::uint16_t>(scanint<false>(s).v));
 }
 
-std::size_t intend(std::string_view s) { return scanint(s).end; }
+std::size_t intend(std::string_view s) { return scanint<true>(s).end; }
