@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <charconv>
+#include <cmath>
 #include <cstring>
 #include <limits>
 #include <string_view>
@@ -49,7 +50,12 @@ std::string plural(std::size_t n, const std::string& what) {
   return std::to_string(n) + " " + what + (n == 1 ? "" : "s");
 }
 
-std::string quoted(std::string_view bytes) { return "\"" + utf8(bytes) + "\""; }
+std::string quoted(std::string_view bytes) {
+  std::string q = "\"";  // appended, not joined with +: GCC 12 warns falsely of the join
+  q += utf8(bytes);
+  q += '"';
+  return q;
+}
 
 // The value of slot s in rec, as a message shows it.
 std::string shown(const unsigned char* rec, const slot& s) {
@@ -226,23 +232,23 @@ void checker::number(const seenline& l, const slot& s, const unsigned char* rec)
     emit(std::move(x));
   };
   std::string_view t = l.text;
-  const std::string what = name(l.slot) + " is stored as " + value(rec, s);
+  auto stored = [&] { return name(l.slot) + " is stored as " + value(rec, s); };
   if (l.facts.len > lines::maxtext)
     with(at(l, lines::maxtext + 1,
             "line of " + std::to_string(l.facts.len) + " characters: only its first " +
-                std::to_string(lines::maxtext) + " are read; " + what));
+                std::to_string(lines::maxtext) + " are read; " + stored()));
   if (blank(t)) return;  // an empty number is 0, as meant
   std::size_t end = s.how == conv::real ? realend(t) : intend(t);
   std::size_t word = s.how == conv::real ? unreadword(t) : std::string_view::npos;
   if (word != std::string_view::npos) {
     with(at(l, word + 1,
-            "INF and NAN are read only in upper case behind a sign: " + what +
+            "INF and NAN are read only in upper case behind a sign: " + stored() +
                 "; write +INF, -INF or +NAN"));
   } else if (!blank(t.substr(end))) {
     std::string hint = end > 0 && t[end] == ',' ? "; write a point, not a comma" : "";
     with(at(l, end + 1,
             (end == 0 ? "not a number: " : "the number ends here and the rest is ignored: ") +
-                what + hint));
+                stored() + hint));
   }
   if (end == 0) return;
   std::string_view num = t.substr(0, end);
@@ -252,10 +258,10 @@ void checker::number(const seenline& l, const slot& s, const unsigned char* rec)
     std::string_view mant = num.substr(0, num.find_first_of("eE"));
     if (mant.find_first_of("0123456789") == std::string_view::npos) return;  // INF or NAN
     bool nonzero = mant.find_first_of("123456789") != std::string_view::npos;
-    if (v == std::numeric_limits<float>::infinity() || v == -std::numeric_limits<float>::infinity())
-      with(at(l, 0, "number too large for a 32-bit real: " + what));
+    if (std::isinf(v))
+      with(at(l, 0, "number too large for a 32-bit real: " + stored()));
     else if (v == 0 && nonzero)
-      with(at(l, 0, "number too small for a 32-bit real: " + what));
+      with(at(l, 0, "number too small for a 32-bit real: " + stored()));
     return;
   }
   std::string_view digits = num.substr(num.find_first_not_of(" \t\n\v\f\r+"));
