@@ -1,6 +1,8 @@
 // Runs the built vcheck in a fresh directory, as an operator would.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -94,6 +96,29 @@ TEST_F(vcheck, failswithstatustwo) {
   EXPECT_EQ(o.status, 2);
   EXPECT_EQ(o.out.substr(0, 33), "SHIPPERS.CTL: error: can't open: ");
 }
+
+#ifdef PEAKRUN
+// vcheck streams: its memory does not grow with the control file.
+TEST_F(vcheck, keepsitsmemoryflat) {
+  auto peak = [&](std::size_t items) {
+    std::string text;
+    for (std::size_t i = 0; i < items; ++i)
+      text += "Yarn\r\nMerino wool skein " + std::to_string(i) + "\r\n6,95\r\n0.25\r\n" +
+              std::string(i % 7 * 40, 'n') + "\r\n&\r\n";
+    put("CATALOG.CTL", text);
+    fs::path kb = root_ / "peak";
+    EXPECT_EQ(
+        runin(root_, "\"" + program(PEAKRUN) + "\" \"" + kb.string() + "\" \"" + program(VCHECK) +
+                         "\" CATALOG.CTL >\"" + (root_ / "stdout").string() + "\""),
+        1);
+    return std::atol(slurp(kb).c_str());
+  };
+  long small = peak(10000), large = peak(200000);  // 1.7 MB and 33 MB
+  EXPECT_GT(small, 0);
+  EXPECT_LE(large, small + 2048) << "1.7 MB catalog " << small << " kB";
+  std::printf("peak memory %ld kB (1.7 MB catalog %ld kB)\n", large, small);
+}
+#endif
 
 TEST_F(vcheck, helps) {
   outcome o = run("--help");
