@@ -51,6 +51,7 @@ int checkfile(const std::string& name, const kind& k) {
   summary s = check(in, k, [&](const finding& x) { say(reportline(name, x)); });
   std::fclose(f);
   if (s.readerr) say(name + ": error: can't read: the file is checked only up to here\n");
+  s.errors += s.readerr;
   say(name + ": " + plural(s.items, "item") + ", " + plural(s.errors, "error") + ", " +
       plural(s.warnings, "warning") + "\n");
   if (s.readerr) return 2;
