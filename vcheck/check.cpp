@@ -328,6 +328,7 @@ summary check(source& in, const kind& k, const std::function<void(const finding&
   result r = observe(z, k.p, rec.data(), c);
   c.sum.items = r.count;
   c.sum.readerr = r.st == status::readerr;
+  c.sum.errors += c.sum.readerr;
   if (r.st == status::ok && z.behind()) c.ctrlz();
   return c.sum;
 }
@@ -336,4 +337,9 @@ std::string reportline(const std::string& name, const finding& f) {
   std::string s = name + ":" + std::to_string(f.line) + ":";
   if (f.col) s += std::to_string(f.col) + ":";
   return s + (f.error ? " error: " : " warning: ") + f.what + "\n";
+}
+
+std::string summaryline(const std::string& name, const summary& s) {
+  return name + ": " + plural(s.items, "item") + ", " + plural(s.errors, "error") + ", " +
+         plural(s.warnings, "warning") + "\n";
 }

@@ -26,9 +26,9 @@ struct finding {
 };
 
 struct summary {
-  std::uint64_t items = 0;  // records vcompile writes
-  std::uint64_t errors = 0, warnings = 0;
-  bool readerr = false;  // the file could not be read to its end
+  std::uint64_t items = 0;                 // records vcompile writes
+  std::uint64_t errors = 0, warnings = 0;  // a read error counts as an error
+  bool readerr = false;                    // the file could not be read to its end
 };
 
 // Checks the control file in of kind k, giving each finding to out in the order of its lines.
@@ -36,3 +36,6 @@ summary check(source& in, const kind& k, const std::function<void(const finding&
 
 // A finding as a line of the report about the file named name.
 std::string reportline(const std::string& name, const finding& f);
+
+// The summary of the file named name as the last line of its report.
+std::string summaryline(const std::string& name, const summary& s);

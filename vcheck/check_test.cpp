@@ -125,7 +125,10 @@ TEST(check, sumsupeachfile) {
   EXPECT_EQ(c.sum.errors, 1u);
   EXPECT_EQ(c.sum.warnings, 1u);
   EXPECT_FALSE(c.sum.readerr);
-  EXPECT_TRUE(run(cat, shipper + shipper, 15).sum.readerr);
+  EXPECT_EQ(summaryline("F", c.sum), "F: 2 items, 1 error, 1 warning\n");
+  c = run(cat, shipper + shipper, 15);
+  EXPECT_TRUE(c.sum.readerr);
+  EXPECT_EQ(summaryline("F", c.sum), "F: 1 item, 1 error, 0 warnings\n");  // read before it failed
 }
 
 }  // namespace

@@ -33,10 +33,6 @@ constexpr std::string_view usage =
 
 void say(std::string_view s) { std::fwrite(s.data(), 1, s.size(), stdout); }
 
-std::string plural(std::uint64_t n, const std::string& what) {
-  return std::to_string(n) + " " + what + (n == 1 ? "" : "s");
-}
-
 // Checks one file: returns its exit status.
 int checkfile(const std::string& name, const kind& k) {
   auto fail = [&](const std::string& why) {
@@ -51,9 +47,7 @@ int checkfile(const std::string& name, const kind& k) {
   summary s = check(in, k, [&](const finding& x) { say(reportline(name, x)); });
   std::fclose(f);
   if (s.readerr) say(name + ": error: can't read: the file is checked only up to here\n");
-  s.errors += s.readerr;
-  say(name + ": " + plural(s.items, "item") + ", " + plural(s.errors, "error") + ", " +
-      plural(s.warnings, "warning") + "\n");
+  say(summaryline(name, s));
   if (s.readerr) return 2;
   return s.errors + s.warnings > 0 ? 1 : 0;
 }
