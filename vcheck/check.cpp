@@ -105,6 +105,11 @@ class checker final : public observer {
 
  private:
   void emit(finding f);
+  // Emits f about data line l, with the value its slot holds in rec.
+  void about(const seenline& l, const unsigned char* rec, finding f) {
+    f.values.emplace_back(l.slot, value(rec, k_.p.slots[l.slot]));
+    emit(std::move(f));
+  }
   void release();  // gives out the findings held
   finding at(const seenline& l, std::size_t col, std::string what, bool error = false,
              std::uint64_t item = 1) const {
@@ -160,13 +165,12 @@ void checker::line(const seenline& l, const unsigned char* rec) {
                    "carriage return without a line feed: vcompile drops it and reads what stands "
                    "on both sides of it as one line");
     if (l.k == seenline::data && l.slot < k_.p.slots.size()) {
-      const slot& s = k_.p.slots[l.slot];
-      x.what += "; " + name(l.slot) + " is " + shown(rec, s);
-      x.values.emplace_back(l.slot, value(rec, s));
+      x.what += "; " + name(l.slot) + " is " + shown(rec, k_.p.slots[l.slot]);
+      about(l, rec, std::move(x));
     } else {
-      x.item = 0;
+      x.item = 0;  // nothing stored
+      emit(std::move(x));
     }
-    emit(std::move(x));
   }
   if (l.k == seenline::data) return data(l, rec);
   if (l.k == seenline::terminator && l.closes) closed(l, rec);
@@ -199,56 +203,55 @@ void checker::data(const seenline& l, const unsigned char* rec) {
   }
   const slot& s = slots[l.slot];
   const linefacts& f = l.facts;
-  auto with = [&](finding x) {
-    x.values.emplace_back(l.slot, value(rec, s));
-    emit(std::move(x));
-  };
   std::size_t lead = l.text.find_first_not_of(" \t");
   if (lead != 0 && lead != std::string_view::npos && std::strchr("&*;", l.text[lead]))
-    return with(at(l, lead + 1,
-                   std::string("a space before \"") + l.text[lead] +
-                       "\" makes this a data line, stored as " + name(l.slot) + ": " +
-                       shown(rec, s) + "; remove the space"));
+    return about(l, rec,
+                 at(l, lead + 1,
+                    std::string("a space before \"") + l.text[lead] +
+                        "\" makes this a data line, stored as " + name(l.slot) + ": " +
+                        shown(rec, s) + "; remove the space"));
   if (f.nul)
-    with(at(l, f.nul,
-            "NUL byte: the line's text ends here and the rest is dropped; " + name(l.slot) +
-                " is " + shown(rec, s)));
+    about(l, rec,
+          at(l, f.nul,
+             "NUL byte: the line's text ends here and the rest is dropped; " + name(l.slot) +
+                 " is " + shown(rec, s)));
   if (s.how != conv::text) return number(l, s, rec);
   std::size_t len = f.nul ? f.nul - 1 : f.len, keep = s.f.width - 1;
   if (len > keep)
-    with(at(l, keep + 1,
-            name(l.slot) + " of " + std::to_string(len) + " characters is longer than its " +
-                std::to_string(keep) + ": stored as " + shown(rec, s)));
+    about(l, rec,
+          at(l, keep + 1,
+             name(l.slot) + " of " + std::to_string(len) + " characters is longer than its " +
+                 std::to_string(keep) + ": stored as " + shown(rec, s)));
   std::size_t u = utf8at(l.text);
   if (u != std::string_view::npos)
-    with(at(l, u + 1,
-            "text in UTF-8: the shop shows code page 437, so it reads " + shown(rec, s) +
-                "; save the file in code page 437"));
+    about(l, rec,
+          at(l, u + 1,
+             "text in UTF-8: the shop shows code page 437, so it reads " + shown(rec, s) +
+                 "; save the file in code page 437"));
 }
 
 void checker::number(const seenline& l, const slot& s, const unsigned char* rec) {
-  auto with = [&](finding x) {
-    x.values.emplace_back(l.slot, value(rec, s));
-    emit(std::move(x));
-  };
   std::string_view t = l.text;
   auto stored = [&] { return name(l.slot) + " is stored as " + value(rec, s); };
   if (l.facts.len > lines::maxtext)
-    with(at(l, lines::maxtext + 1,
-            "line of " + std::to_string(l.facts.len) + " characters: only its first " +
-                std::to_string(lines::maxtext) + " are read; " + stored()));
+    about(l, rec,
+          at(l, lines::maxtext + 1,
+             "line of " + std::to_string(l.facts.len) + " characters: only its first " +
+                 std::to_string(lines::maxtext) + " are read; " + stored()));
   if (blank(t)) return;  // an empty number is 0, as meant
   std::size_t end = s.how == conv::real ? realend(t) : intend(t);
   std::size_t word = s.how == conv::real ? unreadword(t) : std::string_view::npos;
   if (word != std::string_view::npos) {
-    with(at(l, word + 1,
-            "INF and NAN are read only in upper case behind a sign: " + stored() +
-                "; write +INF, -INF or +NAN"));
+    about(l, rec,
+          at(l, word + 1,
+             "INF and NAN are read only in upper case behind a sign: " + stored() +
+                 "; write +INF, -INF or +NAN"));
   } else if (!blank(t.substr(end))) {
     std::string hint = end > 0 && t[end] == ',' ? "; write a point, not a comma" : "";
-    with(at(l, end + 1,
-            (end == 0 ? "not a number: " : "the number ends here and the rest is ignored: ") +
-                stored() + hint));
+    about(l, rec,
+          at(l, end + 1,
+             (end == 0 ? "not a number: " : "the number ends here and the rest is ignored: ") +
+                 stored() + hint));
   }
   if (end == 0) return;
   std::string_view num = t.substr(0, end);
@@ -259,9 +262,9 @@ void checker::number(const seenline& l, const slot& s, const unsigned char* rec)
     if (mant.find_first_of("0123456789") == std::string_view::npos) return;  // INF or NAN
     bool nonzero = mant.find_first_of("123456789") != std::string_view::npos;
     if (std::isinf(v))
-      with(at(l, 0, "number too large for a 32-bit real: " + stored()));
+      about(l, rec, at(l, 0, "number too large for a 32-bit real: " + stored()));
     else if (v == 0 && nonzero)
-      with(at(l, 0, "number too small for a 32-bit real: " + stored()));
+      about(l, rec, at(l, 0, "number too small for a 32-bit real: " + stored()));
     return;
   }
   std::string_view digits = num.substr(num.find_first_not_of(" \t\n\v\f\r+"));
@@ -269,9 +272,10 @@ void checker::number(const seenline& l, const slot& s, const unsigned char* rec)
   auto [p, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), v);
   if (ec != std::errc{} || v < std::numeric_limits<std::int16_t>::min() ||
       v > std::numeric_limits<std::int16_t>::max())
-    with(at(l, 0,
-            name(l.slot) + " " + std::string(digits) +
-                " does not fit 16 bits: stored as its low 16 bits, " + value(rec, s)));
+    about(l, rec,
+          at(l, 0,
+             name(l.slot) + " " + std::string(digits) +
+                 " does not fit 16 bits: stored as its low 16 bits, " + value(rec, s)));
 }
 
 void checker::closed(const seenline& l, const unsigned char* rec) {
