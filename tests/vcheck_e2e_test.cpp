@@ -115,10 +115,12 @@ TEST_F(vcheck, keepsitsmemoryflat) {
               std::string(i % 7 * 40, 'n') + "\r\n&\r\n";
     put("CATALOG.CTL", text);
     fs::path kb = root_ / "peak";
-    EXPECT_EQ(
-        runin(root_, "\"" + program(PEAKRUN) + "\" \"" + kb.string() + "\" \"" + program(VCHECK) +
-                         "\" CATALOG.CTL >\"" + (root_ / "stdout").string() + "\""),
-        1);
+    // Built with AddressSanitizer, vcheck would count the freed memory that the sanitizer holds
+    // back from reuse, up to 256 MiB: a quarantine of 1 MiB leaves its own memory to be seen.
+    EXPECT_EQ(runin(root_, "ASAN_OPTIONS=quarantine_size_mb=1 \"" + program(PEAKRUN) + "\" \"" +
+                               kb.string() + "\" \"" + program(VCHECK) + "\" CATALOG.CTL >\"" +
+                               (root_ / "stdout").string() + "\""),
+              1);
     return std::atol(slurp(kb).c_str());
   };
   long small = peak(10000), large = peak(200000);  // 1.7 MB and 33 MB
