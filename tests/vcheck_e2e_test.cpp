@@ -95,6 +95,7 @@ TEST_F(vcheck, failswithstatustwo) {
   outcome o = run("SHIPPERS.CTL");
   EXPECT_EQ(o.status, 2);
   EXPECT_EQ(o.out.substr(0, 33), "SHIPPERS.CTL: error: can't open: ");
+#ifndef _WIN32
   if (fs::exists("/proc/self/mem")) {  // opens, but fails at the first read
     fs::create_symlink("/proc/self/mem", root_ / "SHIPPERS.CTL");
     o = run("SHIPPERS.CTL");
@@ -103,6 +104,7 @@ TEST_F(vcheck, failswithstatustwo) {
               "SHIPPERS.CTL: error: can't read: the file is checked only up to here\n"
               "SHIPPERS.CTL: 0 items, 1 error, 0 warnings\n");
   }
+#endif
 }
 
 #ifdef PEAKRUN
