@@ -42,8 +42,18 @@ class zwatch final : public source {
   bool met_ = false, behind_ = false;
 };
 
-bool blank(std::string_view s) {
-  return std::all_of(s.begin(), s.end(), [](char c) { return c == ' ' || c == '\t'; });
+bool space(char c) { return c == ' ' || c == '\t'; }
+bool digit(char c) { return c >= '0' && c <= '9'; }
+
+bool blank(std::string_view s) { return std::all_of(s.begin(), s.end(), space); }
+
+// Where the first character of s that is not a space or tab stands, or s.size().
+std::size_t lead(std::string_view s) {
+  return static_cast<std::size_t>(std::find_if_not(s.begin(), s.end(), space) - s.begin());
+}
+
+bool has(std::string_view s, char from, char to) {
+  return std::any_of(s.begin(), s.end(), [=](char c) { return c >= from && c <= to; });
 }
 
 std::string plural(std::size_t n, const std::string& what) {
@@ -65,6 +75,9 @@ std::string shown(const unsigned char* rec, const slot& s) {
 
 // The index of the first byte beyond ASCII in s, when s is valid UTF-8 holding such bytes.
 std::size_t utf8at(std::string_view s) {
+  unsigned high = 0;  // gathered without a branch, so that the test is quick where all is ASCII
+  for (char c : s) high |= static_cast<unsigned char>(c);
+  if ((high & 0x80u) == 0) return std::string_view::npos;
   std::size_t first = s.size();
   for (std::size_t i = 0; i < s.size();) {
     auto c = static_cast<unsigned char>(s[i]);
@@ -84,8 +97,8 @@ std::size_t utf8at(std::string_view s) {
 
 // The position of an INF or NAN word in s in any case, when realconv does not read it.
 std::size_t unreadword(std::string_view s) {
-  std::size_t i = s.find_first_not_of(" \t");
-  if (i == std::string_view::npos) return i;
+  std::size_t i = lead(s);
+  if (i == s.size() || digit(s[i])) return std::string_view::npos;
   bool sign = s[i] == '+' || s[i] == '-';
   std::string word(s.substr(i + sign, 3));
   for (char& c : word) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
@@ -93,6 +106,8 @@ std::size_t unreadword(std::string_view s) {
   if (sign && s.substr(i + 1, 3) == word) return std::string_view::npos;  // read
   return i + sign;
 }
+
+constexpr unsigned char zeros[products::size]{};  // as many as the widest field
 
 class checker final : public observer {
  public:
@@ -203,11 +218,11 @@ void checker::data(const seenline& l, const unsigned char* rec) {
   }
   const slot& s = slots[l.slot];
   const linefacts& f = l.facts;
-  std::size_t lead = l.text.find_first_not_of(" \t");
-  if (lead != 0 && lead != std::string_view::npos && std::strchr("&*;", l.text[lead]))
+  std::size_t first = lead(l.text);
+  if (first != 0 && first != l.text.size() && std::strchr("&*;", l.text[first]))
     return about(l, rec,
-                 at(l, lead + 1,
-                    std::string("a space before \"") + l.text[lead] +
+                 at(l, first + 1,
+                    std::string("a space before \"") + l.text[first] +
                         "\" makes this a data line, stored as " + name(l.slot) + ": " +
                         shown(rec, s) + "; remove the space"));
   if (f.nul)
@@ -258,9 +273,10 @@ void checker::number(const seenline& l, const slot& s, const unsigned char* rec)
   if (s.how == conv::real) {
     auto bits = decodefixed32(rec + s.f.off);
     float v = std::bit_cast<float>(bits);
-    std::string_view mant = num.substr(0, num.find_first_of("eE"));
-    if (mant.find_first_of("0123456789") == std::string_view::npos) return;  // INF or NAN
-    bool nonzero = mant.find_first_of("123456789") != std::string_view::npos;
+    std::string_view mant(num.begin(), std::find_if(num.begin(), num.end(),
+                                                    [](char c) { return c == 'e' || c == 'E'; }));
+    if (!has(mant, '0', '9')) return;  // INF or NAN
+    bool nonzero = has(mant, '1', '9');
     if (std::isinf(v))
       about(l, rec, at(l, 0, "number too large for a 32-bit real: " + stored()));
     else if (v == 0 && nonzero)
@@ -284,7 +300,7 @@ void checker::closed(const seenline& l, const unsigned char* rec) {
   finding f = at(l, 0, "");
   for (std::size_t i = filled_; i < slots.size(); ++i) {
     const unsigned char* b = rec + slots[i].f.off;
-    if (std::all_of(b, b + slots[i].f.width, [](unsigned char c) { return c == 0; })) continue;
+    if (std::memcmp(b, zeros, slots[i].f.width) == 0) continue;
     f.what += (f.values.empty() ? "" : ", ") + name(i) + " " + shown(rec, slots[i]);
     f.values.emplace_back(i, value(rec, slots[i]));
   }
