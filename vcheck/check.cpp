@@ -140,9 +140,9 @@ class checker final : public observer {
   std::uint64_t item_ = 1;   // the item being read
   std::uint64_t begun_ = 0;  // the line of its first data line
   std::size_t filled_ = 0;   // its data lines
-  // The item has only blank data lines so far, which lose nothing at the end of the file: what
-  // it would be told is held back until a later line shows it is no such end.
-  bool holding_ = false;
+  // The item has only blank data lines so far, which lose nothing at the end of the file; what
+  // it would be told is held back, while holding, until a later line shows it is no such end.
+  bool blanks_ = false, holding_ = false;
   std::vector<finding> held_;
   std::uint64_t last_ = 0;  // the line seen last, and whether a line feed ended it
   bool lf_ = true;
@@ -167,7 +167,10 @@ void checker::line(const seenline& l, const unsigned char* rec) {
   const linefacts& f = l.facts;
   last_ = l.nr;
   lf_ = f.lf;
-  if (l.k == seenline::data && l.slot == 0 && blank(l.text)) holding_ = true;  // as data() will
+  if (l.k == seenline::data && l.slot == 0 && blank(l.text))
+    blanks_ = holding_ = true;  // as data() will
+  // What a comment shows is not held: the lines of an item are few, its comments are not.
+  if (f.crs > 0 && l.k != seenline::data) release();
   if (f.crs > 1)
     emit(at(l, f.cr,
             std::to_string(f.crs) +
@@ -207,13 +210,15 @@ void checker::data(const seenline& l, const unsigned char* rec) {
   filled_ = l.slot + 1;
   if (l.slot == 0) {
     begun_ = l.nr;
-    if (blank(l.text)) {
+    blanks_ = blank(l.text);
+    if (blanks_) {
       holding_ = true;
       emit(at(l, 0,
               "blank line opens an item: it is stored as its " + name(0) +
                   ", and every later line of the item moves one field down; remove it"));
     }
-  } else if (holding_ && !blank(l.text)) {
+  } else if (blanks_ && !blank(l.text)) {
+    blanks_ = false;
     release();
   }
   const slot& s = slots[l.slot];
@@ -311,10 +316,11 @@ void checker::closed(const seenline& l, const unsigned char* rec) {
   }
   ++item_;
   filled_ = 0;
+  blanks_ = false;
 }
 
 void checker::end(bool open) {
-  if (open && holding_) {  // blank lines at the end of the file: nothing lost
+  if (open && blanks_) {  // blank lines at the end of the file: nothing lost
     holding_ = false;
     held_.clear();
   } else if (open) {

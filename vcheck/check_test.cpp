@@ -92,7 +92,12 @@ TEST(check, findsbyline) {
        "F:6: warning: blank line opens an item: it is stored as its catagory, and every later "
        "line of the item moves one field down; remove it\n"
        "F:8:1: warning: not a number: price is stored as 0\n"},
-      {shp, shipper + "\n \n\n", ""},        // blank lines at the end lose nothing
+      {shp, shipper + "\n \n\n", ""},  // blank lines at the end lose nothing
+      {shp, shipper + "\n* a\rb\n",
+       "F:7: warning: blank line opens an item: it is stored as its method, and every later line "
+       "of the item moves one field down; remove it\n"
+       "F:8:4: warning: carriage return without a line feed: vcompile drops it and reads what "
+       "stands on both sides of it as one line\n"},
       {pay, "Cash\n0\n\n0\n0\n&\n", ""},     // an empty line inside an item is fine
       {shp, "Post\n1\n2\n3\n4\n&\x1a", ""},  // a Ctrl-Z that ends the file is fine
       {shp, shipper + "  &\n\t;x\n1\n1\n1\n&\n",
