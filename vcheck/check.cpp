@@ -149,7 +149,8 @@ class checker final : public observer {
 };
 
 void checker::emit(finding f) {
-  if (holding_) {
+  // Only what is about the item is held: its lines are few, the comments among them are not.
+  if (holding_ && f.item != 0) {
     held_.push_back(std::move(f));
     return;
   }
@@ -169,8 +170,6 @@ void checker::line(const seenline& l, const unsigned char* rec) {
   lf_ = f.lf;
   if (l.k == seenline::data && l.slot == 0 && blank(l.text))
     blanks_ = holding_ = true;  // as data() will
-  // What a comment shows is not held: the lines of an item are few, its comments are not.
-  if (f.crs > 0 && l.k != seenline::data) release();
   if (f.crs > 1)
     emit(at(l, f.cr,
             std::to_string(f.crs) +

@@ -31,7 +31,10 @@ struct summary {
   bool readerr = false;                    // the file could not be read to its end
 };
 
-// Checks the control file in of kind k, giving each finding to out in the order of its lines.
+// Checks the control file in of kind k, giving each finding to out in the order of its lines;
+// but what is found in the blank lines that open an item, kept back until a later line of the
+// item shows that they are not blank lines at the end of the file, follows what is found in the
+// comments among them.
 summary check(source& in, const kind& k, const std::function<void(const finding&)>& out);
 
 // A finding as a line of the report about the file named name.

@@ -92,10 +92,16 @@ TEST(check, findsbyline) {
        "F:6: warning: blank line opens an item: it is stored as its catagory, and every later "
        "line of the item moves one field down; remove it\n"
        "F:8:1: warning: not a number: price is stored as 0\n"},
-      {shp, shipper + "\n \n\n", ""},  // blank lines at the end lose nothing
-      {shp, shipper + "\n* a\rb\n",
+      {shp, shipper + "\n \n\n", ""},      // blank lines at the end lose nothing
+      {shp, shipper + "\n* a\rb\nPost\n",  // what a blank item holds back comes when it is known
+       "F:8:4: warning: carriage return without a line feed: vcompile drops it and reads what "
+       "stands on both sides of it as one line\n"
        "F:7: warning: blank line opens an item: it is stored as its method, and every later line "
        "of the item moves one field down; remove it\n"
+       "F:9:1: warning: not a number: pricea is stored as 0\n"
+       "F:7: error: the last item, begun here, has no terminator line: it is not written; add a "
+       "line \"&\" after it\n"},
+      {shp, shipper + "\n* a\rb\n",
        "F:8:4: warning: carriage return without a line feed: vcompile drops it and reads what "
        "stands on both sides of it as one line\n"},
       {pay, "Cash\n0\n\n0\n0\n&\n", ""},     // an empty line inside an item is fine
