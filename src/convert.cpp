@@ -152,6 +152,87 @@ std::uint32_t nearest(std::uint64_t w, int nd, long q) {
   return u;
 }
 
+// What the general scan of a real reads at the start of a text.
+struct realscan {
+  enum { number, inf, nan } what = number;
+  bool neg = false;
+  std::uint64_t digits = 0;  // the first keep significant digits, as a number
+  int nd = 0;                // digits kept
+  long scale = 0;            // the power of ten that scales them
+  std::size_t end = 0;       // where the number's text ends; 0 when there is none
+  static constexpr int keep = 18;
+};
+
+// Scans the real at the start of s, finding where its text ends only when withend: the
+// conversion itself does without.
+template <bool withend>
+realscan scanreal(std::string_view s) {
+  realscan r;
+  std::size_t i = skipspace(s);
+  bool signed_ = i < s.size() && (s[i] == '+' || s[i] == '-');
+  r.neg = signed_ && s[i] == '-';
+  if (signed_) {
+    std::string_view word = s.substr(++i, 3);
+    if (word == "INF" || word == "NAN") {
+      r.what = word == "INF" ? realscan::inf : realscan::nan;
+      if constexpr (withend) r.end = i + 3;
+      return r;
+    }
+  }
+  bool any = false;  // a digit was read
+  auto take = [&](char c, bool fraction) {
+    if constexpr (withend) any = true;
+    if (r.nd == realscan::keep) {
+      r.scale += !fraction;
+      return;
+    }
+    if (r.nd > 0 || c != '0') {
+      r.digits = r.digits * 10 + static_cast<std::uint64_t>(c - '0');
+      ++r.nd;
+    }
+    r.scale -= fraction;
+  };
+  for (; i < s.size() && digit(s[i]); ++i) take(s[i], false);
+  if (i < s.size() && s[i] == '.')
+    for (++i; i < s.size() && digit(s[i]); ++i) take(s[i], true);
+  if constexpr (withend) {
+    if (!any) return r;
+    r.end = i;
+  } else if (r.nd == 0) {
+    return r;  // no digit, or zeros only: 0 whatever the exponent
+  }
+  if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+    std::size_t j = i + 1;
+    bool eneg = j < s.size() && s[j] == '-';
+    if (j < s.size() && (s[j] == '+' || s[j] == '-')) ++j;
+    long e = 0;
+    std::size_t from = j;
+    for (; j < s.size() && digit(s[j]); ++j) e = std::min(e * 10 + (s[j] - '0'), 100000L);
+    if (withend && j > from) r.end = j;
+    r.scale += eneg ? -e : e;
+  }
+  return r;
+}
+
+// The integer at the start of a text, accumulated in 32 bits, and where its text ends.
+struct intscan {
+  std::uint32_t v = 0;
+  std::size_t end = 0;  // 0 when there is no digit
+};
+
+template <bool withend>
+intscan scanint(std::string_view s) {
+  intscan r;
+  std::size_t i = skipspace(s);
+  bool neg = i < s.size() && s[i] == '-';
+  if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
+  std::size_t from = i;
+  for (; i < s.size() && digit(s[i]); ++i) r.v = r.v * 10 + static_cast<std::uint32_t>(s[i] - '0');
+  if (neg) r.v = 0u - r.v;
+  if (withend && i > from) r.end = i;
+  return r;
+}
+
 }  // namespace
 
 float realconv(std::string_view s) {
@@ -175,57 +256,23 @@ float realconv(std::string_view s) {
       return static_cast<float>(digits) / tens[places];
     }
   }
-  std::size_t i = skipspace(s);
-  bool signed_ = i < s.size() && (s[i] == '+' || s[i] == '-');
-  bool neg = signed_ && s[i] == '-';
-  if (signed_) {
-    std::string_view word = s.substr(++i, 3);
-    if (word == "INF") return withsign(neg, std::numeric_limits<float>::infinity());
-    if (word == "NAN") return std::bit_cast<float>(neg ? 0xFFC00000u : 0x7FC00000u);
-  }
-  // The first 18 significant digits as a number, and the power of ten that scales them.
-  constexpr int keep = 18;
-  std::uint64_t digits = 0;
-  int nd = 0;  // digits kept
-  long scale = 0;
-  auto take = [&](char c, bool fraction) {
-    if (nd == keep) {
-      scale += !fraction;
-      return;
-    }
-    if (nd > 0 || c != '0') {
-      digits = digits * 10 + static_cast<std::uint64_t>(c - '0');
-      ++nd;
-    }
-    scale -= fraction;
-  };
-  for (; i < s.size() && digit(s[i]); ++i) take(s[i], false);
-  if (i < s.size() && s[i] == '.')
-    for (++i; i < s.size() && digit(s[i]); ++i) take(s[i], true);
-  if (nd == 0) return withsign(neg, 0.0f);  // no digit, or zeros only
-  if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
-    std::size_t j = i + 1;
-    bool eneg = j < s.size() && s[j] == '-';
-    if (j < s.size() && (s[j] == '+' || s[j] == '-')) ++j;
-    long e = 0;
-    for (; j < s.size() && digit(s[j]); ++j) e = std::min(e * 10 + (s[j] - '0'), 100000L);
-    scale += eneg ? -e : e;
-  }
+  realscan r = scanreal<false>(s);
+  if (r.what == realscan::inf) return withsign(r.neg, std::numeric_limits<float>::infinity());
+  if (r.what == realscan::nan) return std::bit_cast<float>(r.neg ? 0xFFC00000u : 0x7FC00000u);
+  if (r.nd == 0) return withsign(r.neg, 0.0f);  // no digit, or zeros only
   // Digits and a power of ten that are both exact as 32-bit reals give the nearest real in one
   // rounded multiplication or division.
-  if (exactfloat && digits <= std::uint64_t{1} << 24 && scale >= -10 && scale <= 10) {
-    float d = static_cast<float>(digits);
-    return withsign(neg, scale < 0 ? d / tens[-scale] : d * tens[scale]);
+  if (exactfloat && r.digits <= std::uint64_t{1} << 24 && r.scale >= -10 && r.scale <= 10) {
+    float d = static_cast<float>(r.digits);
+    return withsign(r.neg, r.scale < 0 ? d / tens[-r.scale] : d * tens[r.scale]);
   }
-  return withsign(neg, std::bit_cast<float>(nearest(digits, nd, scale)));
+  return withsign(r.neg, std::bit_cast<float>(nearest(r.digits, r.nd, r.scale)));
 }
 
+std::size_t realend(std::string_view s) { return scanreal<true>(s).end; }
+
 std::int16_t intconv(std::string_view s) {
-  std::size_t i = skipspace(s);
-  bool neg = i < s.size() && s[i] == '-';
-  if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
-  std::uint32_t v = 0;
-  for (; i < s.size() && digit(s[i]); ++i) v = v * 10 + static_cast<std::uint32_t>(s[i] - '0');
-  if (neg) v = 0u - v;
-  return static_cast<std::int16_t>(static_cast<std::uint16_t>(v));
+  return static_cast<std::int16_t>(static_cast<std::uint16_t>(scanint<false>(s).v));
 }
+
+std::size_t intend(std::string_view s) { return scanint<true>(s).end; }

@@ -183,3 +183,26 @@ TEST(intconv, keepsthelow16bits) {
 }
 
 }  // namespace
+
+TEST(numbers, endwherethereadingstops) {
+  struct {
+    std::string_view s;
+    std::size_t real, integer;
+  } cases[] = {
+      {"8,50", 1, 1},  {"12.5", 4, 2}, {" -3.25xyz", 6, 3}, {"+INF", 4, 0},  {"INF", 0, 0},
+      {"-NANx", 4, 0}, {"1e", 1, 1},   {"1e+5x", 4, 1},     {"5.", 2, 1},    {".5", 2, 0},
+      {".", 0, 0},     {"-", 0, 0},    {"$5", 0, 0},        {"", 0, 0},      {"0x10", 1, 1},
+      {"+-5", 0, 0},   {"12 ", 2, 2},  {"1.5E-3.2", 6, 1},  {"70000", 5, 5}, {"00012", 5, 5},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(realend(c.s), c.real) << c.s;
+    EXPECT_EQ(intend(c.s), c.integer) << c.s;
+    // What stands behind the end of a number changes nothing ("-" alone gives -0).
+    if (c.real > 0) {
+      EXPECT_EQ(std::bit_cast<std::uint32_t>(realconv(c.s.substr(0, c.real))),
+                std::bit_cast<std::uint32_t>(realconv(c.s)))
+          << c.s;
+    }
+    EXPECT_EQ(intconv(c.s.substr(0, c.integer)), intconv(c.s)) << c.s;
+  }
+}

@@ -44,25 +44,68 @@ struct result {
 // The records written before any stop are all given to out.
 result compile(source& in, sink& out, const pass& p, unsigned char* rec);
 
+// What a line held beyond its text, as the reader met it.
+struct linefacts {
+  std::size_t len = 0;  // characters before its line feed, carriage returns not counted
+  std::size_t nul = 0;  // the column of its first NUL, 0 if none
+  std::size_t cr = 0;   // the column of its first carriage return not before its line feed, or 0
+  std::size_t crs = 0;  // how many such carriage returns it holds
+  bool lf = true;       // it ended with a line feed, not with the file
+};
+
+// One line as the reading loop handled it.
+struct seenline {
+  std::uint64_t nr;  // physical line number, from 1
+  enum kind { terminator, comment, data } k;
+  std::size_t slot;       // of a data line: the slot it filled, or slots.size() where it stopped
+  bool closes;            // a terminator that wrote the item
+  std::string_view text;  // as read
+  linefacts facts;
+};
+
+// Watches the reading loop of a pass, line by line.
+class observer {
+ public:
+  virtual ~observer() = default;
+  // After the loop handled l; rec is the working record after a data line's slot action, or the
+  // record as written for a terminator that closes an item.
+  virtual void line(const seenline& l, const unsigned char* rec) = 0;
+  // At the end of the file; open when data lines were read after the last terminator.
+  virtual void end(bool open) = 0;
+};
+
+// Runs the reading loop of compile over in, showing o each line, and writes no record.
+result observe(source& in, const pass& p, unsigned char* rec, observer& o);
+
 // Splits a control file into lines: carriage returns are dropped, a Ctrl-Z ends the file,
 // and a line's text is its first 79 characters up to a NUL; the rest of the line is skipped.
 class lines {
  public:
-  // Reads the first block of in at once; a read error shows at the first call of next.
-  explicit lines(source& in) : in_(in), b_(&in_.next()) {}
+  // Reads the first block of in at once; a read error shows at the first call of next. With
+  // withfacts, facts tells about each line read.
+  explicit lines(source& in, bool withfacts = false)
+      : in_(in), b_(&in_.next()), withfacts_(withfacts) {}
   enum got { line, end, error };
   // Reads the next line into text, valid until the next call; readable bytes follow the start
   // of text to past the longest text a field holds.
   got next(std::string_view& text);
   static constexpr std::size_t maxtext = block::maxtext, readable = block::pad;
+  // The facts of the line that next has just read into text, if constructed withfacts.
+  linefacts facts(std::string_view text) const;
 
  private:
   got slownext(std::string_view& text);  // any line, copied into dataline_
+  // Adds the bytes [p, e) of the line being read slowly to slow_.
+  void addfacts(const char* p, const char* e);
 
   readahead in_;
   const block* b_;        // the block being split
   std::size_t pos_ = 0;   // in b_
   std::size_t next_ = 0;  // the next of b_'s split lines to give
+  bool withfacts_;
+  linefacts slow_;  // of the line read slowly
+  // Carriage returns just met, not yet known to stand before a line feed, and the first's column.
+  std::size_t crs_ = 0, crcol_ = 0;
   char dataline_[std::max(maxtext + 2, readable)]{};
 };
 
@@ -88,3 +131,7 @@ float realconv(std::string_view s);
 
 // The decimal integer at the start of s, accumulated in 32 bits, low 16 bits kept.
 std::int16_t intconv(std::string_view s);
+
+// Where the text of the number that realconv or intconv reads from s ends; 0 if it reads none.
+std::size_t realend(std::string_view s);
+std::size_t intend(std::string_view s);

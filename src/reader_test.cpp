@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "model.h"
+#include "passes.h"
 
 namespace {
 
@@ -227,3 +228,124 @@ TEST(compile, stopsatafailedwrite) {
 }
 
 }  // namespace
+
+// The facts of each line, worked out byte by byte from the bytes alone.
+std::vector<linefacts> modelfacts(std::string_view bytes) {
+  std::vector<linefacts> got;
+  linefacts f;
+  bool started = false;
+  bytes = bytes.substr(0, bytes.find('\x1a'));
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    char c = bytes[i];
+    if (c == '\n') {
+      got.push_back(f);
+      f = {};
+      started = false;
+      continue;
+    }
+    started = true;
+    if (c != '\r') {
+      ++f.len;
+      if (c == '\0' && f.nul == 0) f.nul = f.len;
+      continue;
+    }
+    std::size_t j = bytes.find_first_not_of('\r', i);
+    if (j != std::string_view::npos && bytes[j] == '\n') continue;  // before the line feed
+    f.cr = f.cr ? f.cr : f.len + 1;
+    ++f.crs;
+  }
+  f.lf = false;
+  if (started) got.push_back(f);
+  return got;
+}
+
+std::vector<linefacts> readfacts(std::string_view bytes, std::size_t step) {
+  memsource in(bytes, memsource::npos, step);
+  lines ln(in, true);
+  std::vector<linefacts> got;
+  std::string_view text;
+  while (ln.next(text) == lines::line) got.push_back(ln.facts(text));
+  return got;
+}
+
+bool operator==(const linefacts& a, const linefacts& b) {
+  return a.len == b.len && a.nul == b.nul && a.cr == b.cr && a.crs == b.crs && a.lf == b.lf;
+}
+
+void PrintTo(const linefacts& f, std::ostream* os) {
+  *os << "{len " << f.len << " nul " << f.nul << " cr " << f.cr << "x" << f.crs << " lf " << f.lf
+      << "}";
+}
+
+TEST(lines, tellsthefactsofeachline) {
+  struct {
+    std::string bytes;
+    std::vector<linefacts> want;
+  } cases[] = {
+      {"ab\r\ncd", {{2, 0, 0, 0, true}, {2, 0, 0, 0, false}}},
+      {"a\0b\rc\r\r\n"s, {{4, 2, 4, 1, true}}},
+      {"\r1\r2\r", {{2, 0, 1, 3, false}}},
+      {std::string(200, 'x') + "\n\x1a"
+                               "zz",
+       {{200, 0, 0, 0, true}}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(modelfacts(c.bytes), c.want) << testing::PrintToString(c.bytes);
+    for (std::size_t step : {std::size_t{1}, std::size_t{1} << 20})
+      EXPECT_EQ(readfacts(c.bytes, step), c.want) << testing::PrintToString(c.bytes);
+  }
+  // Plain lines split ahead, odd ones read slowly, and lines across blocks, in whole blocks and
+  // in odd pieces.
+  std::mt19937 gen(11);
+  for (int file = 0; file < 20; ++file) {
+    std::string bytes;
+    while (bytes.size() < 200000u) {
+      std::size_t len = gen() % 8 == 0 ? gen() % 300 : gen() % 40;
+      for (std::size_t i = 0; i < len; ++i) {
+        int pick = static_cast<int>(gen() % 2000);
+        bytes += pick >= file ? static_cast<char>('a' + pick % 26) : "\r\0"[pick % 2];
+      }
+      bytes += gen() % 2 ? "\r\n" : "\n";
+    }
+    for (std::size_t step : {std::size_t{1} << 20, std::size_t{4093}})
+      EXPECT_EQ(readfacts(bytes, step), modelfacts(bytes)) << "file " << file;
+  }
+}
+
+// Notes what the loop shows, and the price as the working record holds it then.
+class notes final : public observer {
+ public:
+  void line(const seenline& l, const unsigned char* rec) override {
+    static const char* const kinds[] = {"term", "comment", "data"};
+    seen += std::to_string(l.nr) + " " + kinds[l.k] + " " + std::to_string(l.slot) +
+            (l.closes ? " closes" : "") + " [" + std::string(l.text) + "] " +
+            std::to_string(pricea(rec)) + "\n";
+  }
+  void end(bool open) override { seen += open ? "end open\n" : "end\n"; }
+  static std::uint32_t pricea(const unsigned char* rec) {
+    return decodefixed32(rec + shippers::pricea.off);
+  }
+  std::string seen;
+};
+
+TEST(observe, showseachlineasitishandled) {
+  shippers ship;
+  notes n;
+  memsource in("&\nPost\n* c\n1\n&\nX\n");
+  result r = observe(in, shipperspass, ship.bytes.data(), n);
+  EXPECT_EQ(r.st, status::ok);
+  EXPECT_EQ(r.count, 1u);
+  EXPECT_EQ(n.seen,
+            "1 term 0 [&] 0\n"
+            "2 data 0 [Post] 0\n"
+            "3 comment 0 [* c] 0\n"
+            "4 data 1 [1] 1065353216\n"  // 1.0f, as the slot has just stored it
+            "5 term 0 closes [&] 1065353216\n"
+            "6 data 0 [X] 1065353216\n"
+            "end open\n");
+  memsource six("Post\n1\n2\n3\n4\n5\n");
+  notes m;
+  r = observe(six, shipperspass, ship.bytes.data(), m);
+  EXPECT_EQ(r.st, status::overlong);
+  EXPECT_EQ(m.seen.substr(m.seen.rfind('\n', m.seen.size() - 2) + 1), "6 data 5 [5] 1065353216\n");
+}

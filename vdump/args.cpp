@@ -1,6 +1,6 @@
 #include "args.h"
 
-options parse(const std::vector<std::string>& args) {
+options parse(const std::vector<std::string>& args, tool t) {
   options o;
   bool more = true;  // options may still follow
   for (std::size_t i = 0; i < args.size() && o.error.empty(); ++i) {
@@ -11,7 +11,7 @@ options parse(const std::vector<std::string>& args) {
       more = false;
     } else if (a == "--help" || a == "-h") {
       o.help = true;
-    } else if (a == "--ctl") {
+    } else if (a == "--ctl" && t == tool::vdump) {
       o.ctl = true;
     } else if (a == "--csv") {
       o.csv = true;
@@ -24,7 +24,7 @@ options parse(const std::vector<std::string>& args) {
       o.error = "unknown option " + a;
     }
   }
-  if (o.error.empty() && !o.help) {
+  if (o.error.empty() && !o.help && t == tool::vdump) {
     if (o.files.empty()) o.error = "no file named";
     const char* one = o.ctl ? "--ctl" : o.csv ? "--csv" : o.json ? "--json" : nullptr;
     if (one && o.files.size() > 1) o.error = std::string(one) + " takes one file";

@@ -1,4 +1,4 @@
-// The command line of vdump.
+// The command line of vdump, and of vcheck, which shares its options but --ctl.
 #pragma once
 
 #include <string>
@@ -14,5 +14,8 @@ struct options {
   std::string error;  // what is wrong with the command line; empty when nothing is
 };
 
-// Reads the arguments after the program's name.
-options parse(const std::vector<std::string>& args);
+enum class tool { vdump, vcheck };
+
+// Reads the arguments after the program's name: vdump needs a file named, vcheck does not
+// (it then checks the shop's control files) and has no --ctl.
+options parse(const std::vector<std::string>& args, tool t = tool::vdump);

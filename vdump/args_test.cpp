@@ -36,6 +36,9 @@ TEST(args, readsthecommandline) {
     EXPECT_EQ(o.type, c.type) << at;
     EXPECT_EQ(o.files, c.files) << at;
   }
+  EXPECT_EQ(parse({}, tool::vcheck).error, "");
+  EXPECT_EQ(parse({"--ctl", "a"}, tool::vcheck).error, "unknown option --ctl");
+  EXPECT_EQ(parse({"--type=shp", "a", "b"}, tool::vcheck).files.size(), 2u);
   EXPECT_TRUE(parse({"--help"}).help);
   EXPECT_EQ(parse({"--help"}).error, "");
 }

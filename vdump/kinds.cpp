@@ -28,8 +28,16 @@ const kind* bytag(std::string_view tag) {
   return nullptr;
 }
 
+namespace {
+
+std::string_view basename(std::string_view path) {
+  return path.substr(path.find_last_of("/\\") + 1);
+}
+
+}  // namespace
+
 std::string_view extension(std::string_view path) {
-  std::string_view base = path.substr(path.find_last_of('/') + 1);
+  std::string_view base = basename(path);
   std::size_t dot = base.find_last_of('.');
   return dot == std::string_view::npos ? std::string_view() : base.substr(dot + 1);
 }
@@ -37,5 +45,11 @@ std::string_view extension(std::string_view path) {
 const kind* byname(std::string_view path) {
   for (const kind& k : kinds)
     if (samename(extension(path), k.tag)) return &k;
+  return nullptr;
+}
+
+const kind* byctl(std::string_view path) {
+  for (const kind& k : kinds)
+    if (samename(basename(path), k.p.ctl)) return &k;
   return nullptr;
 }

@@ -31,3 +31,7 @@ std::string_view extension(std::string_view path);
 
 // The kind a file's name shows by its extension, without regard to case, or null.
 const kind* byname(std::string_view path);
+
+// The kind of the control file a path names (CATALOG.CTL and so on, without regard to case),
+// or null.
+const kind* byctl(std::string_view path);

@@ -1,0 +1,221 @@
+// vcheck must never disagree with vcompile: on generated control files, every value a finding
+// says is stored, carried over or cut is the value in the record that compile writes, and an
+// item called over-long or left unwritten is where compile stops or ends.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "check.h"
+#include "fields.h"
+#include "io.h"
+#include "kinds.h"
+#include "model.h"
+
+namespace {
+
+class gen {
+ public:
+  explicit gen(std::uint64_t seed) : r_(seed) {}
+  std::size_t below(std::size_t n) {
+    return std::uniform_int_distribution<std::size_t>(0, n - 1)(r_);
+  }
+  bool chance(std::size_t in) { return below(in) == 0; }
+
+  std::string number() {
+    static const char* const forms[] = {"12.50",
+                                        "8,50",
+                                        "$5",
+                                        "five",
+                                        "inf",
+                                        "INF",
+                                        "+INF",
+                                        "-INF",
+                                        "+nan",
+                                        "-NAN",
+                                        "1e39",
+                                        "-1e39",
+                                        "1e-50",
+                                        "1e-44",
+                                        "-",
+                                        "-0",
+                                        ".5",
+                                        "5.",
+                                        "1.5e3",
+                                        "1e",
+                                        "0x10",
+                                        "70000",
+                                        "-40000",
+                                        "65535",
+                                        "32768",
+                                        "-32769",
+                                        "4294967297",
+                                        "123456789012345678901234",
+                                        "0.000000000000000000001",
+                                        "  12",
+                                        "\t-3.25xyz",
+                                        "12 ",
+                                        "1.00000017881393432",
+                                        "",
+                                        "3.4028235e38",
+                                        "3.4028236e38",
+                                        "99999999999999999999e20",
+                                        "1e+5",
+                                        "1E-5x",
+                                        "+.",
+                                        "."};
+    std::string s = forms[below(std::size(forms))];
+    if (chance(4)) s += std::to_string(below(100000));
+    return s;
+  }
+  std::string text() {
+    static const char* const words[] = {"Yarn",      "Alpaca", "caf\xc3\xa9",
+                                        "\x82t\x82", " &",     "\t;",
+                                        " *",        "x",      "Merino wool skein, 100 g",
+                                        ""};
+    std::string s = words[below(std::size(words))];
+    if (chance(3)) s += std::string(below(120), static_cast<char>('a' + below(26)));
+    return s;
+  }
+  // One line, its line end not included.
+  std::string line() {
+    switch (below(12)) {
+      case 0:
+        return "&" + (chance(2) ? text() : "");
+      case 1:
+        return (chance(2) ? "*" : ";") + text();
+      case 2:
+        return "";
+      case 3:
+        return std::string(80 + below(300), 'L');
+      case 4:
+      case 5:
+      case 6:
+        return number();
+      default:
+        return text();
+    }
+  }
+  // One item of at most slots data lines, each with a line feed.
+  std::string item(std::size_t slots) {
+    std::string f;
+    for (std::size_t n = below(slots + 1); n > 0; --n) {
+      if (chance(5)) f += "* a comment\n";
+      f += chance(2) ? number() : text();
+      if (chance(40)) f += '\r';
+      f += chance(2) ? "\r\n" : "\n";
+    }
+    return f + "&\n";
+  }
+  // A control file: items of a few lines, with carriage returns, NULs and a Ctrl-Z here and
+  // there.
+  std::string file(std::size_t lines) {
+    std::string f;
+    for (std::size_t i = 0; i < lines; ++i) {
+      std::string l = chance(4) ? "&" : line();
+      if (chance(30)) l.insert(below(l.size() + 1), 1, '\0');
+      if (chance(30)) l.insert(below(l.size() + 1), 1, '\r');
+      if (chance(200)) l.insert(below(l.size() + 1), 1, '\x1a');
+      f += l;
+      if (i + 1 < lines || chance(2)) f += chance(2) ? "\r\n" : "\n";
+    }
+    return f;
+  }
+
+ private:
+  std::mt19937_64 r_;
+};
+
+struct tally {
+  std::size_t values = 0, stops = 0, unwritten = 0;
+};
+
+// Checks text of kind k both ways, reading it step bytes at a time, and compares.
+void agree(const kind& k, const std::string& text, std::size_t step, tally& t) {
+  memsource cin(text);
+  memsink out;
+  std::vector<unsigned char> rec(k.p.size);
+  result r = compile(cin, out, k.p, rec.data());
+  ASSERT_EQ(out.bytes.size(), r.count * k.p.size);
+  std::vector<finding> found;
+  memsource vin(text, memsource::npos, step);
+  summary s = check(vin, k, [&](const finding& f) { found.push_back(f); });
+  ASSERT_EQ(s.items, r.count);
+  // The line where compile stops, told by the line model on its own.
+  std::uint64_t stopline = 0, nr = 0;
+  std::size_t data = 0;
+  for (const std::string& l : modellines(text)) {
+    ++nr;
+    char c = l.empty() ? '\0' : l[0];
+    if (c == '&') {
+      data = 0;
+    } else if (c != '*' && c != ';' && data++ == k.p.slots.size()) {
+      stopline = nr;
+      break;
+    }
+  }
+  bool stopped = false;
+  std::uint64_t lost = 0;  // the item an error calls not written, if any
+  for (const finding& f : found) {
+    SCOPED_TRACE(reportline("F", f));
+    if (f.stops) {
+      stopped = true;
+      EXPECT_EQ(r.st, status::overlong);
+      EXPECT_EQ(f.line, stopline);
+      ++t.stops;
+    }
+    if (f.item == 0) continue;  // about no record
+    if (f.item > r.count) {     // not written: an error says so, and compile stopped or ended there
+      EXPECT_EQ(r.count, f.item - 1);
+      if (f.error && f.values.empty()) lost = f.item, t.unwritten += !f.stops;
+      continue;
+    }
+    const auto* written =
+        reinterpret_cast<const unsigned char*>(out.bytes.data()) + (f.item - 1) * k.p.size;
+    for (const auto& [slot, v] : f.values) {
+      EXPECT_EQ(value(written, k.p.slots[slot]), v) << k.names[slot];
+      ++t.values;
+    }
+  }
+  for (const finding& f : found) {
+    if (f.item > r.count) {
+      EXPECT_EQ(f.item, lost) << reportline("F", f);
+    }
+  }
+  EXPECT_EQ(stopped, r.st == status::overlong);
+}
+
+TEST(agreement, findingsmatchthecompiledrecords) {
+  gen g(20261222);
+  tally t;
+  for (int i = 0; i < 3000; ++i) {
+    const kind& k = kinds[static_cast<std::size_t>(i) % 3];
+    std::string text = g.file(1 + g.below(60));
+    std::size_t step = g.chance(3) ? 1 + g.below(100) : memsource::npos;
+    agree(k, text, step, t);
+    if (testing::Test::HasFailure()) {
+      ADD_FAILURE() << "control file " << i << " of kind " << k.tag << ":\n"
+                    << testing::PrintToString(text);
+      break;
+    }
+  }
+  // Not vacuous: the files gave findings of each sort to compare.
+  EXPECT_GT(t.values, 1000u);
+  EXPECT_GT(t.stops, 50u);
+  EXPECT_GT(t.unwritten, 100u);
+}
+
+TEST(agreement, holdsacrossblocksreadahead) {
+  gen g(7);
+  tally t;
+  for (const kind& k : kinds) {
+    std::string text;
+    while (text.size() < (3u << 20)) text += g.item(k.p.slots.size());
+    text += g.file(40);
+    agree(k, text, memsource::npos, t);
+  }
+  EXPECT_GT(t.values, 1000u);
+}
+
+}  // namespace
