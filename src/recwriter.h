@@ -46,7 +46,7 @@ class recwriter {
   bool run(filler& f);
 
  private:
-  static constexpr std::size_t blocksize = 3 << 16;  // 192 KiB: no larger, to keep memory small
+  static constexpr std::size_t blocksize = 5 << 15;  // 160 KiB: no larger, to keep memory small
   static constexpr std::size_t slots = 3;  // the loop fills one while two more may be written:
                                            // it waits less than with two, and works less
 
