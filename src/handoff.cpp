@@ -1,5 +1,9 @@
 #include "handoff.h"
 
+#if defined(__linux__)
+#include <sched.h>
+#endif
+
 #include <system_error>
 #include <utility>
 
@@ -30,8 +34,19 @@ void handoff::give() {
   cv_.notify_one();  // unlocked, so that the thread wakes to a free mutex
 }
 
+// Linux tells which processors the process is bound to (taskset, a container's cpuset); elsewhere
+// the count of the machine's processors has to do.
+unsigned (*cpus)() = [] {
+#if defined(__linux__)
+  cpu_set_t set;
+  if (sched_getaffinity(0, sizeof set, &set) == 0) return static_cast<unsigned>(CPU_COUNT(&set));
+#endif
+  return std::thread::hardware_concurrency();
+};
+
 bool handoff::spawn() {
   if (std::exchange(tried_, true)) return thread_.joinable();
+  if (cpus() == 1) return false;
   try {
     thread_ = startthread([this] { run(); });
   } catch (const std::system_error&) {

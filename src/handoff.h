@@ -1,7 +1,9 @@
 // Work on blocks passed between the caller and one thread of its own. The caller owns a ring of
 // slots; it gives each slot in turn to the work, and takes it back worked, in the same order.
 // Once a run proves long enough to pay for it, the work moves to a thread, so that it overlaps
-// the caller's own; until then, or when the system refuses a thread, give does it in line.
+// the caller's own; until then, when the system refuses a thread, or where the process may run
+// on one processor only (a thread there cannot overlap the work, only add switches between
+// them), give does it in line.
 #pragma once
 
 #include <condition_variable>
@@ -13,6 +15,9 @@
 // Starts a thread running f, or throws std::system_error as std::thread does when the system
 // has none to give. Tests put one here that refuses.
 extern std::thread (*startthread)(std::function<void()> f);
+
+// The processors this process may run on, 0 when unknown. Tests put one here that answers 1.
+extern unsigned (*cpus)();
 
 class handoff {
  public:
@@ -29,7 +34,8 @@ class handoff {
   // Hands the slot taken longest ago to the work; after the work has stopped it comes back
   // unworked.
   void give();
-  // Moves the work to a thread, once: false if none could be started, and it stays in line.
+  // Moves the work to a thread, once: false if none could be started or the process may run on
+  // one processor only, and the work stays in line.
   bool spawn();
   // True once a work has returned false.
   bool stopped();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "refusing.h"
@@ -13,9 +14,10 @@ TEST(handoff, worksslotsinorderinlineoronathread) {
   // 40 values through a ring of 3 slots: the work doubles each, and stops after stopat if set.
   constexpr int n = 40;
   for (int spawnat : {0, 1, 7}) {  // 0: never
-    for (unsigned refuse : {0u, 1u}) {
+    // Threads given or refused; on one processor none is asked for.
+    for (auto [refuse, ncpus] : {std::pair{0u, 2u}, {1u, 2u}, {0u, 1u}}) {
       for (int stopat : {0, 5, 20}) {
-        refusing r(refuse);
+        refusing r(refuse, ncpus);
         int slot[3] = {};
         std::vector<int> worked;
         handoff h(3, [&](std::size_t s) {
@@ -30,13 +32,15 @@ TEST(handoff, worksslotsinorderinlineoronathread) {
           b = v;
           h.give();
           if (v == spawnat) {
-            EXPECT_EQ(h.spawn(), refuse == 0);
+            EXPECT_EQ(h.spawn(), refuse == 0 && ncpus > 1);
+            EXPECT_EQ(refusing::asked(), ncpus > 1 ? 1u : 0u);
           }
         }
         const bool whole = h.finish();
         while (back.size() < n) back.push_back(slot[h.take()]);
         const std::string at = "spawn at " + std::to_string(spawnat) + " refuse " +
-                               std::to_string(refuse) + " stop at " + std::to_string(stopat);
+                               std::to_string(refuse) + " cpus " + std::to_string(ncpus) +
+                               " stop at " + std::to_string(stopat);
         const int last = stopat == 0 ? n : stopat;
         EXPECT_EQ(whole, stopat == 0) << at;
         EXPECT_EQ(h.stopped(), stopat != 0) << at;

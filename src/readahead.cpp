@@ -69,11 +69,11 @@ void load(source& in, block& b) {
 }  // namespace
 
 readahead::readahead(source& in)
-    : in_(in), loads_(2, [this](std::size_t s) {
+    : in_(in), loads_(slots, [this](std::size_t s) {
         load(in_, blocks_[s]);
         return !blocks_[s].last;
       }) {
-  for (int s = 0; s < 2; ++s) {
+  for (std::size_t s = 0; s < slots; ++s) {
     loads_.take();
     loads_.give();
   }

@@ -42,9 +42,11 @@ class readahead {
 
  private:
   static constexpr std::size_t inlinebytes = 1 << 20;  // read in line before the thread starts
+  static constexpr std::size_t slots = 3;  // the loop holds one while two more may be read ahead:
+                                           // it waits less than with two
 
   source& in_;
-  block blocks_[2];              // held in place: a small file then costs no allocation
+  block blocks_[slots];          // held in place: a small file then costs no allocation
   const block* held_ = nullptr;  // the block the reading loop holds
   std::size_t inline_ = 0;       // bytes given back before the thread was started
   handoff loads_;                // of blocks_, each loaded with the next bytes of in_

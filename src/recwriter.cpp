@@ -1,7 +1,7 @@
 #include "recwriter.h"
 
 recwriter::recwriter(sink& out)
-    : out_(out), writes_(2, [this](std::size_t s) {
+    : out_(out), writes_(slots, [this](std::size_t s) {
         // After a failed write nothing more is written, so that the file holds no gap.
         return used_[s] == 0 || out_.write(blocks_[s], used_[s]);
       }) {}

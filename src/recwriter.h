@@ -46,10 +46,12 @@ class recwriter {
   bool run(filler& f);
 
  private:
-  static constexpr std::size_t blocksize = 3 << 16;  // 192 KiB: no larger, to keep memory small
+  static constexpr std::size_t blocksize = 5 << 15;  // 160 KiB: no larger, to keep memory small
+  static constexpr std::size_t slots = 3;  // the loop fills one while two more may be written:
+                                           // it waits less than with two, and works less
 
   sink& out_;
-  unsigned char blocks_[2][blocksize];  // held in place: a small file then costs no allocation
-  std::size_t used_[2] = {};            // bytes filled in each
-  handoff writes_;                      // of blocks_, each written to out_
+  unsigned char blocks_[slots][blocksize];  // held in place: a small file then costs no allocation
+  std::size_t used_[slots] = {};            // bytes filled in each
+  handoff writes_;                          // of blocks_, each written to out_
 };
