@@ -76,7 +76,8 @@ std::string nochar(std::string_view text, std::size_t at) {
 
 std::string notnumber(std::string_view cell, std::string_view what) {
   if (trimmed(cell).empty()) return "it is empty, where " + std::string(what) + " is needed";
-  return "\"" + std::string(cell) + "\" is not wholly " + std::string(what);
+  std::string why = "\"";  // appended, not joined: GCC 12 gives joins a false -Wrestrict alarm
+  return ((why += cell) += "\" is not wholly ") += what;
 }
 
 // Places a cell in the field of s in rec: returns why it cannot, or empty.
