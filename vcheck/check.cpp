@@ -11,6 +11,7 @@
 #include "cp437.h"
 #include "fields.h"
 #include "reader.h"
+#include "utf8.h"
 
 namespace {
 
@@ -78,21 +79,14 @@ std::size_t utf8at(std::string_view s) {
   unsigned high = 0;  // gathered without a branch, so that the test is quick where all is ASCII
   for (char c : s) high |= static_cast<unsigned char>(c);
   if ((high & 0x80u) == 0) return std::string_view::npos;
-  std::size_t first = s.size();
+  std::size_t first = std::string_view::npos;
   for (std::size_t i = 0; i < s.size();) {
-    auto c = static_cast<unsigned char>(s[i]);
-    std::size_t n = c < 0x80                ? 0
-                    : c >= 0xC2 && c < 0xE0 ? 1
-                    : c >= 0xE0 && c < 0xF0 ? 2
-                    : c >= 0xF0 && c < 0xF5 ? 3
-                                            : 9;
-    if (n == 9 || (n > 0 && i + n >= s.size())) return std::string_view::npos;
-    for (std::size_t j = 1; j <= n; ++j)
-      if ((static_cast<unsigned char>(s[i + j]) & 0xC0u) != 0x80u) return std::string_view::npos;
-    if (n > 0 && first == s.size()) first = i;
-    i += n + 1;
+    std::size_t at = i;
+    long cp = decode(s, i);
+    if (cp < 0) return std::string_view::npos;
+    if (cp >= 0x80 && first == std::string_view::npos) first = at;
   }
-  return first == s.size() ? std::string_view::npos : first;
+  return first;
 }
 
 // The position of an INF or NAN word in s in any case, when realconv does not read it.
@@ -100,10 +94,9 @@ std::size_t unreadword(std::string_view s) {
   std::size_t i = lead(s);
   if (i == s.size() || digit(s[i])) return std::string_view::npos;
   bool sign = s[i] == '+' || s[i] == '-';
-  std::string word(s.substr(i + sign, 3));
-  for (char& c : word) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
-  if (word != "INF" && word != "NAN") return std::string_view::npos;
-  if (sign && s.substr(i + 1, 3) == word) return std::string_view::npos;  // read
+  std::string_view word = s.substr(i + sign, 3);
+  if (!samename(word, "INF") && !samename(word, "NAN")) return std::string_view::npos;
+  if (sign && (word == "INF" || word == "NAN")) return std::string_view::npos;  // read
   return i + sign;
 }
 
