@@ -1,9 +1,15 @@
 #include "io.h"
 
+#if defined(__linux__)
+#include <fcntl.h>
+#endif
+
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
 std::ptrdiff_t filesource::read(char* buf, std::size_t n) {
   std::size_t got = std::fread(buf, 1, n, f_);
@@ -11,8 +17,31 @@ std::ptrdiff_t filesource::read(char* buf, std::size_t n) {
   return static_cast<std::ptrdiff_t>(got);
 }
 
+namespace {
+
+// Starts the disk writes of n bytes of f from byte at, and waits for none of them: false only if
+// data was lost. Where the system has no such call, or a file cannot be written out this way (a
+// device), there is nothing to do.
+bool writeout(std::FILE* f, std::uint64_t at, std::uint64_t n) {
+#if defined(__linux__)
+  if (sync_file_range(fileno(f), static_cast<off64_t>(at), static_cast<off64_t>(n),
+                      SYNC_FILE_RANGE_WRITE) != 0)
+    return errno != EIO && errno != ENOSPC;
+#else
+  static_cast<void>(f), static_cast<void>(at), static_cast<void>(n);
+#endif
+  return true;
+}
+
+}  // namespace
+
 bool filesink::write(const unsigned char* p, std::size_t n) {
-  return std::fwrite(p, 1, n, f_) == n;
+  if (std::fwrite(p, 1, n, f_) != n) return false;
+  written_ += n;
+  constexpr std::uint64_t each = 8 << 20;  // written out at a time
+  if (!writeout_ || written_ - out_ < each) return true;
+  std::uint64_t from = std::exchange(out_, written_);
+  return writeout(f_, from, written_ - from);
 }
 
 std::ptrdiff_t memsource::read(char* buf, std::size_t n) {

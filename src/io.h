@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -33,14 +34,19 @@ class filesource final : public source {
   std::FILE* f_;
 };
 
-// Writes to an open file; the caller keeps and closes it.
+// Writes to an open file; the caller keeps and closes it. With writeout, the file replaces one
+// that held data: where the system allows, it is then written out to the disk as it grows, since
+// some file systems (ext4, XFS) write a truncated file out in full when it is closed, so that a
+// crash cannot leave it empty; that work then overlaps the compiling instead of following it.
 class filesink final : public sink {
  public:
-  explicit filesink(std::FILE* f) : f_(f) {}
+  explicit filesink(std::FILE* f, bool writeout = false) : f_(f), writeout_(writeout) {}
   bool write(const unsigned char* p, std::size_t n) override;
 
  private:
   std::FILE* f_;
+  bool writeout_;
+  std::uint64_t written_ = 0, out_ = 0;  // bytes written, and those of them sent to the disk
 };
 
 // Bytes in memory, at most step of them a read; read fails once failat bytes have been given,

@@ -61,12 +61,14 @@ int run(const pass& p, unsigned char* rec) {
   if (!txtfile) return cant_open(p.ctl, 1);
   std::string out = findname(p.out);
   if (iscontrol(out)) return cant_open(p.out, 0);  // creating it would truncate it
+  std::error_code ec;
+  bool replacing = !out.empty() && std::filesystem::file_size(out, ec) > 0 && !ec;
   std::FILE* dfile = std::fopen(out.empty() ? std::string(p.out).c_str() : out.c_str(), "wb");
   if (!dfile) return cant_open(p.out, 0);
   std::setvbuf(dfile, nullptr, _IONBF, 0);  // records come in large blocks: no second copy
   say("| Compiling ", p.ctl);
   filesource in(txtfile.get());
-  filesink to(dfile);
+  filesink to(dfile, replacing);
   result r = compile(in, to, p, rec);
   txtfile.reset();
   bool written = closeout(dfile) && r.st != status::writeerr;

@@ -109,8 +109,8 @@ TEST(passes, areaderrorkeepstherecordsclosedbeforeit) {
   }
 }
 
-// A catalog of about 1.3 MB: large enough that it is read ahead and its records are written on
-// threads of their own; the item at overlongat, if any, has one line too many.
+// A catalog of about 1.3 MB: large enough that its records are written on a thread of their own;
+// the item at overlongat, if any, has one line too many.
 std::string bigcatalog(int overlongat = -1) {
   std::string bytes;
   for (int i = 0; i < 12000; ++i) {
@@ -124,8 +124,7 @@ std::string bigcatalog(int overlongat = -1) {
 }
 
 TEST(catalog, compilesthesamewhenthreadsarerefused) {
-  // Refusing the first, the second or both thread starts of a pass: the reading thread, the
-  // writing thread, or both are then done without.
+  // Refusing the writing thread's start: the loop then writes each block itself.
   const std::string good = bigcatalog(), overlong = bigcatalog(11000);
   ASSERT_GT(good.size(), std::size_t{1} << 20);
   struct {
@@ -141,20 +140,18 @@ TEST(catalog, compilesthesamewhenthreadsarerefused) {
     run threaded = [&] {
       refusing none(0);
       run got = compilemem(catalogpass, c.bytes, c.failat);
-      EXPECT_EQ(refusing::asked(), 2u) << "both threads are asked for";
+      EXPECT_EQ(refusing::asked(), 1u) << "the writing thread is asked for";
       return got;
     }();
     EXPECT_EQ(threaded.r.st, c.want);
     EXPECT_GT(threaded.out.size(), std::size_t{1} << 20);
-    for (unsigned refuse : {1u, 2u, 3u}) {
-      refusing r(refuse);
-      run got = compilemem(catalogpass, c.bytes, c.failat);
-      EXPECT_EQ(refusing::asked(), 2u) << "refused " << refuse;
-      EXPECT_EQ(got.r.st, threaded.r.st) << "refused " << refuse;
-      EXPECT_EQ(got.r.count, threaded.r.count) << "refused " << refuse;
-      EXPECT_TRUE(got.out == threaded.out) << "refused " << refuse;
-      EXPECT_EQ(got.rec, threaded.rec) << "refused " << refuse;
-    }
+    refusing r(1);
+    run got = compilemem(catalogpass, c.bytes, c.failat);
+    EXPECT_EQ(refusing::asked(), 1u);
+    EXPECT_EQ(got.r.st, threaded.r.st);
+    EXPECT_EQ(got.r.count, threaded.r.count);
+    EXPECT_TRUE(got.out == threaded.out);
+    EXPECT_EQ(got.rec, threaded.rec);
   }
 }
 

@@ -9,8 +9,8 @@
 #include <span>
 #include <string_view>
 
+#include "blocks.h"
 #include "io.h"
-#include "readahead.h"
 #include "records.h"
 
 // How a data line fills its field.
@@ -98,7 +98,7 @@ class lines {
   // Adds the bytes [p, e) of the line being read slowly to slow_.
   void addfacts(const char* p, const char* e);
 
-  readahead in_;
+  blocks in_;
   const block* b_;        // the block being split
   std::size_t pos_ = 0;   // in b_
   std::size_t next_ = 0;  // the next of b_'s split lines to give

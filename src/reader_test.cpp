@@ -69,7 +69,7 @@ TEST(lines, agreeswiththebytebybytereadingonmixedfiles) {
   // places, some with a Ctrl-Z, over several blocks, read in whole blocks and in odd pieces.
   // Some are plain, with lines so short that a block holds more than it can split ahead.
   std::mt19937 gen(7);
-  // Every tenth file is large enough to be read ahead on a thread.
+  // Every tenth file is large, of many blocks.
   for (int file = 0; file < 60; ++file) {
     std::string bytes;
     const int odd = file % 4 == 0 ? 0 : 1 + file % 50;  // in a thousand bytes

@@ -39,8 +39,8 @@ void repeat(std::string& block, const std::string& unit) {
   for (int i = 0; i < (1 << 16); ++i) block += unit;
 }
 
-// Writes a catalog of 3,000 items, about 1.5 MB: large enough that it is read ahead and its
-// records are written on threads of their own, with every block in use.
+// Writes a catalog of 3,000 items, about 1.5 MB: large enough that its records are written on a
+// thread of their own, with every block in use.
 void largecatalog(const fs::path& p) {
   std::string unit = "Tools\nSwift\n45\n1.8\n";
   for (int note = 0; note < 6; ++note) unit += std::string(79, 'n') + "\n";
@@ -51,8 +51,8 @@ void largecatalog(const fs::path& p) {
 class hostile : public e2e {
  protected:
   // Runs over the examples with CATALOG.CTL replaced by what gen writes, after a first run
-  // with a catalog of about 1.5 MB: large enough that the run reads ahead and writes on
-  // threads with every block in use, so that it gives the memory any large run needs. What
+  // with a catalog of about 1.5 MB: large enough that the run writes on a thread with every
+  // block in use, so that it gives the memory any large run needs. What
   // the input adds beyond that must not grow with its size.
   outcome catalog(const std::function<void(const fs::path&)>& gen) {
     put(examples());
@@ -195,6 +195,26 @@ TEST_F(hostile, fileendinginsidealine) {
     if (c.count == 2) want += item(2, "Tools", "Swift", 45, 1.8f).b;
     EXPECT_EQ(o.left["VARNOOK.CAT"], want) << c.bytes;
   }
+}
+
+TEST_F(hostile, recompilingoveralargeroutputgivesthesamefiles) {
+  // As an operator recompiles: the outputs are there, VARNOOK.CAT larger than it will be, and
+  // what replaces it is large enough to be written out to the disk as it grows.
+  put(examples());
+  std::string unit = "Tools\nSwift\n45\n1.8\n";
+  for (int note = 0; note < 6; ++note) unit += std::string(79, 'n') + "\n";
+  unit += "&\n";
+  const std::uint64_t items = 30'000;  // 13.7 MB of records: the files compare byte by byte
+  ASSERT_LT(items * 458, bigfile);
+  generate(dir() / "CATALOG.CTL", items * unit.size(), [&](std::string& b) { b = unit; });
+  outcome fresh = run();
+  ASSERT_EQ(fresh.status, 0);
+  ASSERT_EQ(fresh.left["VARNOOK.CAT"].size(), items * 458);
+  generate(dir() / "VARNOOK.CAT", 15 << 20, [](std::string& b) { b = std::string(1 << 16, 'x'); });
+  outcome again = run();
+  EXPECT_EQ(again.status, 0);
+  EXPECT_EQ(again.out, fresh.out);
+  EXPECT_TRUE(again.left == fresh.left) << "the files differ";
 }
 
 // Where no thread can be had, as for a user at the process limit of a container, the run is done

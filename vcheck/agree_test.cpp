@@ -206,7 +206,7 @@ TEST(agreement, findingsmatchthecompiledrecords) {
   EXPECT_GT(t.unwritten, 100u);
 }
 
-TEST(agreement, holdsacrossblocksreadahead) {
+TEST(agreement, holdsacrossmanyblocks) {
   gen g(7);
   tally t;
   for (const kind& k : kinds) {

@@ -1,4 +1,4 @@
-#include "readahead.h"
+#include "blocks.h"
 
 #include <algorithm>
 #include <bit>
@@ -68,23 +68,7 @@ void load(source& in, block& b) {
 
 }  // namespace
 
-readahead::readahead(source& in)
-    : in_(in), loads_(slots, [this](std::size_t s) {
-        load(in_, blocks_[s]);
-        return !blocks_[s].last;
-      }) {
-  for (std::size_t s = 0; s < slots; ++s) {
-    loads_.take();
-    loads_.give();
-  }
-}
-
-const block& readahead::next() {
-  if (held_) {
-    inline_ += held_->len;
-    if (inline_ >= inlinebytes) loads_.spawn();  // else, or if refused, read in line
-    loads_.give();
-  }
-  held_ = &blocks_[loads_.take()];
-  return *held_;
+const block& blocks::next() {
+  load(in_, block_);
+  return block_;
 }
