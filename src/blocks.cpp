@@ -4,51 +4,35 @@
 #include <bit>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
-constexpr std::size_t chunk = 64;  // bytes tested at once
-
-// True when one of the chunk bytes at b is a NUL or a carriage return that does not stand before
-// a line feed; b[chunk] is read too. The fixed count lets the compiler test many bytes at once.
-bool oddchunk(const char* b) {
-  unsigned char odd = 0;
-  for (std::size_t i = 0; i < chunk; ++i)
-    odd |= static_cast<unsigned char>((b[i] == '\0') | ((b[i] == '\r') & (b[i + 1] != '\n')));
-  return odd != 0;
+#if defined(__SSE2__)
+// Bit i set when byte i of the 16 in v equals c.
+std::uint64_t bits(__m128i v, char c) {
+  return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(c))));
 }
-
-// Bit i set for each byte b[i] of the chunk that is a line feed. The bytes are compared all at
-// once into flags of 0 or 1; then the flags of each eight bytes are gathered into eight bits.
-std::uint64_t lfmask(const char* b) {
-  unsigned char flag[chunk];
-  for (std::size_t i = 0; i < chunk; ++i) flag[i] = b[i] == '\n';
-  std::uint64_t m = 0;
-  for (std::size_t j = 0; j < chunk / 8; ++j) {
-    std::uint64_t w;
-    std::memcpy(&w, flag + 8 * j, 8);
-    if constexpr (std::endian::native == std::endian::little)
-      m |= (w * 0x0102040810204080u >> 56) << (8 * j);
-    else
-      for (std::size_t i = 0; i < 8; ++i) m |= std::uint64_t{flag[8 * j + i]} << (8 * j + i);
-  }
-  return m;
-}
+#endif
 
 // Splits the lines of the plain chunks at the start of b, as many as the table holds.
 void split(block& b) {
-  std::size_t start = 0;  // of the line being split
-  b.nlines = 0;
-  for (std::size_t c = 0; c + chunk < b.len && b.nlines < block::maxlines && !oddchunk(b.buf + c);
-       c += chunk) {
-    for (std::uint64_t m = lfmask(b.buf + c); m != 0 && b.nlines < block::maxlines; m &= m - 1) {
+  std::size_t start = 0, n = 0;  // the start of the line being split, and the lines split
+  for (std::size_t c = 0; c + chunk < b.len && n < block::maxlines; c += chunk) {
+    chunkscan s = scanchunk(b.buf + c);
+    if (s.odd) break;
+    for (std::uint64_t m = s.lf; m != 0 && n < block::maxlines; m &= m - 1) {
       std::size_t lf = c + static_cast<std::size_t>(std::countr_zero(m));
-      std::size_t n = lf - start;
-      if (n > 0 && b.buf[lf - 1] == '\r') --n;
-      b.at[b.nlines] = static_cast<std::uint16_t>(start);
-      b.textlen[b.nlines++] = static_cast<std::uint8_t>(std::min(n, block::maxtext));
+      std::size_t len = lf - start;
+      if (len > 0 && b.buf[lf - 1] == '\r') --len;
+      b.at[n] = static_cast<std::uint16_t>(start);
+      b.textlen[n++] = static_cast<std::uint8_t>(std::min(len, block::maxtext));
       start = lf + 1;
     }
   }
+  b.nlines = n;
   b.plain = start;
 }
 
@@ -67,6 +51,42 @@ void load(source& in, block& b) {
 }
 
 }  // namespace
+
+chunkscan scanchunk(const char* b) {
+#if defined(__SSE2__)
+  std::uint64_t lf = 0, cr = 0, nul = 0;
+  for (std::size_t i = 0; i < chunk / 16; ++i) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + 16 * i));
+    lf |= bits(v, '\n') << 16 * i;
+    cr |= bits(v, '\r') << 16 * i;
+    nul |= bits(v, '\0') << 16 * i;
+  }
+  std::uint64_t beforelf = lf >> 1 | std::uint64_t{b[chunk] == '\n'} << (chunk - 1);
+  return {lf, (nul | (cr & ~beforelf)) != 0};
+#else
+  return scanbytes(b);
+#endif
+}
+
+// The fixed count lets the compiler test many bytes at once; the flags of each eight bytes are
+// then gathered into eight bits by a multiplication.
+chunkscan scanbytes(const char* b) {
+  unsigned char odd = 0, flag[chunk];
+  for (std::size_t i = 0; i < chunk; ++i) {
+    odd |= static_cast<unsigned char>((b[i] == '\0') | ((b[i] == '\r') & (b[i + 1] != '\n')));
+    flag[i] = b[i] == '\n';
+  }
+  std::uint64_t m = 0;
+  for (std::size_t j = 0; j < chunk / 8; ++j) {
+    std::uint64_t w;
+    std::memcpy(&w, flag + 8 * j, 8);
+    if constexpr (std::endian::native == std::endian::little)
+      m |= (w * 0x0102040810204080u >> 56) << (8 * j);
+    else
+      for (std::size_t i = 0; i < 8; ++i) m |= std::uint64_t{flag[8 * j + i]} << (8 * j + i);
+  }
+  return {m, odd != 0};
+}
 
 const block& blocks::next() {
   load(in_, block_);

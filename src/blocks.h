@@ -26,6 +26,20 @@ struct block {
   std::uint8_t textlen[maxlines];
 };
 
+// What a chunk of bytes of a control file holds: bit i of lf is set when byte i is a line feed;
+// odd is true when a byte is a NUL or a carriage return that does not stand before a line feed.
+struct chunkscan {
+  std::uint64_t lf;
+  bool odd;
+};
+constexpr std::size_t chunk = 64;  // bytes scanned at once
+
+// Scans the chunk at b; b[chunk] is read too. It uses the processor's vector instructions where
+// it has them, and scanbytes elsewhere.
+chunkscan scanchunk(const char* b);
+// Scans the chunk at b as scanchunk does, on any processor.
+chunkscan scanbytes(const char* b);
+
 class blocks {
  public:
   explicit blocks(source& in) : in_(in) {}
