@@ -15,24 +15,29 @@ void strnncpy(unsigned char* target, std::string_view source, std::size_t len) {
   if (n == len) target[len] = 0;
 }
 
+#if defined(__GNUC__)  // GCC and Clang: vectors of 16 bytes, on any processor
 void puttext(unsigned char* target, std::string_view text, std::size_t len) {
+  static_assert(lines::readable < 128, "byte positions fit a signed char");
   if (len < 16) return strnncpy(target, text, len);
+  using bytes = signed char __attribute__((vector_size(16)));
   std::size_t n = std::min(text.size(), len);
-  // keep + 16 - k: sixteen bytes, the first k of them all ones and the rest zero.
-  static constexpr unsigned char keep[32] = {255, 255, 255, 255, 255, 255, 255, 255,
-                                             255, 255, 255, 255, 255, 255, 255, 255};
-  // Sixteen bytes at a time, the last sixteen ending at len: text bytes below n, NULs above.
-  for (std::size_t at = 0;; at = std::min(at + 16, len - 16)) {
-    std::size_t k = std::min<std::size_t>(n - std::min(n, at), 16);
-    unsigned char v[16], m[16];
-    std::memcpy(v, text.data() + at, 16);
-    std::memcpy(m, keep + 16 - k, 16);
-    for (std::size_t j = 0; j < 16; ++j) v[j] = static_cast<unsigned char>(v[j] & m[j]);
-    std::memcpy(target + at, v, 16);
-    if (at + 16 >= len) break;
-  }
+  const bytes first = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+  // The sixteen bytes at at: text bytes where their place is below n, NULs from there on.
+  auto put = [&](std::size_t at) {
+    bytes v;
+    std::memcpy(&v, text.data() + at, 16);
+    v &= first + static_cast<signed char>(at) < static_cast<signed char>(n);
+    std::memcpy(target + at, &v, 16);
+  };
+  for (std::size_t at = 0; at + 16 < len; at += 16) put(at);
+  put(len - 16);  // the last sixteen end at len
   if (n == len) target[len] = 0;
 }
+#else
+void puttext(unsigned char* target, std::string_view text, std::size_t len) {
+  strnncpy(target, text, len);
+}
+#endif
 
 namespace {
 
