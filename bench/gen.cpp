@@ -6,7 +6,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "shop.h"
+#include "bench/shop.h"
+
+using namespace varnook;
 
 namespace {
 

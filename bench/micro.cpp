@@ -5,9 +5,13 @@
 #include <string>
 #include <string_view>
 
-#include "passes.h"
-#include "records.h"
-#include "shop.h"
+#include "bench/shop.h"
+#include "common/memcompile.h"
+#include "core/convert.h"
+#include "core/passes.h"
+#include "core/records.h"
+
+namespace varnook {
 
 namespace {
 
@@ -36,9 +40,9 @@ void splitcatalog(benchmark::State& state) {
   std::uint64_t count = 0;
   while (state.KeepRunning()) {
     memsource in(text);
-    lines ln(in);
+    splitter ln(in, defaultworkspace().in);
     std::string_view line;
-    while (ln.next(line) == lines::line) ++count;
+    while (ln.next(line) == splitter::got::line) ++count;
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
   state.SetItemsProcessed(static_cast<std::int64_t>(count));
@@ -53,7 +57,8 @@ void compilecatalog(benchmark::State& state) {
   while (state.KeepRunning()) {
     memsource in(text);
     nullsink out;
-    records += compile(in, out, catalogpass, prod.bytes.data()).count;
+    direct h(out);
+    records += compile(in, h, catalogpass, prod.bytes.data(), defaultworkspace()).count;
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
   state.SetItemsProcessed(static_cast<std::int64_t>(records));
@@ -91,5 +96,7 @@ void intconvcodes(benchmark::State& state) { convert(state, integers, intconv); 
 BENCHMARK(intconvcodes);
 
 }  // namespace
+
+}  // namespace varnook
 
 BENCHMARK_MAIN();

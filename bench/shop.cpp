@@ -1,7 +1,9 @@
-#include "shop.h"
+#include "bench/shop.h"
 
 #include <array>
 #include <string_view>
+
+namespace varnook {
 
 namespace {
 
@@ -126,3 +128,5 @@ void shippers(std::string& out, rng& r, std::uint64_t first, std::uint64_t n) {
     line(out, "&");
   }
 }
+
+}  // namespace varnook

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+namespace varnook {
+
 // A small, fast, seeded generator of pseudo-random numbers (splitmix64).
 class rng {
  public:
@@ -31,3 +33,5 @@ void paymeth(std::string& out, rng& r, std::uint64_t first, std::uint64_t n);
 
 // Appends n shipper records to out.
 void shippers(std::string& out, rng& r, std::uint64_t first, std::uint64_t n);
+
+}  // namespace varnook

@@ -6,9 +6,12 @@
 #include <string_view>
 #include <vector>
 
-#include "check.h"
-#include "model.h"
-#include "passes.h"
+#include "common/memcompile.h"
+#include "core/passes.h"
+#include "fuzz/check.h"
+#include "tests/support/model.h"
+
+namespace varnook {
 
 namespace {
 
@@ -17,7 +20,7 @@ void checkrecords(const pass& p, std::string_view out, std::uint64_t count) {
   CHECK(out.size() == count * p.size);
   for (std::uint64_t i = 0; i < count; ++i) {
     const auto* rec = reinterpret_cast<const unsigned char*>(out.data() + i * p.size);
-    for (const slot& s : p.slots)
+    for (const target& s : p.targets)
       if (s.how == conv::text) CHECK(rec[s.f.off + s.f.width - 1] == 0);
     if (&p == &catalogpass) CHECK(decodefixed16(rec + products::itemnr.off) == ((i + 1) & 0xFFFF));
   }
@@ -29,32 +32,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string_view bytes(reinterpret_cast<const char*>(data), size);
   std::size_t failat = size ? data[0] * (size + 1) / 256 : 0;
   for (const pass* p : {&catalogpass, &paymethpass, &shipperspass}) {
-    std::vector<unsigned char> rec(p->size);
-    memsource in(bytes);
-    memsink out;
-    result r = compile(in, out, *p, rec.data());
-    outline want = model(bytes, p->slots.size());
+    compiledmem c = compilemem(*p, bytes);
+    const result& r = c.r;
+    outline want = model(bytes, p->targets.size());
     CHECK(r.st == (want.overlong ? status::overlong : status::ok));
     CHECK(r.count == want.count);
-    checkrecords(*p, out.bytes, r.count);
+    checkrecords(*p, c.records, r.count);
 
-    std::vector<unsigned char> rec1(p->size);
-    memsource trickle(bytes, memsource::npos, size ? 1 + data[size - 1] % 97 : 1);
-    memsink out1;
-    result r1 = compile(trickle, out1, *p, rec1.data());
-    CHECK(r1.st == r.st && r1.count == r.count && out1.bytes == out.bytes && rec1 == rec);
+    compiledmem c1 = compilemem(*p, bytes, memsource::npos, size ? 1 + data[size - 1] % 97 : 1);
+    CHECK(c1.r.st == r.st && c1.r.count == r.count && c1.records == c.records && c1.rec == c.rec);
 
-    std::vector<unsigned char> rec2(p->size);
-    memsource failing(bytes, failat);
-    memsink out2;
-    result r2 = compile(failing, out2, *p, rec2.data());
-    checkrecords(*p, out2.bytes, r2.count);
+    compiledmem c2 = compilemem(*p, bytes, failat);
+    const result& r2 = c2.r;
+    checkrecords(*p, c2.records, r2.count);
     if (r2.st == status::readerr) {
-      CHECK(out.bytes.starts_with(out2.bytes));
+      CHECK(c.records.starts_with(c2.records));
     } else {  // the file ended before the failing byte: at a Ctrl-Z, or at an over-long item
-      CHECK(r2.st == r.st && out2.bytes == out.bytes);
+      CHECK(r2.st == r.st && c2.records == c.records);
       CHECK(r.st == status::overlong || bytes.substr(0, failat).find('\x1a') != bytes.npos);
     }
   }
   return 0;
 }
+
+}  // namespace varnook

@@ -3,8 +3,10 @@
 #include <cstdint>
 #include <string_view>
 
-#include "check.h"
+#include "fuzz/check.h"
 #include "reader.h"
+
+namespace varnook {
 
 namespace {
 
@@ -27,3 +29,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   CHECK(static_cast<std::uint16_t>(intconv(text)) == low16(text));
   return 0;
 }
+
+}  // namespace varnook

@@ -5,9 +5,11 @@
 #include <cstdio>
 #include <string_view>
 
-#include "check.h"
-#include "exactreal.h"
+#include "fuzz/check.h"
 #include "reader.h"
+#include "tests/support/exactreal.h"
+
+namespace varnook {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string_view text(reinterpret_cast<const char*>(data), size);
@@ -17,3 +19,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   CHECK(got == want);
   return 0;
 }
+
+}  // namespace varnook

@@ -5,8 +5,10 @@
 #include <cstdint>
 #include <string>
 
-#include "harness.h"
-#include "image.h"
+#include "tests/support/harness.h"
+#include "tests/support/image.h"
+
+namespace varnook {
 
 namespace {
 
@@ -198,6 +200,7 @@ TEST_F(e2e, outputthatisacontrolfileisnotcreated) {
 #else
   const bool symlinks = true;
 #endif
+
   for (bool hard : {true, false}) {
     if (!hard && !symlinks) continue;
     for (const auto& c : cases) {
@@ -285,3 +288,5 @@ TEST_F(e2e, overlongitemstopsandkeepsearlierrecords) {
 }
 
 }  // namespace
+
+}  // namespace varnook

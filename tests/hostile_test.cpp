@@ -14,9 +14,11 @@
 #include <unistd.h>
 #endif
 
-#include "harness.h"
-#include "image.h"
-#include "model.h"
+#include "tests/support/harness.h"
+#include "tests/support/image.h"
+#include "tests/support/model.h"
+
+namespace varnook {
 
 namespace {
 
@@ -251,3 +253,5 @@ TEST_F(hostile, compilesthesamewithnothreadtobehad) {
 }
 
 }  // namespace
+
+}  // namespace varnook

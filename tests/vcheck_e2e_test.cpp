@@ -7,8 +7,10 @@
 #include <fstream>
 #include <string>
 
-#include "run.h"
-#include "tempdir.h"
+#include "tests/support/run.h"
+#include "tests/support/tempdir.h"
+
+namespace varnook {
 
 namespace {
 
@@ -140,3 +142,5 @@ TEST_F(vcheck, helps) {
 }
 
 }  // namespace
+
+}  // namespace varnook

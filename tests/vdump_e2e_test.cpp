@@ -8,9 +8,11 @@
 #include <limits>
 #include <string>
 
-#include "image.h"
-#include "run.h"
-#include "tempdir.h"
+#include "tests/support/image.h"
+#include "tests/support/run.h"
+#include "tests/support/tempdir.h"
+
+namespace varnook {
 
 namespace {
 
@@ -226,3 +228,5 @@ TEST_F(vdump, unwritableoutputfails) {
 }
 
 }  // namespace
+
+}  // namespace varnook

@@ -7,11 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "check.h"
-#include "fields.h"
-#include "io.h"
-#include "kinds.h"
-#include "model.h"
+#include "common/fields.h"
+#include "common/kinds.h"
+#include "common/memcompile.h"
+#include "tests/support/model.h"
+#include "vcheck/check.h"
+
+namespace varnook {
 
 namespace {
 
@@ -133,11 +135,10 @@ struct tally {
 
 // Checks text of kind k both ways, reading it step bytes at a time, and compares.
 void agree(const kind& k, const std::string& text, std::size_t step, tally& t) {
-  memsource cin(text);
-  memsink out;
-  std::vector<unsigned char> rec(k.p.size);
-  result r = compile(cin, out, k.p, rec.data());
-  ASSERT_EQ(out.bytes.size(), r.count * k.p.size);
+  compiledmem c = compilemem(k.p, text);
+  const result& r = c.r;
+  const std::string& records = c.records;
+  ASSERT_EQ(records.size(), r.count * k.p.size);
   std::vector<finding> found;
   memsource vin(text, memsource::npos, step);
   summary s = check(vin, k, [&](const finding& f) { found.push_back(f); });
@@ -150,7 +151,7 @@ void agree(const kind& k, const std::string& text, std::size_t step, tally& t) {
     char c = l.empty() ? '\0' : l[0];
     if (c == '&') {
       data = 0;
-    } else if (c != '*' && c != ';' && data++ == k.p.slots.size()) {
+    } else if (c != '*' && c != ';' && data++ == k.p.targets.size()) {
       stopline = nr;
       break;
     }
@@ -172,9 +173,9 @@ void agree(const kind& k, const std::string& text, std::size_t step, tally& t) {
       continue;
     }
     const auto* written =
-        reinterpret_cast<const unsigned char*>(out.bytes.data()) + (f.item - 1) * k.p.size;
+        reinterpret_cast<const unsigned char*>(records.data()) + (f.item - 1) * k.p.size;
     for (const auto& [slot, v] : f.values) {
-      EXPECT_EQ(value(written, k.p.slots[slot]), v) << k.names[slot];
+      EXPECT_EQ(value(written, k.p.targets[slot]), v) << k.names[slot];
       ++t.values;
     }
   }
@@ -211,7 +212,7 @@ TEST(agreement, holdsacrossmanyblocks) {
   tally t;
   for (const kind& k : kinds) {
     std::string text;
-    while (text.size() < (3u << 20)) text += g.item(k.p.slots.size());
+    while (text.size() < (3u << 20)) text += g.item(k.p.targets.size());
     text += g.file(40);
     agree(k, text, memsource::npos, t);
   }
@@ -219,3 +220,5 @@ TEST(agreement, holdsacrossmanyblocks) {
 }
 
 }  // namespace
+
+}  // namespace varnook

@@ -1,4 +1,4 @@
-#include "check.h"
+#include "vcheck/check.h"
 
 #include <algorithm>
 #include <bit>
@@ -8,10 +8,16 @@
 #include <limits>
 #include <string_view>
 
-#include "cp437.h"
-#include "fields.h"
-#include "reader.h"
-#include "utf8.h"
+#include "common/cp437.h"
+#include "common/fields.h"
+#include "common/memcompile.h"
+#include "common/utf8.h"
+#include "core/convert.h"
+#include "core/names.h"
+#include "core/reader.h"
+#include "core/splitter.h"
+
+namespace varnook {
 
 namespace {
 
@@ -69,7 +75,7 @@ std::string quoted(std::string_view bytes) {
 }
 
 // The value of slot s in rec, as a message shows it.
-std::string shown(const unsigned char* rec, const slot& s) {
+std::string shown(const unsigned char* rec, const target& s) {
   std::string v = value(rec, s);
   return s.how == conv::text ? quoted(v) : v;
 }
@@ -115,7 +121,7 @@ class checker final : public observer {
   void emit(finding f);
   // Emits f about data line l, with the value its slot holds in rec.
   void about(const seenline& l, const unsigned char* rec, finding f) {
-    f.values.emplace_back(l.slot, value(rec, k_.p.slots[l.slot]));
+    f.values.emplace_back(l.slot, value(rec, k_.p.targets[l.slot]));
     emit(std::move(f));
   }
   void release();  // gives out the findings held
@@ -124,7 +130,7 @@ class checker final : public observer {
     return {l.nr, col, error, std::move(what), item ? item_ : 0, {}, false};
   }
   void data(const seenline& l, const unsigned char* rec);
-  void number(const seenline& l, const slot& s, const unsigned char* rec);
+  void number(const seenline& l, const target& s, const unsigned char* rec);
   void closed(const seenline& l, const unsigned char* rec);
   std::string name(std::size_t slot) const { return std::string(k_.names[slot]); }
 
@@ -174,8 +180,8 @@ void checker::line(const seenline& l, const unsigned char* rec) {
     finding x = at(l, f.cr,
                    "carriage return without a line feed: vcompile drops it and reads what stands "
                    "on both sides of it as one line");
-    if (l.k == seenline::data && l.slot < k_.p.slots.size()) {
-      x.what += "; " + name(l.slot) + " is " + shown(rec, k_.p.slots[l.slot]);
+    if (l.k == seenline::data && l.slot < k_.p.targets.size()) {
+      x.what += "; " + name(l.slot) + " is " + shown(rec, k_.p.targets[l.slot]);
       about(l, rec, std::move(x));
     } else {
       x.item = 0;  // nothing stored
@@ -187,7 +193,7 @@ void checker::line(const seenline& l, const unsigned char* rec) {
 }
 
 void checker::data(const seenline& l, const unsigned char* rec) {
-  const auto& slots = k_.p.slots;
+  const auto& slots = k_.p.targets;
   if (l.slot == slots.size()) {
     release();
     finding f = at(l, 0,
@@ -213,7 +219,7 @@ void checker::data(const seenline& l, const unsigned char* rec) {
     blanks_ = false;
     release();
   }
-  const slot& s = slots[l.slot];
+  const target& s = slots[l.slot];
   const linefacts& f = l.facts;
   std::size_t first = lead(l.text);
   if (first != 0 && first != l.text.size() && std::strchr("&*;", l.text[first]))
@@ -242,14 +248,14 @@ void checker::data(const seenline& l, const unsigned char* rec) {
                  "; save the file in code page 437"));
 }
 
-void checker::number(const seenline& l, const slot& s, const unsigned char* rec) {
+void checker::number(const seenline& l, const target& s, const unsigned char* rec) {
   std::string_view t = l.text;
   auto stored = [&] { return name(l.slot) + " is stored as " + value(rec, s); };
-  if (l.facts.len > lines::maxtext)
+  if (l.facts.len > splitter::maxtext)
     about(l, rec,
-          at(l, lines::maxtext + 1,
+          at(l, splitter::maxtext + 1,
              "line of " + std::to_string(l.facts.len) + " characters: only its first " +
-                 std::to_string(lines::maxtext) + " are read; " + stored()));
+                 std::to_string(splitter::maxtext) + " are read; " + stored()));
   if (blank(t)) return;  // an empty number is 0, as meant
   std::size_t end = s.how == conv::real ? realend(t) : intend(t);
   std::size_t word = s.how == conv::real ? unreadword(t) : std::string_view::npos;
@@ -293,7 +299,7 @@ void checker::number(const seenline& l, const slot& s, const unsigned char* rec)
 
 void checker::closed(const seenline& l, const unsigned char* rec) {
   release();
-  const auto& slots = k_.p.slots;
+  const auto& slots = k_.p.targets;
   finding f = at(l, 0, "");
   for (std::size_t i = filled_; i < slots.size(); ++i) {
     const unsigned char* b = rec + slots[i].f.off;
@@ -343,7 +349,7 @@ summary check(source& in, const kind& k, const std::function<void(const finding&
   zwatch z(in);
   checker c(k, out);
   std::vector<unsigned char> rec(k.p.size);
-  result r = observe(z, k.p, rec.data(), c);
+  result r = observe(z, defaultworkspace().in, k.p, rec.data(), c);
   c.sum.items = r.count;
   c.sum.readerr = r.st == status::readerr;
   c.sum.errors += c.sum.readerr;
@@ -361,3 +367,5 @@ std::string summaryline(const std::string& name, const summary& s) {
   return name + ": " + plural(s.items, "item") + ", " + plural(s.errors, "error") + ", " +
          plural(s.warnings, "warning") + "\n";
 }
+
+}  // namespace varnook

@@ -9,8 +9,10 @@
 #include <utility>
 #include <vector>
 
-#include "io.h"
-#include "kinds.h"
+#include "common/kinds.h"
+#include "core/bytes.h"
+
+namespace varnook {
 
 struct finding {
   std::uint64_t line;   // physical line, from 1
@@ -42,3 +44,5 @@ std::string reportline(const std::string& name, const finding& f);
 
 // The summary of the file named name as the last line of its report.
 std::string summaryline(const std::string& name, const summary& s);
+
+}  // namespace varnook

@@ -1,12 +1,13 @@
-#include "check.h"
+#include "vcheck/check.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "io.h"
-#include "kinds.h"
+#include "common/kinds.h"
+
+namespace varnook {
 
 namespace {
 
@@ -143,3 +144,5 @@ TEST(check, sumsupeachfile) {
 }
 
 }  // namespace
+
+}  // namespace varnook

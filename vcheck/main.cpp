@@ -10,10 +10,13 @@
 #include <system_error>
 #include <vector>
 
-#include "args.h"
-#include "check.h"
-#include "io.h"
-#include "kinds.h"
+#include "common/args.h"
+#include "common/kinds.h"
+#include "platform/platform.h"
+#include "platform/stdfile.h"
+#include "vcheck/check.h"
+
+namespace varnook {
 
 namespace {
 
@@ -54,6 +57,10 @@ int checkfile(const std::string& name, const kind& k) {
 
 }  // namespace
 
+}  // namespace varnook
+
+using namespace varnook;
+
 int main(int argc, char** argv) {
   options o = parse(std::vector<std::string>(argv + 1, argv + argc), tool::vcheck);
   if (!o.error.empty()) {
@@ -65,7 +72,8 @@ int main(int argc, char** argv) {
     say(usage);
   } else if (o.files.empty()) {
     for (const kind& k : kinds) {
-      std::string name = findname(k.p.ctl);
+      std::string name;
+      platform::findname(k.p.ctl, name);
       int st = checkfile(name.empty() ? std::string(k.p.ctl) : name, k);
       status = std::max(status, st);
     }

@@ -1,7 +1,9 @@
-#include "cells.h"
+#include "vdump/cells.h"
 
-#include "cp437.h"
-#include "fields.h"
+#include "common/cp437.h"
+#include "common/fields.h"
+
+namespace varnook {
 
 std::vector<std::string_view> columns(const kind& k) {
   std::vector<std::string_view> names;
@@ -16,8 +18,8 @@ std::vector<cell> cells(const kind& k, const unsigned char* rec) {
     out.push_back({"itemnr",
                    std::to_string(static_cast<std::int16_t>(decodefixed16(rec + k.itemnr->off))),
                    true});
-  for (std::size_t i = 0; i < k.p.slots.size(); ++i) {
-    const slot& s = k.p.slots[i];
+  for (std::size_t i = 0; i < k.p.targets.size(); ++i) {
+    const target& s = k.p.targets[i];
     if (s.how == conv::text) {
       out.push_back({k.names[i], utf8(value(rec, s)), false});
     } else if (s.how == conv::real) {
@@ -39,3 +41,5 @@ std::string realcell(std::uint32_t bits) {
   if (t.starts_with("NAN(")) t.replace(0, 3, "nan");
   return t;
 }
+
+}  // namespace varnook

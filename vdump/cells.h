@@ -6,7 +6,9 @@
 #include <string_view>
 #include <vector>
 
-#include "kinds.h"
+#include "common/kinds.h"
+
+namespace varnook {
 
 struct cell {
   std::string_view name;
@@ -25,3 +27,5 @@ std::vector<cell> cells(const kind& k, const unsigned char* rec);
 // value, -0 for negative zero, inf or -inf, nan or -nan for the quiet NaNs, and nan(0x...)
 // with all 32 bits in hexadecimal for any other NaN.
 std::string realcell(std::uint32_t bits);
+
+}  // namespace varnook

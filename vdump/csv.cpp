@@ -1,6 +1,8 @@
-#include "csv.h"
+#include "vdump/csv.h"
 
-#include "cells.h"
+#include "vdump/cells.h"
+
+namespace varnook {
 
 namespace {
 
@@ -68,3 +70,5 @@ sheet readcsv(std::string_view text) {
   }
   return s;
 }
+
+}  // namespace varnook

@@ -7,7 +7,9 @@
 #include <string_view>
 #include <vector>
 
-#include "kinds.h"
+#include "common/kinds.h"
+
+namespace varnook {
 
 // The whole records in bytes as CSV: a header row of the field names, then a row for each
 // record with the fields as cells gives them; a cell is quoted when it holds a comma, a quote
@@ -31,3 +33,5 @@ struct sheet {
 // instead; cells end at commas. A cell that starts with a quote runs to the next lone quote,
 // and two quotes in it stand for one; a quote elsewhere is a character like any other.
 sheet readcsv(std::string_view text);
+
+}  // namespace varnook

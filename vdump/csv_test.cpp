@@ -1,4 +1,4 @@
-#include "csv.h"
+#include "vdump/csv.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "cells.h"
-#include "image.h"
+#include "tests/support/image.h"
+#include "vdump/cells.h"
+
+namespace varnook {
 
 namespace {
 
@@ -78,3 +80,5 @@ TEST(readcsv, splitsrowsandcells) {
 }
 
 }  // namespace
+
+}  // namespace varnook

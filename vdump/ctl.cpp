@@ -1,9 +1,12 @@
-#include "ctl.h"
+#include "vdump/ctl.h"
 
 #include <algorithm>
 #include <vector>
 
-#include "fields.h"
+#include "common/fields.h"
+#include "common/memcompile.h"
+
+namespace varnook {
 
 // The working record starts as zero bytes and a text copy only ever stores NULs behind its
 // text, the last byte of the field included; so a compiled text is always its characters
@@ -40,7 +43,7 @@ std::string untextable(const unsigned char* at, std::size_t width) {
   return {};
 }
 
-bool empty(const unsigned char* rec, const slot& s) {
+bool empty(const unsigned char* rec, const target& s) {
   return s.how == conv::text &&
          std::all_of(rec + s.f.off, rec + s.f.off + s.f.width, [](unsigned char c) { return !c; });
 }
@@ -54,8 +57,8 @@ std::string comment(std::string_view text) {
 
 // The name of the field of k that holds byte off of a record.
 std::string fieldat(const kind& k, std::size_t off) {
-  for (std::size_t i = 0; i < k.p.slots.size(); ++i) {
-    field f = k.p.slots[i].f;
+  for (std::size_t i = 0; i < k.p.targets.size(); ++i) {
+    field f = k.p.targets[i].f;
     if (off >= f.off && off < f.off + f.width) return std::string(k.names[i]);
   }
   return "itemnr";
@@ -63,13 +66,10 @@ std::string fieldat(const kind& k, std::size_t off) {
 
 // The first record and field where compiling text does not give bytes, if any.
 std::optional<refusal> differs(const kind& k, std::string_view text, std::string_view bytes) {
-  memsource in(text);
-  memsink out;
-  std::vector<unsigned char> rec(k.p.size);
-  result r = compile(in, out, k.p, rec.data());
-  if (r.st == status::ok && out.bytes == bytes) return std::nullopt;
+  compiledmem c = compilemem(k.p, text);
+  if (c.r.st == status::ok && c.records == bytes) return std::nullopt;
   auto at = static_cast<std::size_t>(
-      std::mismatch(bytes.begin(), bytes.end(), out.bytes.begin(), out.bytes.end()).first -
+      std::mismatch(bytes.begin(), bytes.end(), c.records.begin(), c.records.end()).first -
       bytes.begin());
   return refusal{at / k.p.size + 1, at < bytes.size() ? fieldat(k, at % k.p.size) : "",
                  "the control file would not compile back to it"};
@@ -77,7 +77,7 @@ std::optional<refusal> differs(const kind& k, std::string_view text, std::string
 
 }  // namespace
 
-std::string unwritable(const unsigned char* rec, const slot& s) {
+std::string unwritable(const unsigned char* rec, const target& s) {
   if (s.how == conv::text) return untextable(rec + s.f.off, s.f.width);
   if (s.how == conv::real && oddnan(decodefixed32(rec + s.f.off)))
     return "it is a NaN of the bits " + realtext(decodefixed32(rec + s.f.off)).substr(4, 10) +
@@ -95,7 +95,7 @@ recovered recover(const kind& k, std::string_view bytes, std::string_view from) 
                     " bytes are not a whole number of " + std::to_string(size) + "-byte records"}};
   std::string text = comment(std::string(k.p.ctl) + ", recovered by vdump from " +
                              std::string(from) + ": " + std::to_string(n) + " records.");
-  text += comment("Each record: " + std::string(k.lines) + "; \"&\" closes it.");
+  text += comment("Each record: " + std::string(k.shape) + "; \"&\" closes it.");
   for (std::size_t i = 0; i < n; ++i) {
     auto* rec = reinterpret_cast<const unsigned char*>(bytes.data() + i * size);
     if (k.itemnr) {
@@ -107,15 +107,17 @@ recovered recover(const kind& k, std::string_view bytes, std::string_view from) 
                             std::to_string(static_cast<std::int16_t>(i + 1)) +
                             ": records are numbered from 1 in file order"}};
     }
-    const auto& slots = k.p.slots;
+    const auto& slots = k.p.targets;
     for (std::size_t j = 0; j < slots.size(); ++j)
       if (std::string why = unwritable(rec, slots[j]); !why.empty())
         return {{}, refusal{i + 1, std::string(k.names[j]), why}};
     std::size_t lines = slots.size();
-    while (lines > k.keep && empty(rec, slots[lines - 1])) --lines;
+    while (lines > k.minlines && empty(rec, slots[lines - 1])) --lines;
     for (std::size_t j = 0; j < lines; ++j) (text += value(rec, slots[j])) += eol;
     (text += '&') += eol;
   }
   if (auto no = differs(k, text, bytes)) return {{}, no};
   return {text, std::nullopt};
 }
+
+}  // namespace varnook

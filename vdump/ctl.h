@@ -7,7 +7,9 @@
 #include <string>
 #include <string_view>
 
-#include "kinds.h"
+#include "common/kinds.h"
+
+namespace varnook {
 
 // Why a compiled file has no control file: the record (from 1) and the field that no line
 // can give, with the reason.
@@ -23,7 +25,9 @@ struct recovered {
 };
 
 // Why the field a slot fills in rec cannot be given by a data line; empty if it can.
-std::string unwritable(const unsigned char* rec, const slot& s);
+std::string unwritable(const unsigned char* rec, const target& s);
 
 // The control file that compiles to bytes, headed by a comment naming the file from.
 recovered recover(const kind& k, std::string_view bytes, std::string_view from);
+
+}  // namespace varnook

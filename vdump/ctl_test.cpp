@@ -1,4 +1,4 @@
-#include "ctl.h"
+#include "vdump/ctl.h"
 
 #include <gtest/gtest.h>
 
@@ -9,10 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "compiled.h"
-#include "image.h"
-#include "kinds.h"
-#include "passes.h"
+#include "common/kinds.h"
+#include "core/passes.h"
+#include "tests/support/compiled.h"
+#include "tests/support/image.h"
+
+namespace varnook {
 
 namespace {
 
@@ -98,3 +100,5 @@ TEST(recover, roundtripstheexamples) {
 }
 
 }  // namespace
+
+}  // namespace varnook

@@ -1,9 +1,11 @@
-#include "json.h"
+#include "vdump/json.h"
 
 #include <cstdio>
 
-#include "cells.h"
-#include "utf8.h"
+#include "common/utf8.h"
+#include "vdump/cells.h"
+
+namespace varnook {
 
 std::string jsonstring(std::string_view s) {
   std::string out = "\"";
@@ -42,3 +44,5 @@ std::string json(const kind& k, std::string_view bytes, std::string_view from) {
   out += bytes.size() >= size ? "\n  ]\n}\n" : "]\n}\n";
   return out;
 }
+
+}  // namespace varnook

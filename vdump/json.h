@@ -4,7 +4,9 @@
 #include <string>
 #include <string_view>
 
-#include "kinds.h"
+#include "common/kinds.h"
+
+namespace varnook {
 
 // The whole records in bytes as one JSON document: an object holding the name of the file
 // from, its kind's tag, the record size, and an array with an object for each record, its
@@ -14,3 +16,5 @@ std::string json(const kind& k, std::string_view bytes, std::string_view from);
 // s as a JSON string: quotes, backslashes and control characters escaped, each byte that is
 // not part of well-formed UTF-8 replaced by U+FFFD.
 std::string jsonstring(std::string_view s);
+
+}  // namespace varnook

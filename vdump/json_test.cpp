@@ -1,11 +1,13 @@
-#include "json.h"
+#include "vdump/json.h"
 
 #include <gtest/gtest.h>
 
 #include <bit>
 #include <string>
 
-#include "image.h"
+#include "tests/support/image.h"
+
+namespace varnook {
 
 namespace {
 
@@ -43,3 +45,5 @@ TEST(jsonstring, escapeswhatjsonrequires) {
 }
 
 }  // namespace
+
+}  // namespace varnook

@@ -7,19 +7,17 @@
 #include <string_view>
 #include <vector>
 
-#ifdef _WIN32
-#include <fcntl.h>
-#include <io.h>
-#endif
+#include "common/args.h"
+#include "common/kinds.h"
+#include "core/names.h"
+#include "platform/platform.h"
+#include "vdump/csv.h"
+#include "vdump/ctl.h"
+#include "vdump/json.h"
+#include "vdump/sheet.h"
+#include "vdump/table.h"
 
-#include "args.h"
-#include "csv.h"
-#include "ctl.h"
-#include "io.h"
-#include "json.h"
-#include "kinds.h"
-#include "sheet.h"
-#include "table.h"
+namespace varnook {
 
 namespace {
 
@@ -72,6 +70,7 @@ bool rawout() {
     return false;
   }
 #endif
+
   return true;
 }
 
@@ -133,6 +132,10 @@ int show(const options& o, const std::string& name, bool heading) {
 }
 
 }  // namespace
+
+}  // namespace varnook
+
+using namespace varnook;
 
 int main(int argc, char** argv) {
   options o = parse(std::vector<std::string>(argv + 1, argv + argc));

@@ -10,12 +10,14 @@
 #include <string>
 #include <vector>
 
-#include "compiled.h"
-#include "csv.h"
-#include "ctl.h"
-#include "fields.h"
-#include "kinds.h"
-#include "sheet.h"
+#include "common/fields.h"
+#include "common/kinds.h"
+#include "tests/support/compiled.h"
+#include "vdump/csv.h"
+#include "vdump/ctl.h"
+#include "vdump/sheet.h"
+
+namespace varnook {
 
 namespace {
 
@@ -102,15 +104,15 @@ class gen {
       if (odds(5)) s += (odds(2) ? "* " : "; ") + text() + eol;
     };
     for (std::size_t items = pick(12); items-- > 0;) {
-      std::size_t lines = odds(10) ? pick(p.slots.size() + 1) : 1 + pick(p.slots.size());
+      std::size_t lines = odds(10) ? pick(p.targets.size() + 1) : 1 + pick(p.targets.size());
       for (std::size_t j = 0; j < lines; ++j) {
         comment();
-        s += line(p.slots[j].how) + eol;
+        s += line(p.targets[j].how) + eol;
       }
       comment();
       s += (odds(4) ? "& " + text() : "&") + eol;
     }
-    if (odds(5)) s += line(p.slots[0].how) + eol;
+    if (odds(5)) s += line(p.targets[0].how) + eol;
     if (odds(8)) s += "\x1a" + text() + eol + "&" + eol;
     return s;
   }
@@ -119,7 +121,7 @@ class gen {
   // writable bytes and length, reals of any bits but a payload NaN, the right item number.
   std::string record(const kind& k, std::size_t nr) {
     std::string rec(k.p.size, '\0');
-    for (const slot& s : k.p.slots) {
+    for (const target& s : k.p.targets) {
       auto* at = reinterpret_cast<unsigned char*>(rec.data() + s.f.off);
       if (s.how == conv::text) {
         std::size_t n = odds(3) ? 0 : odds(3) ? s.f.width - 1 : pick(s.f.width);
@@ -213,3 +215,5 @@ TEST(roundtrip, itemnumbersthatwrap) {
 }
 
 }  // namespace
+
+}  // namespace varnook

@@ -1,4 +1,4 @@
-#include "sheet.h"
+#include "vdump/sheet.h"
 
 #include <algorithm>
 #include <bit>
@@ -6,11 +6,14 @@
 #include <cstdio>
 #include <vector>
 
-#include "cells.h"
-#include "cp437.h"
-#include "ctl.h"
-#include "io.h"
-#include "utf8.h"
+#include "common/cp437.h"
+#include "common/utf8.h"
+#include "core/convert.h"
+#include "core/names.h"
+#include "vdump/cells.h"
+#include "vdump/ctl.h"
+
+namespace varnook {
 
 // Each row becomes a record as the compiler would build it from a control file: texts in
 // code page 437, numbers through the compiler's own conversions. recover() then writes the
@@ -81,7 +84,8 @@ std::string notnumber(std::string_view cell, std::string_view what) {
 }
 
 // Places a cell in the field of s in rec: returns why it cannot, or empty.
-std::string place(unsigned char* rec, const slot& s, std::string_view name, std::string_view cell) {
+std::string place(unsigned char* rec, const target& s, std::string_view name,
+                  std::string_view cell) {
   unsigned char* at = rec + s.f.off;
   const std::string_view t = trimmed(cell);
   if (s.how == conv::text) {
@@ -166,7 +170,7 @@ unsheeted unsheet(std::string_view text, const kind* type, std::string_view from
     slotof[c] = j;
   }
   // Fields the pass clears between records may be left out; the rest may not.
-  for (std::size_t j = 0; j < k->keep; ++j)
+  for (std::size_t j = 0; j < k->minlines; ++j)
     if (colof[j] == none) return no(1, 0, "", "it has no " + std::string(names[j]) + " column");
   std::string bytes;
   std::vector<unsigned char> rec(k->p.size);
@@ -181,7 +185,7 @@ unsheeted unsheet(std::string_view text, const kind* type, std::string_view from
     std::fill(rec.begin(), rec.end(), 0);
     for (std::size_t c = 0; c < row.size(); ++c) {
       if (slotof[c] == none) continue;
-      if (std::string why = place(rec.data(), k->p.slots[slotof[c]], names[slotof[c]], row[c]);
+      if (std::string why = place(rec.data(), k->p.targets[slotof[c]], names[slotof[c]], row[c]);
           !why.empty())
         return no(r + 1, c + 1, head[c], why);
     }
@@ -192,3 +196,5 @@ unsheeted unsheet(std::string_view text, const kind* type, std::string_view from
   if (got.no) return no(got.no->record + 1, 0, "", got.no->field + ": " + got.no->why);
   return {std::move(got.text), std::nullopt};
 }
+
+}  // namespace varnook

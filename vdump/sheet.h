@@ -5,8 +5,10 @@
 #include <string>
 #include <string_view>
 
-#include "csv.h"
-#include "kinds.h"
+#include "common/kinds.h"
+#include "vdump/csv.h"
+
+namespace varnook {
 
 struct unsheeted {
   std::string text;          // the control file, empty when refused
@@ -17,3 +19,5 @@ struct unsheeted {
 // of field names as csv writes them, read as kind type or, when that is null, as the kind the
 // header's columns name; from names the sheet in the control file's heading.
 unsheeted unsheet(std::string_view text, const kind* type, std::string_view from);
+
+}  // namespace varnook

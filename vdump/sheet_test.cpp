@@ -1,4 +1,4 @@
-#include "sheet.h"
+#include "vdump/sheet.h"
 
 #include <gtest/gtest.h>
 
@@ -8,10 +8,12 @@
 #include <limits>
 #include <string>
 
-#include "compiled.h"
-#include "csv.h"
-#include "image.h"
-#include "kinds.h"
+#include "common/kinds.h"
+#include "tests/support/compiled.h"
+#include "tests/support/image.h"
+#include "vdump/csv.h"
+
+namespace varnook {
 
 namespace {
 
@@ -142,3 +144,5 @@ TEST(unsheet, roundtripstheexamples) {
 }
 
 }  // namespace
+
+}  // namespace varnook

@@ -1,11 +1,13 @@
-#include "table.h"
+#include "vdump/table.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <vector>
 
-#include "cp437.h"
-#include "fields.h"
+#include "common/cp437.h"
+#include "common/fields.h"
+
+namespace varnook {
 
 namespace {
 
@@ -24,8 +26,8 @@ std::string table(const kind& k, std::string_view bytes) {
   };
   add("#", true);
   if (k.itemnr) add("itemnr", true);
-  for (std::size_t i = 0; i < k.p.slots.size(); ++i)
-    add(k.names[i], k.p.slots[i].how != conv::text);
+  for (std::size_t i = 0; i < k.p.targets.size(); ++i)
+    add(k.names[i], k.p.targets[i].how != conv::text);
   const std::size_t size = k.p.size;
   for (std::size_t at = 0; at + size <= bytes.size(); at += size) {
     auto* rec = reinterpret_cast<const unsigned char*>(bytes.data() + at);
@@ -34,7 +36,7 @@ std::string table(const kind& k, std::string_view bytes) {
     if (k.itemnr)
       cols[c++].cells.push_back(
           std::to_string(static_cast<std::int16_t>(decodefixed16(rec + k.itemnr->off))));
-    for (const slot& s : k.p.slots) cols[c++].cells.push_back(utf8(value(rec, s)));
+    for (const target& s : k.p.targets) cols[c++].cells.push_back(utf8(value(rec, s)));
   }
   for (column& col : cols)
     for (const std::string& cell : col.cells) col.wide = std::max(col.wide, width(cell));
@@ -52,3 +54,5 @@ std::string table(const kind& k, std::string_view bytes) {
   }
   return out;
 }
+
+}  // namespace varnook

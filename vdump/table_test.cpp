@@ -1,4 +1,4 @@
-#include "table.h"
+#include "vdump/table.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,9 @@
 #include <limits>
 #include <string>
 
-#include "image.h"
+#include "tests/support/image.h"
+
+namespace varnook {
 
 namespace {
 
@@ -37,3 +39,5 @@ TEST(table, anemptyfilehasitsheadingonly) {
 }
 
 }  // namespace
+
+}  // namespace varnook

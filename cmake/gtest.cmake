@@ -1,0 +1,42 @@
+# GoogleTest for every folder's tests: the installed one when it links with the compiler in use,
+# else built from source. Defines varnook_test(TARGET SOURCES... LIBS ...).
+find_package(GTest QUIET)
+if(GTest_FOUND)
+  include(${PROJECT_SOURCE_DIR}/cmake/links.cmake)
+  links(gtest_links GTest::gtest_main
+    "#include <gtest/gtest.h>\nTEST(a, b) { EXPECT_EQ(std::string(), std::string()); }")
+endif()
+if(NOT gtest_links)
+  # Built from source: Debian's googletest package when present (a cross build finds no
+  # installed GoogleTest for its target, a libc++ build none it can link), the release
+  # archive otherwise.
+  include(FetchContent)
+  if(EXISTS /usr/src/googletest/CMakeLists.txt)
+    FetchContent_Declare(googletest SOURCE_DIR /usr/src/googletest)
+  else()
+    FetchContent_Declare(googletest
+      URL https://github.com/google/googletest/archive/refs/tags/v1.14.0.tar.gz)
+  endif()
+  set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+  set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
+  FetchContent_MakeAvailable(googletest)
+  set(varnook_gtest gtest_main)
+else()
+  set(varnook_gtest GTest::gtest_main)
+endif()
+include(GoogleTest)
+# A cross build lists its tests when ctest runs, not when they are built, and each listing
+# may wait long: under wine the first may be the first wine start in a new prefix, which
+# then creates it, and each start on a busy machine may take more than the default 5 s.
+if(CMAKE_CROSSCOMPILING)
+  set(CMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE PRE_TEST)
+endif()
+
+# A test program of GoogleTest tables, each test with a timeout, so that a program that hangs
+# (under wine, say) fails its test rather than holding up the run.
+function(varnook_test name)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "SOURCES;LIBS")
+  add_executable(${name} ${arg_SOURCES})
+  target_link_libraries(${name} PRIVATE ${arg_LIBS} ${varnook_gtest})
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 600 PROPERTIES TIMEOUT 1200)
+endfunction()

@@ -1,0 +1,71 @@
+#include "common/args.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "common/kinds.h"
+
+namespace varnook {
+
+namespace {
+
+TEST(args, readsthecommandline) {
+  struct {
+    std::vector<std::string> args;
+    bool ctl;
+    const kind* type;
+    std::vector<std::string> files;
+    std::string error;
+  } cases[] = {
+      {{"VARNOOK.CAT", "b.pay"}, false, nullptr, {"VARNOOK.CAT", "b.pay"}, ""},
+      {{"--ctl", "--type", "shp", "x"}, true, &kinds[2], {"x"}, ""},
+      {{"--type=pay", "--", "--ctl"}, false, &kinds[1], {"--ctl"}, ""},
+      {{"-"}, false, nullptr, {"-"}, ""},
+      {{}, false, nullptr, {}, "no file named"},
+      {{"--ctl", "a", "b"}, true, nullptr, {"a", "b"}, "--ctl takes one file"},
+      {{"--type", "CAT", "a"}, false, nullptr, {}, "--type needs cat, pay or shp"},
+      {{"a", "--type"}, false, nullptr, {"a"}, "--type needs cat, pay or shp"},
+      {{"-x", "a"}, false, nullptr, {}, "unknown option -x"},
+  };
+  for (const auto& c : cases) {
+    options o = parse(c.args);
+    std::string at = c.args.empty() ? "(none)" : c.args[0];
+    EXPECT_EQ(o.error, c.error) << at;
+    if (!c.error.empty()) continue;
+    EXPECT_EQ(o.ctl, c.ctl) << at;
+    EXPECT_EQ(o.type, c.type) << at;
+    EXPECT_EQ(o.files, c.files) << at;
+  }
+  EXPECT_EQ(parse({}, tool::vcheck).error, "");
+  EXPECT_EQ(parse({"--ctl", "a"}, tool::vcheck).error, "unknown option --ctl");
+  EXPECT_EQ(parse({"--type=shp", "a", "b"}, tool::vcheck).files.size(), 2u);
+  EXPECT_TRUE(parse({"--help"}).help);
+  EXPECT_EQ(parse({"--help"}).error, "");
+}
+
+TEST(kinds, aretoldbyextensionwithoutregardtocase) {
+  struct {
+    std::string name;
+    const kind* want;
+  } cases[] = {
+      {"VARNOOK.CAT", &kinds[0]},
+      {"backup/varnook.Pay", &kinds[1]},
+      {"old.shp", &kinds[2]},
+      {"VARNOOK", nullptr},
+      {"cat.d/VARNOOK", nullptr},
+      {"CATALOG.CTL", nullptr},
+      {"C:\\Shop\\VARNOOK.SHP", &kinds[2]},
+      {"cat.d\\VARNOOK", nullptr},
+  };
+  for (const auto& c : cases) EXPECT_EQ(byname(c.name), c.want) << c.name;
+  EXPECT_EQ(byctl("C:\\Shop\\catalog.ctl"), &kinds[0]);
+  EXPECT_EQ(byctl("shop/PAYMETH.CTL"), &kinds[1]);
+  EXPECT_EQ(byctl("SHIPPERS.CTL.bak"), nullptr);
+  for (const kind& k : kinds) EXPECT_EQ(k.names.size(), k.p.targets.size()) << k.tag;
+}
+
+}  // namespace
+
+}  // namespace varnook

@@ -1,0 +1,24 @@
+// Record text as the shop's screen shows it: code page 437, translated to UTF-8 and back.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace varnook {
+
+// Each byte of bytes as its code page 437 character in UTF-8; control bytes as their
+// glyphs, so that nothing written can move a terminal's cursor.
+std::string utf8(std::string_view bytes);
+
+// The columns a UTF-8 text takes in a terminal: one for each character, as every character
+// that utf8 writes, and every printable ASCII character, takes one column.
+std::size_t width(std::string_view utf8);
+
+// Appends to bytes the code page 437 bytes of a UTF-8 text: each character that utf8 writes
+// for a byte from 1 to 255 gives that byte back, and so do the ASCII control characters and
+// DEL written as themselves. Returns the offset in text of the first character that no byte
+// gives (NUL, a character code page 437 lacks, bytes that are not UTF-8), or npos if none.
+std::size_t cp437(std::string_view text, std::string& bytes);
+
+}  // namespace varnook

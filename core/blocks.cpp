@@ -1,0 +1,97 @@
+#include "core/blocks.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace varnook {
+namespace {
+
+#if defined(__SSE2__)
+// Bit i set when byte i of the 16 in v equals c.
+std::uint64_t bits(__m128i v, char c) {
+  return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(c))));
+}
+#endif
+
+// Splits the lines of the plain chunks at the start of b, as many as the table holds.
+void split(inblock& b) {
+  std::size_t start = 0, n = 0;  // the start of the line being split, and the lines split
+  for (std::size_t c = 0; c + chunk < b.len && n < b.maxlines; c += chunk) {
+    chunkscan s = scanchunk(b.buf + c);
+    if (s.irregular) break;
+    for (std::uint64_t m = s.lf; m != 0 && n < b.maxlines; m &= m - 1) {
+      std::size_t lf = c + static_cast<std::size_t>(std::countr_zero(m));
+      std::size_t len = lf - start;
+      if (len > 0 && b.buf[lf - 1] == '\r') --len;
+      b.at[n] = static_cast<std::uint16_t>(start);
+      b.textlen[n++] = static_cast<std::uint8_t>(std::min(len, inblock::maxtext));
+      start = lf + 1;
+    }
+  }
+  b.nlines = n;
+  b.splitend = start;
+}
+
+// Reads the next block of in into b: its bytes up to a Ctrl-Z, and the lines of its plain start.
+void load(source& in, inblock& b) {
+  std::ptrdiff_t got = in.read(b.buf, b.size);
+  b.failed = got < 0;
+  b.len = got > 0 ? static_cast<std::size_t>(got) : 0;
+  b.last = got <= 0;
+  if (auto* z = static_cast<const char*>(std::memchr(b.buf, 26, b.len))) {
+    b.len = static_cast<std::size_t>(z - b.buf);  // nothing behind a Ctrl-Z is read
+    b.last = true;
+  }
+  std::memset(b.buf + b.len, 0, inblock::pad);
+  split(b);
+}
+
+}  // namespace
+
+chunkscan scanchunk(const char* b) {
+#if defined(__SSE2__)
+  std::uint64_t lf = 0, cr = 0, nul = 0;
+  for (std::size_t i = 0; i < chunk / 16; ++i) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + 16 * i));
+    lf |= bits(v, '\n') << 16 * i;
+    cr |= bits(v, '\r') << 16 * i;
+    nul |= bits(v, '\0') << 16 * i;
+  }
+  std::uint64_t beforelf = lf >> 1 | std::uint64_t{b[chunk] == '\n'} << (chunk - 1);
+  return {lf, (nul | (cr & ~beforelf)) != 0};
+#else
+  return scanbytes(b);
+#endif
+}
+
+// The fixed count lets the compiler test many bytes at once; the flags of each eight bytes are
+// then gathered into eight bits by a multiplication.
+chunkscan scanbytes(const char* b) {
+  unsigned char irregular = 0, flag[chunk];
+  for (std::size_t i = 0; i < chunk; ++i) {
+    irregular |= static_cast<unsigned char>((b[i] == '\0') | ((b[i] == '\r') & (b[i + 1] != '\n')));
+    flag[i] = b[i] == '\n';
+  }
+  std::uint64_t m = 0;
+  for (std::size_t j = 0; j < chunk / 8; ++j) {
+    std::uint64_t w;
+    std::memcpy(&w, flag + 8 * j, 8);
+    if constexpr (std::endian::native == std::endian::little)
+      m |= (w * 0x0102040810204080u >> 56) << (8 * j);
+    else
+      for (std::size_t i = 0; i < 8; ++i) m |= std::uint64_t{flag[8 * j + i]} << (8 * j + i);
+  }
+  return {m, irregular != 0};
+}
+
+const inblock& blockreader::next() {
+  load(in_, block_);
+  return block_;
+}
+
+}  // namespace varnook

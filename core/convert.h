@@ -1,0 +1,30 @@
+// How a data line becomes the value of a field: the bounded text copy and the two number
+// conversions, and where the text of a number ends.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+namespace varnook {
+
+// Copies source into the first len bytes of target, NUL-padded; byte len becomes NUL when
+// source has len or more characters and is left as it was otherwise.
+void strnncpy(unsigned char* target, std::string_view source, std::size_t len);
+
+// As strnncpy, for the text of a line as the splitter gives it: it holds no NUL, and the bytes
+// the splitter promises readable from its start go past len. It reads them all, so that it can
+// copy without a branch on the text's length.
+void puttext(unsigned char* target, std::string_view text, std::size_t len);
+
+// The decimal number at the start of s, correctly rounded to a 32-bit real; 0 if none.
+float realconv(std::string_view s);
+
+// The decimal integer at the start of s, accumulated in 32 bits, low 16 bits kept.
+std::int16_t intconv(std::string_view s);
+
+// Where the text of the number that realconv or intconv reads from s ends; 0 if it reads none.
+std::size_t realend(std::string_view s);
+std::size_t intend(std::string_view s);
+
+}  // namespace varnook

@@ -1,0 +1,214 @@
+#include "core/convert.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <bit>
+#include <cstdint>
+#include <cstdio>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "core/splitter.h"
+#include "tests/support/exactreal.h"
+
+namespace varnook {
+
+namespace {
+
+TEST(strnncpy, cutspadsandterminates) {
+  struct {
+    std::string src;
+    std::string want;  // all 21 bytes of a 20-character field after the copy over 'x' bytes
+  } cases[] = {
+      {"abcdefghijklmnopqrstuvwxy", "abcdefghijklmnopqrst" + std::string(1, '\0')},
+      {"abcdefghijklmnopqrst", "abcdefghijklmnopqrst" + std::string(1, '\0')},
+      {"abcde", "abcde" + std::string(15, '\0') + "x"},
+      {"", std::string(20, '\0') + "x"},
+      {std::string("ab\0cd", 5), "ab" + std::string(18, '\0') + "x"},
+  };
+  for (const auto& c : cases) {
+    std::array<unsigned char, 22> field;
+    field.fill('x');
+    strnncpy(field.data(), c.src, 20);
+    EXPECT_EQ(std::string(field.begin(), field.begin() + 21), c.want) << c.src;
+    EXPECT_EQ(field[21], 'x') << "wrote past byte len: " << c.src;
+  }
+}
+
+// A line's text lies among other bytes; only its own reach the field.
+TEST(puttext, copiesthetextalonewhateverfollowsit) {
+  for (std::size_t len : {5, 16, 17, 20, 30, 31, 50, 60}) {
+    for (std::size_t size = 0; size <= len + 2; ++size) {
+      std::string line = std::string(size, 't') + std::string(splitter::readable, '\r');
+      std::vector<unsigned char> field(len + 2, 'x');
+      puttext(field.data(), std::string_view(line).substr(0, size), len);
+      std::string want =
+          std::string(std::min(size, len), 't') + std::string(len - std::min(size, len), '\0');
+      want += size >= len ? '\0' : 'x';
+      EXPECT_EQ(std::string(field.begin(), field.end() - 1), want) << len << " " << size;
+      EXPECT_EQ(field.back(), 'x') << "wrote past byte len: " << len << " " << size;
+    }
+  }
+}
+
+TEST(realconv, readsthedecimalatthestart) {
+  struct {
+    const char* text;
+    std::uint32_t bits;
+  } cases[] = {
+      {"12.5", 0x41480000},
+      {"12.50", 0x41480000},
+      {"\t-3.25xyz", 0xC0500000},
+      {".5", 0x3F000000},
+      {"+.5", 0x3F000000},
+      {"5.", 0x40A00000},
+      {"1.5e3", 0x44BB8000},
+      {"2E-1", 0x3E4CCCCD},
+      {"0.1", 0x3DCCCCCD},
+      {"1999", 0x44F9E000},
+      {"00012", 0x41400000},
+      {"1,5", 0x3F800000},
+      {"1.2.3", 0x3F99999A},
+      {"1e", 0x3F800000},
+      {"1e+", 0x3F800000},
+      {"0x10", 0x00000000},
+      {" \v\f\r\n7", 0x40E00000},
+      // Not a number: zero, negative behind a minus.
+      {"", 0x00000000},
+      {"abc", 0x00000000},
+      {".", 0x00000000},
+      {"-", 0x80000000},
+      {"-abc", 0x80000000},
+      {"- 5", 0x80000000},
+      {"+", 0x00000000},
+      {"-0", 0x80000000},
+      {"0e5", 0x00000000},
+      // Infinity and NaN only in upper case behind a sign.
+      {"INF", 0x00000000},
+      {"+INF", 0x7F800000},
+      {"-INFINITY", 0xFF800000},
+      {"+inf", 0x00000000},
+      {"-inf", 0x80000000},
+      {"+NAN", 0x7FC00000},
+      {"-NAN", 0xFFC00000},
+      {"NAN", 0x00000000},
+      // Rounded once, to nearest, ties to even.
+      {"1.00000017881393432", 0x3F800001},
+      {"1.00000005960464477539062", 0x3F800000},
+      {"1.00000017881393432617187", 0x3F800001},
+      // Exact ties go to the even neighbour, down or up, also when a double cannot hold them.
+      {"16777219", 0x4B800002},
+      {"576460786663161856", 0x5D000000},
+      {"576460855382638592", 0x5D000002},
+      {"1933.76617431640625", 0x44F1B884},
+      {"1933.75140380859375", 0x44F1B80C},
+      // Only 18 significant digits count: the exact tie 1 + 1.5 ulp is cut below the tie.
+      {"1.000000178813934326171875", 0x3F800001},
+      {"123456789012345678901234", 0x65D124D9},
+      {"0.000000000000000000000000000000000000000000001", 0x00000001},
+      // Range: the largest real, overflow to infinity, subnormals and underflow.
+      {"3.4028235e38", 0x7F7FFFFF},
+      {"3.4028236e38", 0x7F800000},
+      {"-1e39", 0xFF800000},
+      {"1e99999999999999999999", 0x7F800000},
+      {"1.17549435e-38", 0x00800000},
+      {"1e-40", 0x000116C2},
+      {"1e-45", 0x00000001},
+      {"7.1e-46", 0x00000001},
+      {"7e-46", 0x00000000},
+      {"-1e-99999999999999999999", 0x80000000},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(realconv(c.text)), c.bits) << '"' << c.text << '"';
+    EXPECT_EQ(exact::realbits(c.text), c.bits) << "reference: \"" << c.text << '"';
+  }
+}
+
+// Against the integer reference: the decimals nearest to the midpoints between neighbouring
+// reals, where a conversion that rounds twice goes wrong, and decimals of random shapes.
+TEST(realconv, agreeswiththeexactreference) {
+  std::mt19937_64 rng(20240601);
+  auto check = [](const std::string& text) {
+    ASSERT_EQ(std::bit_cast<std::uint32_t>(realconv(text)), exact::realbits(text)) << text;
+  };
+  char buf[128];
+  for (int i = 0; i < 20000; ++i) {
+    std::uint32_t bits = static_cast<std::uint32_t>(rng() % 0x7F7FFFFF);  // bits + 1 is finite
+    double lo = std::bit_cast<float>(bits), hi = std::bit_cast<float>(bits + 1);
+    double mid = lo + (hi - lo) / 2;  // exact in a double
+    for (int digits : {8, 16, 17}) {
+      std::snprintf(buf, sizeof buf, "%.*e", digits, mid);
+      check(buf);
+    }
+    std::snprintf(buf, sizeof buf, "%.60f", mid);
+    check(buf);
+  }
+  const char alphabet[] = "0123456789..eE+-  x";
+  for (int i = 0; i < 20000; ++i) {
+    std::string text;
+    for (std::size_t n = rng() % 30; n > 0; --n) text += alphabet[rng() % (sizeof alphabet - 1)];
+    check(text);
+    check(std::to_string(rng() % 100000000000000000ULL) + "e" +
+          std::to_string(static_cast<int>(rng() % 110) - 65));
+  }
+}
+
+TEST(realconv, agreeswithonecorrectreadingofshortnumbers) {
+  // Short numbers take the quick path when their digits and power of ten allow it: the bits
+  // must be those of one correct rounding, as the integer reference gives them.
+  std::mt19937 gen(11);
+  std::vector<std::string> texts = {"16777216",     "16777217",    "16777215",    "1677721.7",
+                                    "16777217e-10", "16777216e10", "16777216e11", "0.16777217"};
+  for (int i = 0; i < 200000; ++i) {
+    std::string t = std::to_string(gen() % 100000000).substr(0, gen() % 9);
+    t += '.';
+    t += std::to_string(gen() % 100000000).substr(0, gen() % 9);
+    if (t == ".") t = "0";
+    if (gen() % 3 == 0) t += "e" + std::to_string(static_cast<int>(gen() % 25) - 12);
+    texts.push_back(t);
+  }
+  for (const auto& t : texts)
+    ASSERT_EQ(std::bit_cast<std::uint32_t>(realconv(t)), exact::realbits(t)) << t;
+}
+
+TEST(intconv, keepsthelow16bits) {
+  struct {
+    const char* text;
+    std::int16_t want;
+  } cases[] = {
+      {"1", 1},          {"-1", -1},        {"+7", 7},     {"  12x", 12},
+      {"\t-40", -40},    {"abc", 0},        {"", 0},       {"- 3", 0},
+      {"32767", 32767},  {"32768", -32768}, {"65535", -1}, {"65537", 1},
+      {"4294967297", 1}, {"-65536", 0},     {"1.9", 1},    {"99999999999999999999", -1},
+  };
+  for (const auto& c : cases) EXPECT_EQ(intconv(c.text), c.want) << '"' << c.text << '"';
+}
+
+}  // namespace
+
+TEST(numbers, endwherethereadingstops) {
+  struct {
+    std::string_view s;
+    std::size_t real, integer;
+  } cases[] = {
+      {"8,50", 1, 1},  {"12.5", 4, 2}, {" -3.25xyz", 6, 3}, {"+INF", 4, 0},  {"INF", 0, 0},
+      {"-NANx", 4, 0}, {"1e", 1, 1},   {"1e+5x", 4, 1},     {"5.", 2, 1},    {".5", 2, 0},
+      {".", 0, 0},     {"-", 0, 0},    {"$5", 0, 0},        {"", 0, 0},      {"0x10", 1, 1},
+      {"+-5", 0, 0},   {"12 ", 2, 2},  {"1.5E-3.2", 6, 1},  {"70000", 5, 5}, {"00012", 5, 5},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(realend(c.s), c.real) << c.s;
+    EXPECT_EQ(intend(c.s), c.integer) << c.s;
+    // What stands behind the end of a number changes nothing ("-" alone gives -0).
+    if (c.real > 0) {
+      EXPECT_EQ(std::bit_cast<std::uint32_t>(realconv(c.s.substr(0, c.real))),
+                std::bit_cast<std::uint32_t>(realconv(c.s)))
+          << c.s;
+    }
+    EXPECT_EQ(intconv(c.s.substr(0, c.integer)), intconv(c.s)) << c.s;
+  }
+}
+
+}  // namespace varnook

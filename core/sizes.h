@@ -1,0 +1,25 @@
+// The sizes of the core's buffers, all set here. A build may set each on its command line: a
+// small one (DOS) chooses small blocks. Every choice within the limits gives the same bytes.
+#pragma once
+
+// Bytes of a control file read at once: at least 128, at most 65536 (lines are found by 16-bit
+// offsets within a block).
+#ifndef VARNOOK_READBLOCK
+#define VARNOOK_READBLOCK 65536
+#endif
+
+// Bytes of records gathered before a write: at least the largest record, 458 bytes. No larger
+// than 160 KiB, to keep memory small.
+#ifndef VARNOOK_WRITEBLOCK
+#define VARNOOK_WRITEBLOCK (5 << 15)
+#endif
+
+// Blocks of records in the writer's ring, at most 8: while one is filled the others may be being
+// written.
+// Three wait less than two and work less than four.
+#ifndef VARNOOK_WRITERING
+#define VARNOOK_WRITERING 3
+#endif
+
+static_assert(VARNOOK_READBLOCK >= 128 && VARNOOK_READBLOCK <= 65536);
+static_assert(VARNOOK_WRITEBLOCK >= 458 && VARNOOK_WRITERING >= 1 && VARNOOK_WRITERING <= 8);

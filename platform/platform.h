@@ -1,0 +1,38 @@
+// What differs between the systems the programs run on, behind one small interface: each
+// platform has one file here that supplies all of it (posix.cpp, windows.cpp, wasm.cpp), and the
+// build picks that file. A new platform supplies these functions and nothing else.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <thread>
+
+namespace varnook::platform {
+
+// Finds the entry of the current directory whose name is upper without regard to ASCII case:
+// the lower-case name first, then the upper-case name, then the first in byte order. Sets name
+// to it, or to empty when there is none; returns false when the directory could not be read.
+bool findname(std::string_view upper, std::string& name);
+
+// True when the entries named a and b both exist and are the same file, links followed.
+bool samefile(const std::string& a, const std::string& b);
+
+// Starts the disk writes of the n bytes of f from byte at, and waits for none of them: false only
+// if data was lost. Where the system has no such call, or the file cannot be written out this way
+// (a device), there is nothing to do.
+bool writeout(std::FILE* f, std::uint64_t at, std::uint64_t n);
+
+// The processors this process may run on, 0 when unknown.
+unsigned cpus();
+
+// Starts f on t: false when the system gives no thread, or the platform has none.
+bool startthread(std::thread& t, std::function<void()> f);
+
+// Makes standard output take bytes as they are, with no line-end translation: false if it
+// cannot.
+bool binaryout();
+
+}  // namespace varnook::platform

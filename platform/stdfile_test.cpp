@@ -1,0 +1,87 @@
+#include "platform/stdfile.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+#include "tests/support/tempdir.h"
+
+namespace varnook {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Runs in a fresh directory holding the given entries; a name ending in '/' is a directory.
+class dirtest : public testing::Test {
+ protected:
+  void SetUp() override {
+    old_ = fs::current_path();
+    dir_ = freshdir("io");
+    fs::current_path(dir_);
+  }
+  void TearDown() override {
+    fs::current_path(old_);
+    fs::remove_all(dir_);
+  }
+  // Empties the directory, then makes the given entries in it.
+  static void make(const std::vector<std::string>& names) {
+    for (const auto& e : fs::directory_iterator(".")) fs::remove_all(e.path());
+    for (const auto& n : names) {
+      if (n.back() == '/')
+        fs::create_directory(n);
+      else
+        std::ofstream(n) << "x";
+    }
+  }
+  fs::path old_, dir_;
+};
+
+TEST_F(dirtest, findnamematcheswithoutregardtocase) {
+  struct named {
+    std::vector<std::string> entries;
+    std::string want;
+  };
+  auto check = [](const std::vector<named>& cases) {
+    for (const auto& c : cases) {
+      make(c.entries);
+      std::string name;
+      EXPECT_TRUE(platform::findname("CATALOG.CTL", name));
+      EXPECT_EQ(name, c.want) << testing::PrintToString(c.entries);
+    }
+  };
+  check({
+      {{}, ""},
+      {{"OTHER.CTL", "catalog.ctl.bak"}, ""},
+      {{"Catalog.Ctl"}, "Catalog.Ctl"},
+      {{"catalog.ctl/"}, "catalog.ctl"},
+  });
+  // Names that differ only in case stand side by side only where the file system tells
+  // them apart (not on Windows).
+  make({"x", "X"});
+  if (std::distance(fs::directory_iterator("."), fs::directory_iterator()) != 2)
+    GTEST_SKIP() << "the file system here does not tell names apart by case";
+  check({
+      {{"CATALOG.CTL", "Catalog.ctl", "catalog.ctl"}, "catalog.ctl"},
+      {{"cATALOG.CTL", "CATALOG.CTL", "Catalog.ctl"}, "CATALOG.CTL"},
+      {{"catALOG.CTL", "cAtalog.ctl", "CAtalog.ctl"}, "CAtalog.ctl"},
+  });
+}
+
+TEST(closeout, reportsalostwrite) {
+  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
+  std::FILE* f = std::fopen("/dev/full", "wb");
+  ASSERT_NE(f, nullptr);
+  filesink out(f);
+  EXPECT_TRUE(out.write(reinterpret_cast<const unsigned char*>("abc"), 3));  // buffered
+  EXPECT_FALSE(closeout(f));
+}
+
+}  // namespace
+
+}  // namespace varnook

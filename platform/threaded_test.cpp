@@ -1,0 +1,122 @@
+#include "platform/threaded.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "common/memcompile.h"
+#include "core/passes.h"
+#include "core/recwriter.h"
+#include "tests/support/catalogs.h"
+#include "tests/support/refusing.h"
+
+namespace varnook {
+namespace {
+
+// Takes the first writes whole, then fails; remembers what it took.
+class failsink final : public sink {
+ public:
+  explicit failsink(int good) : good_(good) {}
+  bool write(const unsigned char* p, std::size_t n) override {
+    ++writes;
+    if (good_-- <= 0) return false;
+    bytes.append(reinterpret_cast<const char*>(p), n);
+    return true;
+  }
+  std::string bytes;
+  int writes = 0;
+
+ private:
+  int good_;
+};
+
+TEST(threaded, writesblocksinorderinlineoronathread) {
+  // 40 blocks through a ring of 3, each block one byte, the sink failing after stopat writes if
+  // set: the bytes written are the first blocks in order, nothing after a failed write.
+  constexpr int n = 40;
+  for (auto [refuse, ncpus] : {std::pair{0u, 2u}, {1u, 2u}, {0u, 1u}}) {
+    for (int stopat : {0, 1, 5, 20}) {
+      const std::string at = "refuse " + std::to_string(refuse) + " cpus " + std::to_string(ncpus) +
+                             " stop at " + std::to_string(stopat);
+      refusing r(refuse, ncpus);
+      failsink out(stopat == 0 ? n : stopat);
+      unsigned char ring[3];
+      bool ok = true;
+      {
+        threaded h(out, 3, refusing::threads());
+        for (int v = 0; v < n && ok; ++v) {
+          if (v >= 3) ok = h.take();
+          if (!ok) break;
+          ring[v % 3] = static_cast<unsigned char>('A' + v);
+          ok = h.give(&ring[v % 3], 1, v == n - 1);
+          if (v == 0) {
+            EXPECT_EQ(h.onthread(), refuse == 0 && ncpus > 1) << at;
+          }
+        }
+        ok = h.finish() && ok;
+        EXPECT_EQ(refusing::asked(), ncpus > 1 ? 1u : 0u) << at;
+      }
+      const int last = stopat == 0 ? n : stopat;
+      EXPECT_EQ(ok, stopat == 0) << at;
+      EXPECT_EQ(out.writes, stopat == 0 ? n : stopat + 1) << at << ": nothing after a failure";
+      std::string want;
+      for (int v = 0; v < last; ++v) want += static_cast<char>('A' + v);
+      EXPECT_EQ(out.bytes, want) << at;
+    }
+  }
+}
+
+TEST(threaded, asksnothreadforasingleblock) {
+  refusing r(0);
+  failsink out(1);
+  threaded h(out, 3, refusing::threads());
+  const unsigned char b = 'x';
+  EXPECT_TRUE(h.give(&b, 1, true));
+  EXPECT_TRUE(h.finish());
+  EXPECT_EQ(refusing::asked(), 0u);
+  EXPECT_EQ(out.bytes, "x");
+}
+
+// Compiles text with the catalog pass, its records written through threaded.
+compiledmem compilethreaded(const std::string& text, std::size_t failat) {
+  memsource in(text, failat);
+  memsink out;
+  threaded h(out, outspace::ring, refusing::threads());
+  compiledmem c{{}, {}, std::vector<unsigned char>(products::size)};
+  c.r = compile(in, h, catalogpass, c.rec.data(), defaultworkspace());
+  c.records = std::move(out.bytes);
+  return c;
+}
+
+TEST(threaded, compilesthesamewhenthethreadisrefused) {
+  // Given or refused, the writing thread changes nothing of what is written or said.
+  const std::string good = bigcatalog(), overlong = bigcatalog(11000);
+  ASSERT_GT(good.size(), std::size_t{1} << 20);
+  struct {
+    const std::string& bytes;
+    std::size_t failat;
+    status want;
+  } cases[] = {
+      {good, memsource::npos, status::ok},
+      {overlong, memsource::npos, status::overlong},
+      {good, good.size() - 1000, status::readerr},
+  };
+  for (const auto& c : cases) {
+    compiledmem want = compilemem(catalogpass, c.bytes, c.failat);
+    EXPECT_EQ(want.r.st, c.want);
+    EXPECT_GT(want.records.size(), std::size_t{1} << 20);
+    for (unsigned refuse : {0u, 1u}) {
+      refusing r(refuse);
+      compiledmem got = compilethreaded(c.bytes, c.failat);
+      EXPECT_EQ(refusing::asked(), 1u) << "the writing thread is asked for";
+      EXPECT_EQ(got.r.st, want.r.st);
+      EXPECT_EQ(got.r.count, want.r.count);
+      EXPECT_TRUE(got.records == want.records);
+      EXPECT_EQ(got.rec, want.rec);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace varnook

@@ -1,0 +1,85 @@
+#include "vcompile/driver.h"
+
+#include <algorithm>
+
+#include "core/passes.h"
+#include "core/records.h"
+
+namespace varnook {
+namespace {
+
+// The decimal digits of n, at the end of buf.
+std::string_view decimal(std::uint64_t n, char (&buf)[20]) {
+  char* p = buf + sizeof buf;
+  do *--p = static_cast<char>('0' + n % 10);
+  while ((n /= 10) != 0);
+  return {p, static_cast<std::size_t>(buf + sizeof buf - p)};
+}
+
+// The text of a text field: its bytes up to the first NUL.
+std::string_view fieldtext(const unsigned char* rec, field f) {
+  const char* p = reinterpret_cast<const char*>(rec + f.off);
+  return {p, static_cast<std::size_t>(std::find(p, p + f.width, '\0') - p)};
+}
+
+void sayline(files& f, std::string_view a, std::string_view b) {
+  f.say(a);
+  f.say(b);
+  f.say("\n");
+}
+
+// Runs one pass over its working record rec: returns 0, or the exit status of its stop.
+int runpass(files& f, const pass& p, unsigned char* rec, const workspace& w) {
+  source* in = f.openctl(p.ctl);
+  if (!in) return cant_open(f, p.ctl, reading);
+  handoff* out = f.createout(p.out);
+  if (!out) {
+    f.closectl();
+    return cant_open(f, p.out, creating);
+  }
+  sayline(f, "| Compiling ", p.ctl);
+  result r = compile(*in, *out, p, rec, w);
+  f.closectl();
+  bool written = f.closeout() && r.st != status::writeerr;
+  if (r.st == status::overlong) {
+    f.say(p.overlong);
+    if (p.overlongtext) sayline(f, fieldtext(rec, *p.overlongtext), "");
+  }
+  if (r.st == status::readerr) sayline(f, "Error! Can't read ", p.ctl);
+  if (!written) sayline(f, "Error! Can't write ", p.out);
+  if (r.st != status::ok || !written) return 1;
+  char buf[20];
+  f.say("| ");
+  f.say(decimal(r.count, buf));
+  sayline(f, " records successfully compiled in ", p.ctl);
+  return 0;
+}
+
+}  // namespace
+
+int cant_open(files& f, std::string_view fname, mode m) {
+  sayline(f, m == reading ? "Error! Can't open " : "Error! Can't create ", fname);
+  return 1;
+}
+
+int run(files& f, const workspace& w) {
+  f.say("\nVarnook Compiler v1.0\n\n");
+  // The working records live for the whole run, zeroed at its start; each pass uses only its own.
+  products prod;
+  paymethods pay;
+  shippers ship;
+  const struct {
+    const pass& p;
+    unsigned char* rec;
+  } passes[] = {
+      {catalogpass, prod.bytes.data()},
+      {paymethpass, pay.bytes.data()},
+      {shipperspass, ship.bytes.data()},
+  };
+  for (const auto& [p, rec] : passes)
+    if (int status = runpass(f, p, rec, w); status != 0) return status;
+  f.say("| Done\n");
+  return 0;
+}
+
+}  // namespace varnook
