@@ -15,9 +15,9 @@ options parse(const std::vector<std::string>& args, tool t) {
       o.help = true;
     } else if (a == "--ctl" && t == tool::vdump) {
       o.ctl = true;
-    } else if (a == "--csv") {
+    } else if (a == "--csv" && t == tool::vdump) {
       o.csv = true;
-    } else if (a == "--json") {
+    } else if (a == "--json" && t == tool::vdump) {
       o.json = true;
     } else if (a == "--type" || a.starts_with("--type=")) {
       std::string tag = a.size() > 6 ? a.substr(7) : i + 1 < args.size() ? args[++i] : "";

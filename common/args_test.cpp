@@ -39,7 +39,8 @@ TEST(args, readsthecommandline) {
     EXPECT_EQ(o.files, c.files) << at;
   }
   EXPECT_EQ(parse({}, tool::vcheck).error, "");
-  EXPECT_EQ(parse({"--ctl", "a"}, tool::vcheck).error, "unknown option --ctl");
+  for (const char* vdumps : {"--ctl", "--csv", "--json"})  // vdump's own options
+    EXPECT_EQ(parse({vdumps, "a"}, tool::vcheck).error, "unknown option " + std::string(vdumps));
   EXPECT_EQ(parse({"--type=shp", "a", "b"}, tool::vcheck).files.size(), 2u);
   EXPECT_TRUE(parse({"--help"}).help);
   EXPECT_EQ(parse({"--help"}).error, "");

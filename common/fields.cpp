@@ -6,29 +6,23 @@
 #include <cstdio>
 #include <string_view>
 
+#include "core/realbits.h"
+
 namespace varnook {
 
-namespace {
-
-constexpr std::uint32_t negbit = 0x80000000u, expbits = 0x7F800000u, quietnan = 0x7FC00000u;
-
-bool isnan(std::uint32_t bits) {
-  return (bits & expbits) == expbits && (bits & ~negbit) != expbits;
+bool oddnan(std::uint32_t bits) {
+  return realbits::isnan(bits) && (bits & ~realbits::sign) != realbits::quietnan;
 }
 
-}  // namespace
-
-bool oddnan(std::uint32_t bits) { return isnan(bits) && (bits & ~negbit) != quietnan; }
-
 std::string realtext(std::uint32_t bits) {
-  const char* sign = bits & negbit ? "-" : "+";
-  if ((bits & ~negbit) == expbits) return std::string(sign) += "INF";
+  std::string sign = bits & realbits::sign ? "-" : "+";
+  if (realbits::isinf(bits)) return sign += realbits::infword;
   if (oddnan(bits)) {
     char hex[24];
     std::snprintf(hex, sizeof hex, "NAN(0x%08X)", static_cast<unsigned>(bits));
     return hex;
   }
-  if (isnan(bits)) return std::string(sign) += "NAN";
+  if (realbits::isnan(bits)) return sign += realbits::nanword;
   char buf[32];
   auto [end, ec] = std::to_chars(buf, buf + sizeof buf, std::bit_cast<float>(bits));
   return {buf, end};

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <limits>
 
+#include "core/realbits.h"
 #include "core/splitter.h"
 
 namespace varnook {
@@ -182,8 +183,8 @@ realscan scanreal(std::string_view s) {
   r.neg = signed_ && s[i] == '-';
   if (signed_) {
     std::string_view word = s.substr(++i, 3);
-    if (word == "INF" || word == "NAN") {
-      r.what = word == "INF" ? realscan::inf : realscan::nan;
+    if (word == realbits::infword || word == realbits::nanword) {
+      r.what = word == realbits::infword ? realscan::inf : realscan::nan;
       if constexpr (withend) r.end = i + 3;
       return r;
     }
@@ -267,7 +268,8 @@ float realconv(std::string_view s) {
   }
   realscan r = scanreal<false>(s);
   if (r.what == realscan::inf) return withsign(r.neg, std::numeric_limits<float>::infinity());
-  if (r.what == realscan::nan) return std::bit_cast<float>(r.neg ? 0xFFC00000u : 0x7FC00000u);
+  if (r.what == realscan::nan)
+    return std::bit_cast<float>(realbits::quietnan | (r.neg ? realbits::sign : 0));
   if (r.nd == 0) return withsign(r.neg, 0.0f);  // no digit, or zeros only
   // Digits and a power of ten that are both exact as 32-bit reals give the nearest real in one
   // rounded multiplication or division.

@@ -219,6 +219,27 @@ TEST_F(hostile, recompilingoveralargeroutputgivesthesamefiles) {
   EXPECT_TRUE(again.left == fresh.left) << "the files differ";
 }
 
+// The compiler keeps little on its stack: a stack of 256 KiB, a quarter of what a thread of its
+// own gets on some systems, compiles the examples and a large catalog to the same files.
+TEST_F(hostile, compilesthesamewithasmallstack) {
+#if defined(_WIN32) || defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "needs prlimit, and a build whose checks keep to a small stack";
+#else
+  const char* prlimit = "/usr/bin/prlimit";
+  if (!fs::exists(prlimit)) GTEST_SKIP() << "needs " << prlimit;
+  put(examples());
+  largecatalog(dir() / "CATALOG.CTL");
+  outcome plain = run();
+  ASSERT_EQ(plain.status, 0);
+  for (const char* name : {"VARNOOK.CAT", "VARNOOK.PAY", "VARNOOK.SHP"}) fs::remove(dir() / name);
+  vcompile = std::string(prlimit) + " --stack=262144 " + vcompile;
+  outcome small = run();
+  EXPECT_EQ(small.status, 0);
+  EXPECT_EQ(small.out, plain.out);
+  EXPECT_TRUE(small.left == plain.left) << "the files differ";
+#endif
+}
+
 // Where no thread can be had, as for a user at the process limit of a container, the run is done
 // in line with the same report, files and status.
 TEST_F(hostile, compilesthesamewithnothreadtobehad) {

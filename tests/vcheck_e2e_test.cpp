@@ -16,10 +16,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct outcome {
-  int status;
-  std::string out, err;
-};
+using outcome = captured;
 
 class vcheck : public testing::Test {
  protected:
@@ -30,13 +27,7 @@ class vcheck : public testing::Test {
     std::ofstream(root_ / name, std::ios::binary) << bytes;
   }
   outcome run(const std::string& args) {
-    fs::path out = root_ / "stdout", err = root_ / "stderr";
-    int status = runin(root_, "\"" + program(VCHECK) + "\" " + args + " >\"" + out.string() +
-                                  "\" 2>\"" + err.string() + "\"");
-    outcome o{status, slurp(out), slurp(err)};
-    fs::remove(out);
-    fs::remove(err);
-    return o;
+    return runcaptured(root_, "\"" + program(VCHECK) + "\" " + args, root_);
   }
   fs::path root_;
 };

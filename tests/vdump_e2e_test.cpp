@@ -7,6 +7,7 @@
 #include <fstream>
 #include <limits>
 #include <string>
+#include <utility>
 
 #include "tests/support/image.h"
 #include "tests/support/run.h"
@@ -25,10 +26,7 @@ void put(const fs::path& p, const std::string& bytes) {
   std::ofstream(p, std::ios::binary) << bytes;
 }
 
-struct outcome {
-  int status;
-  std::string out, err;
-};
+using outcome = captured;
 
 class vdump : public testing::Test {
  protected:
@@ -37,10 +35,7 @@ class vdump : public testing::Test {
 
   // Runs cmd in dir, its standard output going to stdout_to (or a file that is read back).
   outcome run(const fs::path& dir, const std::string& cmd, std::string stdout_to = "") {
-    fs::path out = root_ / "stdout", err = root_ / "stderr";
-    if (stdout_to.empty()) stdout_to = out.string();
-    int status = runin(dir, cmd + " >\"" + stdout_to + "\" 2>\"" + err.string() + "\"");
-    return {status, slurp(out), slurp(err)};
+    return runcaptured(dir, cmd, root_, std::move(stdout_to));
   }
   outcome vdump_(const std::string& args, std::string stdout_to = "") {
     return run(root_, vdumpcmd + " " + args, stdout_to);
@@ -202,12 +197,11 @@ TEST_F(vdump, reportsbadfilesandcommandlines) {
       {"notes.txt", 1,
        "vdump: notes.txt: can't tell its kind from its name: use --type cat|pay|shp\n"},
       {"missing.cat", 1, "vdump: missing.cat: can't open: No such file or directory\n"},
-      {"--frobnicate x", 2,
-       "vdump: usage: unknown option --frobnicate (vdump --help tells more)\n"},
-      {"", 2, "vdump: usage: no file named (vdump --help tells more)\n"},
-      {"--csv a.cat b.cat", 2, "vdump: usage: --csv takes one file (vdump --help tells more)\n"},
+      {"--frobnicate x", 2, "vdump: unknown option --frobnicate (vdump --help tells more)\n"},
+      {"", 2, "vdump: no file named (vdump --help tells more)\n"},
+      {"--csv a.cat b.cat", 2, "vdump: --csv takes one file (vdump --help tells more)\n"},
       {"--json --ctl a.cat", 2,
-       "vdump: usage: choose one of --ctl, --csv and --json (vdump --help tells more)\n"},
+       "vdump: choose one of --ctl, --csv and --json (vdump --help tells more)\n"},
       {"--ctl missing.csv", 1, "vdump: missing.csv: can't open: No such file or directory\n"},
   };
   for (const auto& c : cases) {

@@ -11,19 +11,16 @@
 #include "common/kinds.h"
 #include "common/memcompile.h"
 #include "tests/support/model.h"
+#include "tests/support/random.h"
 #include "vcheck/check.h"
 
 namespace varnook {
 
 namespace {
 
-class gen {
+class gen : public seeded {
  public:
-  explicit gen(std::uint64_t seed) : r_(seed) {}
-  std::size_t below(std::size_t n) {
-    return std::uniform_int_distribution<std::size_t>(0, n - 1)(r_);
-  }
-  bool chance(std::size_t in) { return below(in) == 0; }
+  using seeded::seeded;
 
   std::string number() {
     static const char* const forms[] = {"12.50",
@@ -124,9 +121,6 @@ class gen {
     }
     return f;
   }
-
- private:
-  std::mt19937_64 r_;
 };
 
 struct tally {

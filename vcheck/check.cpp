@@ -15,6 +15,7 @@
 #include "core/convert.h"
 #include "core/names.h"
 #include "core/reader.h"
+#include "core/realbits.h"
 #include "core/splitter.h"
 
 namespace varnook {
@@ -101,8 +102,9 @@ std::size_t unreadword(std::string_view s) {
   if (i == s.size() || digit(s[i])) return std::string_view::npos;
   bool sign = s[i] == '+' || s[i] == '-';
   std::string_view word = s.substr(i + sign, 3);
-  if (!samename(word, "INF") && !samename(word, "NAN")) return std::string_view::npos;
-  if (sign && (word == "INF" || word == "NAN")) return std::string_view::npos;  // read
+  using realbits::infword, realbits::nanword;
+  if (!samename(word, infword) && !samename(word, nanword)) return std::string_view::npos;
+  if (sign && (word == infword || word == nanword)) return std::string_view::npos;  // read
   return i + sign;
 }
 

@@ -12,6 +12,7 @@
 
 #include "common/args.h"
 #include "common/kinds.h"
+#include "common/report.h"
 #include "platform/platform.h"
 #include "platform/stdfile.h"
 #include "vcheck/check.h"
@@ -20,7 +21,7 @@ namespace varnook {
 
 namespace {
 
-constexpr std::string_view usage =
+constexpr std::string_view helptext =
     "usage: vcheck [--type cat|pay|shp] [FILE...]\n"
     "\n"
     "Reads each control file exactly as vcompile does and reports, one line each, where what\n"
@@ -33,8 +34,6 @@ constexpr std::string_view usage =
     "\n"
     "Exit status: 0 when there is nothing to report, 1 when there are findings, 2 when a file\n"
     "could not be read or the command line is wrong.\n";
-
-void say(std::string_view s) { std::fwrite(s.data(), 1, s.size(), stdout); }
 
 // Checks one file: returns its exit status.
 int checkfile(const std::string& name, const kind& k) {
@@ -64,12 +63,12 @@ using namespace varnook;
 int main(int argc, char** argv) {
   options o = parse(std::vector<std::string>(argv + 1, argv + argc), tool::vcheck);
   if (!o.error.empty()) {
-    std::fprintf(stderr, "vcheck: %s (vcheck --help tells more)\n", o.error.c_str());
+    usage("vcheck", o.error);
     return 2;
   }
   int status = 0;
   if (o.help) {
-    say(usage);
+    say(helptext);
   } else if (o.files.empty()) {
     for (const kind& k : kinds) {
       std::string name;
@@ -88,8 +87,8 @@ int main(int argc, char** argv) {
       status = std::max(status, st);
     }
   }
-  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-    std::fputs("vcheck: can't write the report\n", stderr);
+  if (!stdoutok()) {
+    complain("vcheck", "can't write the report");
     status = 2;
   }
   return status;

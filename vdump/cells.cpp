@@ -2,6 +2,8 @@
 
 #include "common/cp437.h"
 #include "common/fields.h"
+#include "common/walk.h"
+#include "core/realbits.h"
 
 namespace varnook {
 
@@ -14,17 +16,14 @@ std::vector<std::string_view> columns(const kind& k) {
 
 std::vector<cell> cells(const kind& k, const unsigned char* rec) {
   std::vector<cell> out;
-  if (k.itemnr)
-    out.push_back({"itemnr",
-                   std::to_string(static_cast<std::int16_t>(decodefixed16(rec + k.itemnr->off))),
-                   true});
+  if (k.itemnr) out.push_back({"itemnr", std::to_string(itemnr(k, rec)), true});
   for (std::size_t i = 0; i < k.p.targets.size(); ++i) {
     const target& s = k.p.targets[i];
     if (s.how == conv::text) {
       out.push_back({k.names[i], utf8(value(rec, s)), false});
     } else if (s.how == conv::real) {
       const std::uint32_t bits = decodefixed32(rec + s.f.off);
-      out.push_back({k.names[i], realcell(bits), (bits & 0x7F800000u) != 0x7F800000u});
+      out.push_back({k.names[i], realcell(bits), !realbits::special(bits)});
     } else {
       out.push_back({k.names[i], value(rec, s), true});
     }

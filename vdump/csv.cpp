@@ -1,5 +1,6 @@
 #include "vdump/csv.h"
 
+#include "common/walk.h"
 #include "vdump/cells.h"
 
 namespace varnook {
@@ -20,13 +21,11 @@ std::string csv(const kind& k, std::string_view bytes) {
   for (std::string_view name : columns(k)) (out += name) += ',';
   out.back() = '\r';
   out += '\n';
-  const std::size_t size = k.p.size;
-  for (std::size_t at = 0; at + size <= bytes.size(); at += size) {
-    for (const cell& c : cells(k, reinterpret_cast<const unsigned char*>(bytes.data() + at)))
-      (out += quoted(c.text)) += ',';
+  eachrecord(k, bytes, [&](std::size_t, const unsigned char* rec) {
+    for (const cell& c : cells(k, rec)) (out += quoted(c.text)) += ',';
     out.back() = '\r';
     out += '\n';
-  }
+  });
   return out;
 }
 

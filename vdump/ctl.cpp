@@ -5,6 +5,7 @@
 
 #include "common/fields.h"
 #include "common/memcompile.h"
+#include "common/walk.h"
 
 namespace varnook {
 
@@ -96,27 +97,28 @@ recovered recover(const kind& k, std::string_view bytes, std::string_view from) 
   std::string text = comment(std::string(k.p.ctl) + ", recovered by vdump from " +
                              std::string(from) + ": " + std::to_string(n) + " records.");
   text += comment("Each record: " + std::string(k.shape) + "; \"&\" closes it.");
-  for (std::size_t i = 0; i < n; ++i) {
-    auto* rec = reinterpret_cast<const unsigned char*>(bytes.data() + i * size);
-    if (k.itemnr) {
-      auto nr = static_cast<std::int16_t>(decodefixed16(rec + k.itemnr->off));
-      if (nr != static_cast<std::int16_t>(i + 1))
-        return {{},
-                refusal{i + 1, "itemnr",
-                        "it is " + std::to_string(nr) + ", not " +
-                            std::to_string(static_cast<std::int16_t>(i + 1)) +
-                            ": records are numbered from 1 in file order"}};
+  std::optional<refusal> no;
+  eachrecord(k, bytes, [&](std::size_t i, const unsigned char* rec) {
+    if (no) return;
+    if (k.itemnr && itemnr(k, rec) != static_cast<std::int16_t>(i)) {
+      no = refusal{i, "itemnr",
+                   "it is " + std::to_string(itemnr(k, rec)) + ", not " +
+                       std::to_string(static_cast<std::int16_t>(i)) +
+                       ": records are numbered from 1 in file order"};
+      return;
     }
-    const auto& slots = k.p.targets;
-    for (std::size_t j = 0; j < slots.size(); ++j)
-      if (std::string why = unwritable(rec, slots[j]); !why.empty())
-        return {{}, refusal{i + 1, std::string(k.names[j]), why}};
-    std::size_t lines = slots.size();
-    while (lines > k.minlines && empty(rec, slots[lines - 1])) --lines;
-    for (std::size_t j = 0; j < lines; ++j) (text += value(rec, slots[j])) += eol;
+    const auto& targets = k.p.targets;
+    for (std::size_t j = 0; j < targets.size(); ++j)
+      if (std::string why = unwritable(rec, targets[j]); !why.empty()) {
+        no = refusal{i, std::string(k.names[j]), why};
+        return;
+      }
+    std::size_t lines = targets.size();
+    while (lines > k.minlines && empty(rec, targets[lines - 1])) --lines;
+    for (std::size_t j = 0; j < lines; ++j) (text += value(rec, targets[j])) += eol;
     (text += '&') += eol;
-  }
-  if (auto no = differs(k, text, bytes)) return {{}, no};
+  });
+  if (no || (no = differs(k, text, bytes))) return {{}, no};
   return {text, std::nullopt};
 }
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "common/utf8.h"
+#include "common/walk.h"
 #include "vdump/cells.h"
 
 namespace varnook {
@@ -31,17 +32,16 @@ std::string json(const kind& k, std::string_view bytes, std::string_view from) {
   std::string out = "{\n  \"file\": " + jsonstring(from) + ",\n  \"kind\": \"" +
                     std::string(k.tag) + "\",\n  \"recordsize\": " + std::to_string(k.p.size) +
                     ",\n  \"records\": [";
-  const std::size_t size = k.p.size;
-  for (std::size_t at = 0; at + size <= bytes.size(); at += size) {
-    out += at == 0 ? "\n    {" : ",\n    {";
-    for (const cell& c : cells(k, reinterpret_cast<const unsigned char*>(bytes.data() + at))) {
+  eachrecord(k, bytes, [&](std::size_t nr, const unsigned char* rec) {
+    out += nr == 1 ? "\n    {" : ",\n    {";
+    for (const cell& c : cells(k, rec)) {
       if (out.back() != '{') out += ", ";
       ((out += '"') += c.name) += "\": ";
       out += c.number ? c.text : jsonstring(c.text);
     }
     out += '}';
-  }
-  out += bytes.size() >= size ? "\n  ]\n}\n" : "]\n}\n";
+  });
+  out += bytes.size() >= k.p.size ? "\n  ]\n}\n" : "]\n}\n";
   return out;
 }
 

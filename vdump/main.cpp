@@ -9,6 +9,7 @@
 
 #include "common/args.h"
 #include "common/kinds.h"
+#include "common/report.h"
 #include "core/names.h"
 #include "platform/platform.h"
 #include "vdump/csv.h"
@@ -21,7 +22,7 @@ namespace varnook {
 
 namespace {
 
-constexpr std::string_view usage =
+constexpr std::string_view helptext =
     "usage: vdump [--type cat|pay|shp] FILE...\n"
     "       vdump --csv|--json|--ctl [--type cat|pay|shp] FILE\n"
     "       vdump --ctl [--type cat|pay|shp] FILE.csv\n"
@@ -37,18 +38,16 @@ constexpr std::string_view usage =
     "  --type    the kind of every FILE: cat, pay or shp; by default told by the extension\n"
     "  --help    show this help\n";
 
-void say(std::string_view s) { std::fwrite(s.data(), 1, s.size(), stdout); }
-
-void complain(std::string_view file, std::string_view what) {
-  std::string line = "vdump: " + std::string(file) + ": " + std::string(what) + "\n";
-  std::fwrite(line.data(), 1, line.size(), stderr);
+// Tells standard error what went wrong with a file.
+void trouble(std::string_view file, std::string_view what) {
+  complain("vdump", std::string(file) + ": " + std::string(what));
 }
 
 // The whole of a file, or false with a complaint.
 bool slurp(const std::string& name, std::string& bytes) {
   std::FILE* f = std::fopen(name.c_str(), "rb");
   if (!f) {
-    complain(name, std::string("can't open: ") + std::strerror(errno));
+    trouble(name, std::string("can't open: ") + std::strerror(errno));
     return false;
   }
   char buf[1 << 16];
@@ -57,21 +56,16 @@ bool slurp(const std::string& name, std::string& bytes) {
   bool ok = !std::ferror(f);
   int err = errno;
   std::fclose(f);
-  if (!ok) complain(name, std::string("can't read: ") + std::strerror(err));
+  if (!ok) trouble(name, std::string("can't read: ") + std::strerror(err));
   return ok;
 }
 
 // Readies standard output for CSV and JSON, which are the same bytes on every system: on
 // Windows, no carriage return goes before each line feed.
 bool rawout() {
-#ifdef _WIN32
-  if (_setmode(_fileno(stdout), _O_BINARY) == -1) {
-    complain("standard output", "can't write bytes as they are");
-    return false;
-  }
-#endif
-
-  return true;
+  if (platform::binaryout()) return true;
+  trouble("standard output", "can't write bytes as they are");
+  return false;
 }
 
 // Writes the control file of a CSV sheet's records: returns the exit status.
@@ -85,7 +79,7 @@ int unsheetfile(const options& o, const std::string& name) {
     if (at.row) where = "row " + std::to_string(at.row);
     if (at.column) where += ", column " + std::to_string(at.column);
     if (at.column && !at.name.empty()) where += " (" + at.name + ")";
-    complain(name, (where.empty() ? "" : where + ": ") + at.why + "; no control file written");
+    trouble(name, (where.empty() ? "" : where + ": ") + at.why + "; no control file written");
     return 1;
   }
   say(u.text);
@@ -97,7 +91,7 @@ int show(const options& o, const std::string& name, bool heading) {
   if (o.ctl && samename(extension(name), "csv")) return unsheetfile(o, name);
   const kind* k = o.type ? o.type : byname(name);
   if (!k) {
-    complain(name, "can't tell its kind from its name: use --type cat|pay|shp");
+    trouble(name, "can't tell its kind from its name: use --type cat|pay|shp");
     return 1;
   }
   std::string bytes;
@@ -108,7 +102,7 @@ int show(const options& o, const std::string& name, bool heading) {
     if (r.no) {
       std::string at = "record " + std::to_string(r.no->record);
       if (!r.no->field.empty()) at += ", " + r.no->field;
-      complain(name, at + ": " + r.no->why + "; no control file written");
+      trouble(name, at + ": " + r.no->why + "; no control file written");
       return 1;
     }
     say(r.text);
@@ -124,8 +118,8 @@ int show(const options& o, const std::string& name, bool heading) {
     say(table(*k, bytes));
   }
   if (bytes.size() % size) {
-    complain(name, "cut short: " + std::to_string(bytes.size() % size) + " bytes after record " +
-                       std::to_string(n) + " are not a whole record");
+    trouble(name, "cut short: " + std::to_string(bytes.size() % size) + " bytes after record " +
+                      std::to_string(n) + " are not a whole record");
     return 1;
   }
   return 0;
@@ -140,20 +134,20 @@ using namespace varnook;
 int main(int argc, char** argv) {
   options o = parse(std::vector<std::string>(argv + 1, argv + argc));
   if (!o.error.empty()) {
-    complain("usage", o.error + " (vdump --help tells more)");
+    usage("vdump", o.error);
     return 2;
   }
   int status = 0;
   if (o.help) {
-    say(usage);
+    say(helptext);
   } else {
     for (std::size_t i = 0; i < o.files.size(); ++i) {
       if (i > 0 && !o.ctl) say("\n");
       if (show(o, o.files[i], !o.ctl) != 0) status = 1;
     }
   }
-  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-    complain("standard output", "can't write");
+  if (!stdoutok()) {
+    trouble("standard output", "can't write");
     status = 1;
   }
   return status;

@@ -13,6 +13,7 @@
 #include "common/fields.h"
 #include "common/kinds.h"
 #include "tests/support/compiled.h"
+#include "tests/support/random.h"
 #include "vdump/csv.h"
 #include "vdump/ctl.h"
 #include "vdump/sheet.h"
@@ -21,28 +22,26 @@ namespace varnook {
 
 namespace {
 
-class gen {
+class gen : public seeded {
  public:
-  explicit gen(std::uint64_t seed) : r_(seed) {}
-  std::size_t pick(std::size_t n) { return static_cast<std::size_t>(r_() % n); }
-  bool odds(std::size_t n) { return pick(n) == 0; }
+  using seeded::seeded;
 
   // A byte of a control-file line: mostly printable, often 128-255, now and then one that the
   // line splitter treats specially.
   char byte() {
     static constexpr char special[] = {'\0', '\r', '&', '*', ';', '\t', '\x7f', '\x01'};
-    std::size_t k = pick(10);
-    if (k < 5) return static_cast<char>(' ' + pick(95));
-    if (k < 8) return static_cast<char>(128 + pick(128));
-    return special[pick(sizeof special)];
+    std::size_t k = below(10);
+    if (k < 5) return static_cast<char>(' ' + below(95));
+    if (k < 8) return static_cast<char>(128 + below(128));
+    return special[below(sizeof special)];
   }
 
   // A text line: often empty, sometimes beyond its field's limit or beyond 79 characters.
   std::string text() {
-    std::size_t n = odds(6) ? 0 : odds(8) ? 60 + pick(60) : pick(40);
+    std::size_t n = chance(6) ? 0 : chance(8) ? 60 + below(60) : below(40);
     std::string s;
     for (std::size_t i = 0; i < n; ++i) s += byte();
-    if (!s.empty() && (s[0] == '&' || s[0] == '*' || s[0] == ';') && !odds(8)) s[0] = 'x';
+    if (!s.empty() && (s[0] == '&' || s[0] == '*' || s[0] == ';') && !chance(8)) s[0] = 'x';
     return s;
   }
 
@@ -65,31 +64,31 @@ class gen {
                                   "00000.000001",
                                   "340282356779733661637539395458142568448",
                                   "-0.0e7"};
-    switch (pick(4)) {
+    switch (below(4)) {
       case 0:
-        return forms[pick(std::size(forms))];
+        return forms[below(std::size(forms))];
       case 1: {  // the shortest form of any 32-bit pattern
         char buf[32];
         auto [end, ec] = std::to_chars(buf, buf + sizeof buf,
-                                       std::bit_cast<float>(static_cast<std::uint32_t>(r_())));
+                                       std::bit_cast<float>(static_cast<std::uint32_t>(bits())));
         return {buf, end};
       }
       default: {  // a decimal of up to 25 digits, a point, an exponent
-        std::string s = odds(3) ? "-" : odds(3) ? "+" : "";
-        std::size_t digits = 1 + pick(25), point = pick(digits + 1);
+        std::string s = chance(3) ? "-" : chance(3) ? "+" : "";
+        std::size_t digits = 1 + below(25), point = below(digits + 1);
         for (std::size_t i = 0; i < digits; ++i) {
-          if (i == point && !odds(4)) s += '.';
-          s += static_cast<char>('0' + pick(10));
+          if (i == point && !chance(4)) s += '.';
+          s += static_cast<char>('0' + below(10));
         }
-        if (odds(3)) s += (odds(2) ? "e-" : "e") + std::to_string(pick(50));
+        if (chance(3)) s += (chance(2) ? "e-" : "e") + std::to_string(below(50));
         return s;
       }
     }
   }
 
   std::string integer() {
-    if (odds(5)) return odds(2) ? "  12x" : "none";
-    return std::to_string(static_cast<std::int64_t>(r_()) >> pick(64));
+    if (chance(5)) return chance(2) ? "  12x" : "none";
+    return std::to_string(static_cast<std::int64_t>(bits()) >> below(64));
   }
 
   std::string line(conv how) {
@@ -99,21 +98,21 @@ class gen {
   // A control file: items of any number of lines, comments anywhere, DOS or Unix line ends,
   // stray terminators, perhaps an unclosed last item or a Ctrl-Z and junk at the end.
   std::string ctl(const pass& p) {
-    std::string eol = odds(2) ? "\r\n" : "\n", s;
+    std::string eol = chance(2) ? "\r\n" : "\n", s;
     auto comment = [&] {
-      if (odds(5)) s += (odds(2) ? "* " : "; ") + text() + eol;
+      if (chance(5)) s += (chance(2) ? "* " : "; ") + text() + eol;
     };
-    for (std::size_t items = pick(12); items-- > 0;) {
-      std::size_t lines = odds(10) ? pick(p.targets.size() + 1) : 1 + pick(p.targets.size());
+    for (std::size_t items = below(12); items-- > 0;) {
+      std::size_t lines = chance(10) ? below(p.targets.size() + 1) : 1 + below(p.targets.size());
       for (std::size_t j = 0; j < lines; ++j) {
         comment();
         s += line(p.targets[j].how) + eol;
       }
       comment();
-      s += (odds(4) ? "& " + text() : "&") + eol;
+      s += (chance(4) ? "& " + text() : "&") + eol;
     }
-    if (odds(5)) s += line(p.targets[0].how) + eol;
-    if (odds(8)) s += "\x1a" + text() + eol + "&" + eol;
+    if (chance(5)) s += line(p.targets[0].how) + eol;
+    if (chance(8)) s += "\x1a" + text() + eol + "&" + eol;
     return s;
   }
 
@@ -124,22 +123,22 @@ class gen {
     for (const target& s : k.p.targets) {
       auto* at = reinterpret_cast<unsigned char*>(rec.data() + s.f.off);
       if (s.how == conv::text) {
-        std::size_t n = odds(3) ? 0 : odds(3) ? s.f.width - 1 : pick(s.f.width);
+        std::size_t n = chance(3) ? 0 : chance(3) ? s.f.width - 1 : below(s.f.width);
         for (std::size_t i = 0; i < n; ++i) {
           unsigned char c;
-          do c = static_cast<unsigned char>(1 + pick(255));
+          do c = static_cast<unsigned char>(1 + below(255));
           while (c == '\n' || c == '\r' || c == 26 ||
                  (i == 0 && (c == '&' || c == '*' || c == ';')));
           at[i] = c;
         }
       } else if (s.how == conv::real) {
-        auto bits = static_cast<std::uint32_t>(r_());
-        if (odds(8)) bits = (bits & 0x80000000u) | 0x7F800000u | (odds(2) ? 0x400000u : 0);
-        if (odds(8)) bits &= 0x807FFFFFu;  // subnormal or zero
-        if (oddnan(bits)) bits = (bits & 0x80000000u) | 0x7FC00000u;
-        encodefixed32(at, bits);
+        auto b = static_cast<std::uint32_t>(bits());
+        if (chance(8)) b = (b & 0x80000000u) | 0x7F800000u | (chance(2) ? 0x400000u : 0);
+        if (chance(8)) b &= 0x807FFFFFu;  // subnormal or zero
+        if (oddnan(b)) b = (b & 0x80000000u) | 0x7FC00000u;
+        encodefixed32(at, b);
       } else {
-        encodefixed16(at, static_cast<std::uint16_t>(r_()));
+        encodefixed16(at, static_cast<std::uint16_t>(bits()));
       }
     }
     if (k.itemnr)
@@ -147,9 +146,6 @@ class gen {
                     static_cast<std::uint16_t>(nr));
     return rec;
   }
-
- private:
-  std::mt19937_64 r_;
 };
 
 // Recovers bytes and compiles the result: true when that gives bytes again.
@@ -192,7 +188,7 @@ TEST(roundtrip, generatedrecords) {
     gen g(0xb17e0000 + k.p.size);
     for (int n = 0; n < 3000; ++n) {
       std::string bytes;
-      for (std::size_t i = 1, count = g.pick(8); i <= count; ++i) bytes += g.record(k, i);
+      for (std::size_t i = 1, count = g.below(8); i <= count; ++i) bytes += g.record(k, i);
       ASSERT_TRUE(roundtrips(k, bytes)) << k.p.out;
     }
   }

@@ -10,6 +10,7 @@
 #include "common/utf8.h"
 #include "core/convert.h"
 #include "core/names.h"
+#include "core/realbits.h"
 #include "vdump/cells.h"
 #include "vdump/ctl.h"
 
@@ -110,11 +111,11 @@ std::string place(unsigned char* rec, const target& s, std::string_view name,
     return {};
   }
   const std::string_view word = t.substr(t.starts_with('+') || t.starts_with('-') ? 1 : 0);
-  const std::uint32_t sign = t.starts_with('-') ? 0x80000000u : 0;
-  if (samename(word, "inf")) {
-    encodefixed32(at, sign | 0x7F800000u);
-  } else if (samename(word, "nan")) {
-    encodefixed32(at, sign | 0x7FC00000u);
+  const std::uint32_t sign = t.starts_with('-') ? realbits::sign : 0;
+  if (samename(word, realbits::infword)) {
+    encodefixed32(at, sign | realbits::inf);
+  } else if (samename(word, realbits::nanword)) {
+    encodefixed32(at, sign | realbits::quietnan);
   } else if (samename(word.substr(0, 4), "nan(")) {
     return "it is a NaN other than nan and -nan, which no control file can give";
   } else if (decimal(t, false)) {

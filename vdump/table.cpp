@@ -6,6 +6,7 @@
 
 #include "common/cp437.h"
 #include "common/fields.h"
+#include "common/walk.h"
 
 namespace varnook {
 
@@ -28,16 +29,12 @@ std::string table(const kind& k, std::string_view bytes) {
   if (k.itemnr) add("itemnr", true);
   for (std::size_t i = 0; i < k.p.targets.size(); ++i)
     add(k.names[i], k.p.targets[i].how != conv::text);
-  const std::size_t size = k.p.size;
-  for (std::size_t at = 0; at + size <= bytes.size(); at += size) {
-    auto* rec = reinterpret_cast<const unsigned char*>(bytes.data() + at);
+  eachrecord(k, bytes, [&](std::size_t nr, const unsigned char* rec) {
     std::size_t c = 0;
-    cols[c++].cells.push_back(std::to_string(at / size + 1));
-    if (k.itemnr)
-      cols[c++].cells.push_back(
-          std::to_string(static_cast<std::int16_t>(decodefixed16(rec + k.itemnr->off))));
+    cols[c++].cells.push_back(std::to_string(nr));
+    if (k.itemnr) cols[c++].cells.push_back(std::to_string(itemnr(k, rec)));
     for (const target& s : k.p.targets) cols[c++].cells.push_back(utf8(value(rec, s)));
-  }
+  });
   for (column& col : cols)
     for (const std::string& cell : col.cells) col.wide = std::max(col.wide, width(cell));
   std::string out;

@@ -48,4 +48,23 @@ inline int runin(const std::filesystem::path& dir, const std::string& cmd) {
 #endif
 }
 
+// What a program's run gave: its exit status, and what it wrote to its standard output and error.
+struct captured {
+  int status;
+  std::string out, err;
+};
+
+// Runs cmd in dir, its standard output going to stdout_to if given, else (with its standard
+// error) to files in scratch that are read back and removed.
+inline captured runcaptured(const std::filesystem::path& dir, const std::string& cmd,
+                            const std::filesystem::path& scratch, std::string stdout_to = "") {
+  std::filesystem::path out = scratch / "stdout", err = scratch / "stderr";
+  if (stdout_to.empty()) stdout_to = out.string();
+  int status = runin(dir, cmd + " >\"" + stdout_to + "\" 2>\"" + err.string() + "\"");
+  captured c{status, slurp(out), slurp(err)};
+  std::filesystem::remove(out);
+  std::filesystem::remove(err);
+  return c;
+}
+
 }  // namespace varnook

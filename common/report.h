@@ -1,0 +1,21 @@
+// What the programs say: their output on standard output, their complaints on standard error,
+// and the check at the end that the output was not lost.
+#pragma once
+
+#include <string_view>
+
+namespace varnook {
+
+// Writes s to standard output as it is.
+void say(std::string_view s);
+
+// Writes "program: what" and a line end to standard error.
+void complain(std::string_view program, std::string_view what);
+
+// Writes the complaint about a wrong command line, which the program's --help explains.
+void usage(std::string_view program, std::string_view what);
+
+// Flushes standard output at the end of a run: false if anything written to it was lost.
+bool stdoutok();
+
+}  // namespace varnook
