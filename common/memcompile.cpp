@@ -1,7 +1,5 @@
 #include "common/memcompile.h"
 
-#include <memory>
-
 #include "core/blocks.h"
 #include "core/handoff.h"
 #include "core/recwriter.h"
@@ -9,14 +7,15 @@
 namespace varnook {
 namespace {
 
-// Made on first use: a compile's buffers are too large for a stack.
+// Kept static: a compile's buffers are too large for a stack, and a program that compiles in
+// memory does so on one thread at a time.
 struct space {
   inspace<> in;
   outspace out;
 };
 space& shared() {
-  thread_local std::unique_ptr<space> s = std::make_unique<space>();
-  return *s;
+  static space s;
+  return s;
 }
 
 }  // namespace

@@ -38,7 +38,7 @@ compiledmem compilemem(const pass& p, std::string_view text, std::size_t failat 
 compiledmem compilemem(const pass& p, std::string_view text, const workspace& w,
                        std::size_t failat = memsource::npos, std::size_t step = memsource::npos);
 
-// A workspace of the default sizes, made once for each thread and reused by each call on it.
+// A workspace of the default sizes, the same one on each call: for one thread at a time.
 workspace defaultworkspace();
 
 }  // namespace varnook

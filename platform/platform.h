@@ -20,6 +20,35 @@ bool findname(std::string_view upper, std::string& name);
 // True when the entries named a and b both exist and are the same file, links followed.
 bool samefile(const std::string& a, const std::string& b);
 
+// Whether the open file f is the entry named name, links followed: no when there is no such
+// entry, unknown when it cannot be told.
+enum class same { no, yes, unknown };
+same isfile(std::FILE* f, const std::string& name);
+
+// Opens the file named name for writing in binary, creating it when there is none and leaving it
+// as it was otherwise: null when it cannot be opened or created.
+std::FILE* openout(const std::string& name);
+
+// The size of the open file f in bytes, or -1 when it cannot be told.
+std::int64_t filesize(std::FILE* f);
+
+// Cuts the open file f, flushed, to its first size bytes: false when it cannot.
+bool truncate(std::FILE* f, std::uint64_t size);
+
+// Takes the lock that lets one run at a time write the compiled files of the current folder,
+// for as long as the process lives, calling waiting once first when another process holds it
+// and then waiting for it. No file is left in the folder for it. False when the system gives no
+// such lock here: the run then goes on without it.
+bool lockfolder(const std::function<void()>& waiting);
+
+// From now on an interrupt, a termination or a hang-up only sets what stopsignal returns, except
+// where the process was started with that signal ignored, which it keeps.
+void catchstops();
+// The signal caught since catchstops, or 0.
+int stopsignal();
+// Ends the process by signal sig, as the signal itself would have.
+[[noreturn]] void endby(int sig);
+
 // Starts the disk writes of the n bytes of f from byte at, and waits for none of them: false only
 // if data was lost. Where the system has no such call, or the file cannot be written out this way
 // (a device), there is nothing to do.

@@ -1,15 +1,84 @@
 // Linux, macOS and the BSDs.
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #if defined(__linux__)
 #include <sched.h>
 #endif
 
 #include <cerrno>
+#include <csignal>
 
 #include "platform/platform.h"
 
 namespace varnook::platform {
+
+same isfile(std::FILE* f, const std::string& name) {
+  struct stat a, b;
+  if (fstat(fileno(f), &a) != 0) return same::unknown;
+  if (stat(name.c_str(), &b) != 0) return errno == ENOENT ? same::no : same::unknown;
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino ? same::yes : same::no;
+}
+
+std::FILE* openout(const std::string& name) {
+  int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+  if (fd < 0) return nullptr;
+  std::FILE* f = fdopen(fd, "wb");
+  if (!f) close(fd);
+  return f;
+}
+
+std::int64_t filesize(std::FILE* f) {
+  struct stat st;
+  return fstat(fileno(f), &st) == 0 ? static_cast<std::int64_t>(st.st_size) : -1;
+}
+
+bool truncate(std::FILE* f, std::uint64_t size) {
+  return std::fflush(f) == 0 && ftruncate(fileno(f), static_cast<off_t>(size)) == 0 &&
+         std::fseek(f, 0, SEEK_END) == 0;
+}
+
+bool lockfolder(const std::function<void()>& waiting) {
+  int fd = open(".", O_RDONLY | O_CLOEXEC);  // held open, and locked, until the process ends
+  if (fd < 0) return false;
+  if (flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
+  if (errno != EWOULDBLOCK) return close(fd), false;
+  waiting();
+  while (flock(fd, LOCK_EX) != 0)
+    if (errno != EINTR) return close(fd), false;
+  return true;
+}
+
+namespace {
+
+volatile std::sig_atomic_t caught = 0;
+
+extern "C" void onstop(int sig) { caught = sig; }
+
+}  // namespace
+
+void catchstops() {
+  // Past a limit on file sizes a write then fails as on a full disk, and is reported so.
+  std::signal(SIGXFSZ, SIG_IGN);
+  for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+    struct sigaction old, act{};
+    if (sigaction(sig, nullptr, &old) != 0 || old.sa_handler == SIG_IGN) continue;
+    act.sa_handler = onstop;
+    sigemptyset(&act.sa_mask);
+    act.sa_flags = SA_RESTART;  // a write in progress goes on to its end
+    sigaction(sig, &act, nullptr);
+  }
+}
+
+int stopsignal() { return caught; }
+
+void endby(int sig) {
+  std::signal(sig, SIG_DFL);
+  std::raise(sig);
+  _exit(128 + sig);  // where the signal is blocked
+}
 
 bool writeout(std::FILE* f, std::uint64_t at, std::uint64_t n) {
 #if defined(__linux__)

@@ -13,7 +13,7 @@ std::ptrdiff_t filesource::read(char* buf, std::size_t n) {
 }
 
 bool filesink::write(const unsigned char* p, std::size_t n) {
-  if (std::fwrite(p, 1, n, f_) != n) return false;
+  if (platform::stopsignal() || std::fwrite(p, 1, n, f_) != n) return false;
   written_ += n;
   constexpr std::uint64_t each = 8 << 20;  // written out at a time
   if (!writeout_ || written_ - out_ < each) return true;

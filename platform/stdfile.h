@@ -23,6 +23,7 @@ class filesource final : public source {
 // that held data: where the system allows, it is then written out to the disk as it grows, since
 // some file systems (ext4, XFS) write a truncated file out in full when it is closed, so that a
 // crash cannot leave it empty; that work then overlaps the compiling instead of following it.
+// Once a stop signal is caught, no more is written.
 class filesink final : public sink {
  public:
   explicit filesink(std::FILE* f, bool writeout = false) : f_(f), writeout_(writeout) {}

@@ -1,10 +1,99 @@
 // Windows.
 #include <fcntl.h>
 #include <io.h>
+#include <sys/stat.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
 
 #include "platform/platform.h"
 
 namespace varnook::platform {
+
+namespace {
+
+// The volume and index that tell a file apart, of an open handle.
+bool identity(HANDLE h, BY_HANDLE_FILE_INFORMATION& info) {
+  return h != INVALID_HANDLE_VALUE && GetFileInformationByHandle(h, &info);
+}
+
+}  // namespace
+
+same isfile(std::FILE* f, const std::string& name) {
+  BY_HANDLE_FILE_INFORMATION a, b;
+  if (!identity(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(f))), a)) return same::unknown;
+  HANDLE h = CreateFileA(name.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                         nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (h == INVALID_HANDLE_VALUE) {
+    DWORD e = GetLastError();
+    return e == ERROR_FILE_NOT_FOUND || e == ERROR_PATH_NOT_FOUND ? same::no : same::unknown;
+  }
+  bool known = identity(h, b);
+  CloseHandle(h);
+  if (!known) return same::unknown;
+  return a.dwVolumeSerialNumber == b.dwVolumeSerialNumber && a.nFileIndexHigh == b.nFileIndexHigh &&
+                 a.nFileIndexLow == b.nFileIndexLow
+             ? same::yes
+             : same::no;
+}
+
+std::FILE* openout(const std::string& name) {
+  int fd = _open(name.c_str(), _O_WRONLY | _O_CREAT | _O_BINARY, _S_IREAD | _S_IWRITE);
+  if (fd < 0) return nullptr;
+  std::FILE* f = _fdopen(fd, "wb");
+  if (!f) _close(fd);
+  return f;
+}
+
+std::int64_t filesize(std::FILE* f) { return _filelengthi64(_fileno(f)); }
+
+bool truncate(std::FILE* f, std::uint64_t size) {
+  return std::fflush(f) == 0 && _chsize_s(_fileno(f), static_cast<__int64>(size)) == 0 &&
+         std::fseek(f, 0, SEEK_END) == 0;
+}
+
+// A named mutex of the folder's full path: a kernel object, not a file, released when the
+// process ends.
+bool lockfolder(const std::function<void()>& waiting) {
+  std::error_code ec;
+  std::wstring path = std::filesystem::absolute(".", ec).wstring();
+  if (ec) return false;
+  std::transform(path.begin(), path.end(), path.begin(),
+                 [](wchar_t c) { return c == L'\\' ? L'/' : static_cast<wchar_t>(towlower(c)); });
+  HANDLE m = CreateMutexW(nullptr, FALSE, (L"Local\\varnook " + path).c_str());
+  if (!m) return false;
+  DWORD got = WaitForSingleObject(m, 0);
+  if (got == WAIT_TIMEOUT) {
+    waiting();
+    got = WaitForSingleObject(m, INFINITE);
+  }
+  return got == WAIT_OBJECT_0 || got == WAIT_ABANDONED;
+}
+
+namespace {
+
+volatile std::sig_atomic_t caught = 0;
+
+extern "C" void onstop(int sig) { caught = sig; }
+
+}  // namespace
+
+void catchstops() {
+  for (int sig : {SIGINT, SIGTERM, SIGBREAK})
+    if (std::signal(sig, onstop) == SIG_IGN) std::signal(sig, SIG_IGN);
+}
+
+int stopsignal() { return caught; }
+
+void endby(int sig) {
+  std::signal(sig, SIG_DFL);
+  std::raise(sig);
+  std::_Exit(3);
+}
 
 // Windows has no call that starts a file's disk writes without waiting for them.
 bool writeout(std::FILE*, std::uint64_t, std::uint64_t) { return true; }

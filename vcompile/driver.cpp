@@ -32,7 +32,7 @@ void sayline(files& f, std::string_view a, std::string_view b) {
 int runpass(files& f, const pass& p, unsigned char* rec, const workspace& w) {
   source* in = f.openctl(p.ctl);
   if (!in) return cant_open(f, p.ctl, reading);
-  handoff* out = f.createout(p.out);
+  handoff* out = f.createout(p.out, p.size);
   if (!out) {
     f.closectl();
     return cant_open(f, p.out, creating);

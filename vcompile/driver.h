@@ -2,6 +2,7 @@
 // closing line, on any system: what differs between systems is behind files.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -19,13 +20,14 @@ class files {
   // Opens the control file named upper, found without regard to case: null when it cannot be
   // opened.
   virtual source* openctl(std::string_view upper) = 0;
-  // Creates the output named upper, or opens it to be rewritten: null when it cannot be created,
-  // or when it is one of the control files under another name (it is then left as it was).
-  virtual handoff* createout(std::string_view upper) = 0;
+  // Creates the output named upper, or opens it to be rewritten, for records of recsize bytes:
+  // null when it cannot be created, or when it is (or cannot be told not to be) one of the
+  // control files under another name; it is then left as it was.
+  virtual handoff* createout(std::string_view upper, std::size_t recsize) = 0;
   // Closes the control file that is open.
   virtual void closectl() = 0;
-  // Closes the output that is open, whose handoff has finished: false if anything written to it
-  // was lost.
+  // Closes the output that is open, whose handoff has finished, cut back to its last whole
+  // record: false if anything written to it was lost.
   virtual bool closeout() = 0;
   // Adds text to the report; its line ends are those of the system.
   virtual void say(std::string_view text) = 0;

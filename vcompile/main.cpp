@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <utility>
 
 #include "core/blocks.h"
 #include "core/passes.h"
@@ -22,24 +23,23 @@ namespace {
 class stdfiles final : public files {
  public:
   source* openctl(std::string_view upper) override;
-  handoff* createout(std::string_view upper) override;
+  handoff* createout(std::string_view upper, std::size_t recsize) override;
   void closectl() override {
     std::fclose(txtfile_);
     in_.reset();
   }
-  bool closeout() override {
-    out_.reset();
-    sink_.reset();
-    return varnook::closeout(dfile_);
-  }
+  bool closeout() override;
   void say(std::string_view text) override { std::fwrite(text.data(), 1, text.size(), stdout); }
 
  private:
-  // True when the entry named name is one of the run's control files, under any name.
-  static bool iscontrol(const std::string& name);
+  // True when the open output f may be truncated: it is none of the run's control files, and
+  // that could be told of each.
+  static bool notacontrol(std::FILE* f);
 
+  bool locked_ = false;  // the folder's lock was asked for
   std::FILE* txtfile_ = nullptr;
   std::FILE* dfile_ = nullptr;
+  std::size_t recsize_ = 0;
   std::optional<filesource> in_;
   std::optional<filesink> sink_;
   std::optional<threaded> out_;
@@ -54,23 +54,48 @@ source* stdfiles::openctl(std::string_view upper) {
   return &in_.emplace(txtfile_);
 }
 
-bool stdfiles::iscontrol(const std::string& name) {
+bool stdfiles::notacontrol(std::FILE* f) {
   std::string ctl;
-  for (const pass* q : {&catalogpass, &paymethpass, &shipperspass})
-    if (platform::findname(q->ctl, ctl) && platform::samefile(name, ctl)) return true;
-  return false;
+  for (const pass* q : {&catalogpass, &paymethpass, &shipperspass}) {
+    if (!platform::findname(q->ctl, ctl)) return false;
+    if (!ctl.empty() && platform::isfile(f, ctl) != platform::same::no) return false;
+  }
+  return true;
 }
 
-handoff* stdfiles::createout(std::string_view upper) {
+handoff* stdfiles::createout(std::string_view upper, std::size_t recsize) {
+  if (!std::exchange(locked_, true))  // one run at a time writes the folder's compiled files
+    platform::lockfolder([] {
+      std::fputs("vcompile: another run is compiling in this folder; waiting for it to end\n",
+                 stderr);
+    });
   std::string out;
-  platform::findname(upper, out);
-  if (iscontrol(out)) return nullptr;  // creating it would truncate it
-  std::error_code ec;
-  bool replacing = !out.empty() && std::filesystem::file_size(out, ec) > 0 && !ec;
+  if (!platform::findname(upper, out)) return nullptr;
   if (out.empty()) out = upper;
-  if (!(dfile_ = std::fopen(out.c_str(), "wb"))) return nullptr;
+  // Opened as it is, and truncated only once it is known to be none of the control files.
+  if (!(dfile_ = platform::openout(out))) return nullptr;
+  std::int64_t had = platform::filesize(dfile_);
+  if (!notacontrol(dfile_) || had < 0 || (had > 0 && !platform::truncate(dfile_, 0))) {
+    std::fclose(dfile_);
+    return nullptr;
+  }
   std::setvbuf(dfile_, nullptr, _IONBF, 0);  // records come in large blocks: no second copy
-  return &out_.emplace(sink_.emplace(dfile_, replacing), outspace::ring);
+  recsize_ = recsize;
+  return &out_.emplace(sink_.emplace(dfile_, had > 0), outspace::ring);
+}
+
+// A write cut short (a full disk) or stopped by a signal leaves the output at its last whole
+// record, so that the shop program never reads part of one as a record.
+bool stdfiles::closeout() {
+  out_.reset();
+  sink_.reset();
+  std::int64_t size = platform::filesize(dfile_);
+  bool whole =
+      size >= 0 && (size % recsize_ == 0 ||
+                    platform::truncate(dfile_, static_cast<std::uint64_t>(size - size % recsize_)));
+  bool ok = varnook::closeout(dfile_) && whole;
+  if (int sig = platform::stopsignal()) platform::endby(sig);
+  return ok;
 }
 
 // The run's buffers, kept static: a hosted run has room for large ones and allocates nothing.
@@ -82,10 +107,12 @@ outspace outmem;
 
 int main() {
   using namespace varnook;
+  platform::catchstops();
   stdfiles f;
   workspace w{inmem.block(), {&outmem.bytes[0][0], sizeof outmem.bytes}, outspace::ring};
   int status = run(f, w);
   // An operator who never saw the report must not be told that all went well.
   if (std::fflush(stdout) != 0 || std::ferror(stdout)) status = 1;
+  if (int sig = platform::stopsignal()) platform::endby(sig);
   return status;
 }
