@@ -16,6 +16,10 @@ void usage(std::string_view program, std::string_view what) {
   complain(program, std::string(what) + " (" + std::string(program) + " --help tells more)");
 }
 
+std::string count(std::uint64_t n, std::string_view what) {
+  return std::to_string(n) + " " + std::string(what) + (n == 1 ? "" : "s");
+}
+
 bool stdoutok() { return std::fflush(stdout) == 0 && !std::ferror(stdout); }
 
 }  // namespace varnook

@@ -2,6 +2,8 @@
 // and the check at the end that the output was not lost.
 #pragma once
 
+#include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace varnook {
@@ -14,6 +16,9 @@ void complain(std::string_view program, std::string_view what);
 
 // Writes the complaint about a wrong command line, which the program's --help explains.
 void usage(std::string_view program, std::string_view what);
+
+// n and what, in the plural unless n is 1: "1 record", "3 records".
+std::string count(std::uint64_t n, std::string_view what);
 
 // Flushes standard output at the end of a run: false if anything written to it was lost.
 bool stdoutok();

@@ -1,27 +1,92 @@
-// The walk over the records of a compiled file, the same for every way vdump shows them.
+// The walk over the records of a compiled file, the same for every way the programs show them:
+// one record at a time, in memory that does not grow with the file.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string_view>
+#include <vector>
 
 #include "common/kinds.h"
+#include "core/bytes.h"
 #include "core/records.h"
 
 namespace varnook {
 
-// Calls f(nr, rec) for each whole record of kind k in bytes, nr counting from 1; bytes after
-// the last whole record are left out.
-template <class F>
-void eachrecord(const kind& k, std::string_view bytes, F f) {
-  const std::size_t size = k.p.size;
-  for (std::size_t at = 0; at + size <= bytes.size(); at += size)
-    f(at / size + 1, reinterpret_cast<const unsigned char*>(bytes.data() + at));
-}
+// The bytes of a compiled file, read from their start each time open is called: a file, or bytes
+// in memory.
+class recordbytes {
+ public:
+  virtual ~recordbytes() = default;
+  // A source reading the bytes from the first, on its own: several may be open at once. Null
+  // when they cannot be opened.
+  virtual std::unique_ptr<source> open() = 0;
+  // The name under which the bytes are shown.
+  virtual std::string_view name() const = 0;
+};
+
+// Bytes in memory, as a compiled file.
+class memrecords final : public recordbytes {
+ public:
+  memrecords(std::string_view bytes, std::string_view name) : bytes_(bytes), name_(name) {}
+  std::unique_ptr<source> open() override { return std::make_unique<memsource>(bytes_); }
+  std::string_view name() const override { return name_; }
+
+ private:
+  std::string_view bytes_, name_;
+};
+
+// The most a compiled file may hold: far more than any shop's (its items are numbered in 16
+// bits), so that a file that never ends (a device) is refused rather than read for ever.
+constexpr std::uint64_t maxfilebytes = std::uint64_t{1} << 30;
+
+// Reads the records of one kind from a source, one at a time.
+class recordreader {
+ public:
+  recordreader(source& in, std::size_t size);
+  // The next whole record, valid until the next call; null at the end of the bytes, at a read
+  // error, or past maxfilebytes.
+  const unsigned char* next();
+  std::uint64_t count() const { return count_; }    // whole records given
+  std::size_t partial() const { return partial_; }  // bytes after the last whole record
+  bool failed() const { return failed_; }           // a read failed
+  bool toolarge() const { return toolarge_; }       // more than maxfilebytes
+
+ private:
+  source& in_;
+  const std::size_t size_;
+  std::vector<unsigned char> buf_;  // whole records read ahead
+  std::size_t at_ = 0, end_ = 0;
+  std::uint64_t count_ = 0, read_ = 0;
+  std::size_t partial_ = 0;
+  bool failed_ = false, toolarge_ = false, done_ = false;
+};
+
+// How a walk over the records ended.
+struct walked {
+  std::uint64_t count = 0;  // whole records
+  std::size_t partial = 0;  // bytes after the last whole record
+  bool failed = false;      // the bytes could not be opened or read to their end
+  bool toolarge = false;    // more than maxfilebytes
+};
+
+// Calls f(nr, rec) for each whole record of kind k in bytes, nr counting from 1, reading them
+// afresh from their start.
+walked eachrecord(const kind& k, recordbytes& bytes,
+                  const std::function<void(std::uint64_t, const unsigned char*)>& f);
+
+// The same over bytes in memory.
+walked eachrecord(const kind& k, std::string_view bytes,
+                  const std::function<void(std::uint64_t, const unsigned char*)>& f);
 
 // The item number that a record of a kind that has one holds.
 inline std::int16_t itemnr(const kind& k, const unsigned char* rec) {
   return static_cast<std::int16_t>(decodefixed16(rec + k.itemnr->off));
 }
+
+// Where text that the programs make goes: standard output, a file, or a string.
+using emit = std::function<void(std::string_view)>;
 
 }  // namespace varnook

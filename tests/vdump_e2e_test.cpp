@@ -214,6 +214,62 @@ TEST_F(vdump, reportsbadfilesandcommandlines) {
   EXPECT_EQ(help.out.substr(0, 41), console("usage: vdump [--type cat|pay|shp] FILE..."));
 }
 
+// Files that fail part way, or never end: each is said so, with status 1, and never taken for a
+// file that ended there.
+TEST_F(vdump, readsnoendlessorfailingfileasifitended) {
+  if (!fs::exists("/proc/self/mem") || !fs::exists("/dev/zero"))
+    GTEST_SKIP() << "needs /proc/self/mem and /dev/zero";
+  struct {
+    std::string args, err;
+  } cases[] = {
+      // Reading the memory at address 0 fails.
+      {"--type cat /proc/self/mem", "vdump: /proc/self/mem: can't read: Input/output error\n"},
+      {"--csv --type pay /proc/self/mem",
+       "vdump: /proc/self/mem: can't read: Input/output error\n"},
+      {"--ctl --type shp /proc/self/mem",
+       "vdump: /proc/self/mem: can't read: Input/output error\n"},
+      {"--ctl --type cat /dev/zero",
+       "vdump: /dev/zero: more than 1 GiB, far more than any shop's compiled file: not read "
+       "further\n"},
+  };
+  for (const auto& c : cases) {
+    outcome o = vdump_(c.args);
+    EXPECT_EQ(o.status, 1) << c.args;
+    EXPECT_EQ(o.err, c.err) << c.args;
+  }
+}
+
+// However large the compiled file, vdump reads it a record at a time: its peak memory on a
+// catalog of 20 MB is that on one of 1 MB, in every form.
+TEST_F(vdump, keepsitsmemoryflat) {
+#ifndef PEAKRUN
+  GTEST_SKIP() << "peak memory is measured on POSIX systems only";
+#else
+  auto file = [&](const std::string& name, int items) {
+    std::ofstream out(root_ / name, std::ios::binary);
+    for (int i = 1; i <= items; ++i)
+      out << item(i, "Yarn", "Merino wool skein " + std::to_string(i), 6.95f, 0.25f, {"note"}).b;
+  };
+  file("SMALL.CAT", 2000);
+  file("LARGE.CAT", 45000);
+  for (const char* form : {"", "--csv", "--json", "--ctl"}) {
+    auto peak = [&](const char* name) {
+      fs::path kb = root_ / "peak";
+      EXPECT_EQ(runin(root_, "ASAN_OPTIONS=quarantine_size_mb=1 \"" + program(PEAKRUN) + "\" \"" +
+                                 kb.string() + "\" " + vdumpcmd + " " + form + " " + name +
+                                 " >/dev/null"),
+                0)
+          << form << " " << name;
+      return std::atol(slurp(kb).c_str());
+    };
+    long small = peak("SMALL.CAT"), large = peak("LARGE.CAT");
+    EXPECT_GT(small, 0);
+    EXPECT_LE(large, small + 2048) << form << ": 1 MB catalog " << small << " kB";
+    std::printf("vdump %s: peak memory %ld kB (1 MB catalog %ld kB)\n", form, large, small);
+  }
+#endif
+}
+
 TEST_F(vdump, unwritableoutputfails) {
   if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
   compiledexamples();

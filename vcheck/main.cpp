@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <new>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -60,7 +61,7 @@ int checkfile(const std::string& name, const kind& k) {
 
 using namespace varnook;
 
-int main(int argc, char** argv) {
+static int run(int argc, char** argv) {
   options o = parse(std::vector<std::string>(argv + 1, argv + argc), tool::vcheck);
   if (!o.error.empty()) {
     usage("vcheck", o.error);
@@ -92,4 +93,14 @@ int main(int argc, char** argv) {
     status = 2;
   }
   return status;
+}
+
+// Memory running out is said as any other trouble, never left to abort the program.
+int main(int argc, char** argv) {
+  try {
+    return run(argc, argv);
+  } catch (const std::bad_alloc&) {
+    complain("vcheck", "out of memory");
+    return 2;
+  }
 }

@@ -3,6 +3,7 @@
 // system, through the standard library.
 #include <cstdio>
 #include <filesystem>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -105,7 +106,7 @@ outspace outmem;
 }  // namespace
 }  // namespace varnook
 
-int main() {
+static int run() {
   using namespace varnook;
   platform::catchstops();
   stdfiles f;
@@ -115,4 +116,15 @@ int main() {
   if (std::fflush(stdout) != 0 || std::ferror(stdout)) status = 1;
   if (int sig = platform::stopsignal()) platform::endby(sig);
   return status;
+}
+
+// Memory running out (for a file name) is said as any other trouble, never left to abort.
+int main() {
+  try {
+    return run();
+  } catch (const std::bad_alloc&) {
+    std::fflush(stdout);
+    std::fputs("vcompile: out of memory\n", stderr);
+    return 1;
+  }
 }

@@ -16,17 +16,24 @@ std::string quoted(std::string_view s) {
 
 }  // namespace
 
-std::string csv(const kind& k, std::string_view bytes) {
-  std::string out;
-  for (std::string_view name : columns(k)) (out += name) += ',';
-  out.back() = '\r';
-  out += '\n';
-  eachrecord(k, bytes, [&](std::size_t, const unsigned char* rec) {
-    for (const cell& c : cells(k, rec)) (out += quoted(c.text)) += ',';
-    out.back() = '\r';
-    out += '\n';
+walked csv(const kind& k, recordbytes& bytes, const emit& out) {
+  std::string row;
+  for (std::string_view name : columns(k)) (row += name) += ',';
+  row.back() = '\r';
+  out(row += '\n');
+  return eachrecord(k, bytes, [&](std::uint64_t, const unsigned char* rec) {
+    row.clear();
+    for (const cell& c : cells(k, rec)) (row += quoted(c.text)) += ',';
+    row.back() = '\r';
+    out(row += '\n');
   });
-  return out;
+}
+
+std::string csv(const kind& k, std::string_view bytes) {
+  std::string text;
+  memrecords m(bytes, "");
+  csv(k, m, [&](std::string_view s) { text += s; });
+  return text;
 }
 
 sheet readcsv(std::string_view text) {

@@ -8,12 +8,16 @@
 #include <vector>
 
 #include "common/kinds.h"
+#include "common/walk.h"
 
 namespace varnook {
 
-// The whole records in bytes as CSV: a header row of the field names, then a row for each
-// record with the fields as cells gives them; a cell is quoted when it holds a comma, a quote
-// or a line end, its quotes doubled. Every row ends in CR LF.
+// Gives out the whole records of bytes as CSV: a header row of the field names, then a row for
+// each record with the fields as cells gives them; a cell is quoted when it holds a comma, a
+// quote or a line end, its quotes doubled. Every row ends in CR LF.
+walked csv(const kind& k, recordbytes& bytes, const emit& out);
+
+// The whole records in bytes as CSV.
 std::string csv(const kind& k, std::string_view bytes);
 
 // A place in a sheet, and what is wrong there: the row and column count from 1; column 0

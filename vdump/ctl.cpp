@@ -1,11 +1,15 @@
 #include "vdump/ctl.h"
 
 #include <algorithm>
+#include <memory>
+#include <utility>
 #include <vector>
 
 #include "common/fields.h"
 #include "common/memcompile.h"
+#include "common/report.h"
 #include "common/walk.h"
+#include "core/reader.h"
 
 namespace varnook {
 
@@ -65,14 +69,98 @@ std::string fieldat(const kind& k, std::size_t off) {
   return "itemnr";
 }
 
-// The first record and field where compiling text does not give bytes, if any.
-std::optional<refusal> differs(const kind& k, std::string_view text, std::string_view bytes) {
-  compiledmem c = compilemem(k.p, text);
-  if (c.r.st == status::ok && c.records == bytes) return std::nullopt;
-  auto at = static_cast<std::size_t>(
-      std::mismatch(bytes.begin(), bytes.end(), c.records.begin(), c.records.end()).first -
-      bytes.begin());
-  return refusal{at / k.p.size + 1, at < bytes.size() ? fieldat(k, at % k.p.size) : "",
+// Why the record at rec, number nr, has no lines that give it; nothing if it has.
+std::optional<refusal> unrecoverable(const kind& k, std::uint64_t nr, const unsigned char* rec) {
+  if (k.itemnr && itemnr(k, rec) != static_cast<std::int16_t>(nr))
+    return refusal{nr, "itemnr",
+                   "it is " + std::to_string(itemnr(k, rec)) + ", not " +
+                       std::to_string(static_cast<std::int16_t>(nr)) +
+                       ": records are numbered from 1 in file order"};
+  for (std::size_t j = 0; j < k.p.targets.size(); ++j)
+    if (std::string why = unwritable(rec, k.p.targets[j]); !why.empty())
+      return refusal{nr, std::string(k.names[j]), why};
+  return std::nullopt;
+}
+
+// The lines of the record at rec, its terminator line included.
+void linesof(const kind& k, const unsigned char* rec, std::string& text) {
+  const auto& targets = k.p.targets;
+  std::size_t lines = targets.size();
+  while (lines > k.minlines && empty(rec, targets[lines - 1])) --lines;
+  for (std::size_t j = 0; j < lines; ++j) (text += value(rec, targets[j])) += eol;
+  (text += '&') += eol;
+}
+
+// The control file of a compiled file's records, made as it is read: its heading, then each
+// record's lines.
+class ctlsource final : public source {
+ public:
+  ctlsource(const kind& k, std::unique_ptr<source> in, std::string heading)
+      : k_(k), in_(std::move(in)), records_(*in_, k.p.size), pending_(std::move(heading)) {}
+  std::ptrdiff_t read(char* buf, std::size_t n) override {
+    while (at_ == pending_.size()) {
+      const unsigned char* rec = records_.next();
+      if (!rec) return records_.failed() ? -1 : 0;
+      pending_.clear();
+      at_ = 0;
+      linesof(k_, rec, pending_);
+    }
+    n = std::min(n, pending_.size() - at_);
+    pending_.copy(buf, n, at_);
+    at_ += n;
+    return static_cast<std::ptrdiff_t>(n);
+  }
+
+ private:
+  const kind& k_;
+  std::unique_ptr<source> in_;
+  recordreader records_;
+  std::string pending_;
+  std::size_t at_ = 0;
+};
+
+// Compares what is written with the records of a compiled file, read alongside: where the two
+// first differ.
+class comparer final : public sink {
+ public:
+  comparer(std::unique_ptr<source> in, std::size_t size)
+      : in_(std::move(in)), records_(*in_, size), size_(size) {}
+  bool write(const unsigned char* p, std::size_t n) override {
+    for (std::size_t i = 0; i < n && !differs; i += size_, ++nr) {
+      const unsigned char* rec = records_.next();
+      if (!rec || !std::equal(p + i, p + i + size_, rec)) {
+        differs = true;
+        off =
+            rec ? static_cast<std::size_t>(std::mismatch(p + i, p + i + size_, rec).first - (p + i))
+                : size_;
+      }
+    }
+    return true;
+  }
+  // True when every record was written, and no other.
+  bool whole() { return !differs && !records_.next(); }
+  bool differs = false;
+  std::uint64_t nr = 1;  // the record written next, or the one that differs
+  std::size_t off = 0;   // where it differs; the record's size when it is missing
+
+ private:
+  std::unique_ptr<source> in_;
+  recordreader records_;
+  std::size_t size_;
+};
+
+// The first record and field where compiling the control file made of bytes does not give
+// them, if any.
+std::optional<refusal> differs(const kind& k, recordbytes& bytes, const std::string& heading) {
+  std::unique_ptr<source> a = bytes.open(), b = bytes.open();
+  if (!a || !b) return refusal{1, "", "it cannot be read again"};
+  ctlsource in(k, std::move(a), heading);
+  comparer out(std::move(b), k.p.size);
+  direct h(out);
+  std::vector<unsigned char> rec(k.p.size);
+  result r = compile(in, h, k.p, rec.data(), defaultworkspace());
+  if (r.st == status::ok && out.whole()) return std::nullopt;
+  return refusal{out.nr, out.off < k.p.size ? fieldat(k, out.off) : "",
                  "the control file would not compile back to it"};
 }
 
@@ -86,40 +174,38 @@ std::string unwritable(const unsigned char* rec, const target& s) {
   return {};
 }
 
-recovered recover(const kind& k, std::string_view bytes, std::string_view from) {
-  const std::size_t size = k.p.size, n = bytes.size() / size;
-  if (bytes.size() % size)
-    return {
-        {},
-        refusal{n + 1, "",
-                "it is cut short: the file's " + std::to_string(bytes.size()) +
-                    " bytes are not a whole number of " + std::to_string(size) + "-byte records"}};
-  std::string text = comment(std::string(k.p.ctl) + ", recovered by vdump from " +
-                             std::string(from) + ": " + std::to_string(n) + " records.");
-  text += comment("Each record: " + std::string(k.shape) + "; \"&\" closes it.");
+recovered recover(const kind& k, recordbytes& bytes, const emit& out) {
+  const std::size_t size = k.p.size;
   std::optional<refusal> no;
-  eachrecord(k, bytes, [&](std::size_t i, const unsigned char* rec) {
-    if (no) return;
-    if (k.itemnr && itemnr(k, rec) != static_cast<std::int16_t>(i)) {
-      no = refusal{i, "itemnr",
-                   "it is " + std::to_string(itemnr(k, rec)) + ", not " +
-                       std::to_string(static_cast<std::int16_t>(i)) +
-                       ": records are numbered from 1 in file order"};
-      return;
-    }
-    const auto& targets = k.p.targets;
-    for (std::size_t j = 0; j < targets.size(); ++j)
-      if (std::string why = unwritable(rec, targets[j]); !why.empty()) {
-        no = refusal{i, std::string(k.names[j]), why};
-        return;
-      }
-    std::size_t lines = targets.size();
-    while (lines > k.minlines && empty(rec, targets[lines - 1])) --lines;
-    for (std::size_t j = 0; j < lines; ++j) (text += value(rec, targets[j])) += eol;
-    (text += '&') += eol;
+  walked w = eachrecord(k, bytes, [&](std::uint64_t nr, const unsigned char* rec) {
+    if (!no) no = unrecoverable(k, nr, rec);
   });
-  if (no || (no = differs(k, text, bytes))) return {{}, no};
-  return {text, std::nullopt};
+  if (w.failed || w.toolarge) return {{}, std::nullopt, w};
+  if (!no && w.partial)
+    no = refusal{w.count + 1, "",
+                 "it is cut short: the file's " + std::to_string(w.count * size + w.partial) +
+                     " bytes are not a whole number of " + std::to_string(size) + "-byte records"};
+  std::string heading = comment(std::string(k.p.ctl) + ", recovered by vdump from " +
+                                std::string(bytes.name()) + ": " + count(w.count, "record") + ".");
+  heading += comment("Each record: " + std::string(k.shape) + "; \"&\" closes it.");
+  if (!no) no = differs(k, bytes, heading);
+  if (no) return {{}, no, w};
+  out(heading);
+  std::string text;
+  walked again = eachrecord(k, bytes, [&](std::uint64_t, const unsigned char* rec) {
+    text.clear();
+    linesof(k, rec, text);
+    out(text);
+  });
+  return {{}, std::nullopt, again};
+}
+
+recovered recover(const kind& k, std::string_view bytes, std::string_view from) {
+  memrecords m(bytes, from);
+  std::string text;
+  recovered r = recover(k, m, [&](std::string_view s) { text += s; });
+  if (!r.no) r.text = std::move(text);
+  return r;
 }
 
 }  // namespace varnook

@@ -28,21 +28,28 @@ std::string jsonstring(std::string_view s) {
   return out += '"';
 }
 
-std::string json(const kind& k, std::string_view bytes, std::string_view from) {
-  std::string out = "{\n  \"file\": " + jsonstring(from) + ",\n  \"kind\": \"" +
-                    std::string(k.tag) + "\",\n  \"recordsize\": " + std::to_string(k.p.size) +
-                    ",\n  \"records\": [";
-  eachrecord(k, bytes, [&](std::size_t nr, const unsigned char* rec) {
-    out += nr == 1 ? "\n    {" : ",\n    {";
+walked json(const kind& k, recordbytes& bytes, const emit& out) {
+  out("{\n  \"file\": " + jsonstring(bytes.name()) + ",\n  \"kind\": \"" + std::string(k.tag) +
+      "\",\n  \"recordsize\": " + std::to_string(k.p.size) + ",\n  \"records\": [");
+  std::string obj;
+  walked w = eachrecord(k, bytes, [&](std::uint64_t nr, const unsigned char* rec) {
+    obj = nr == 1 ? "\n    {" : ",\n    {";
     for (const cell& c : cells(k, rec)) {
-      if (out.back() != '{') out += ", ";
-      ((out += '"') += c.name) += "\": ";
-      out += c.number ? c.text : jsonstring(c.text);
+      if (obj.back() != '{') obj += ", ";
+      ((obj += '"') += c.name) += "\": ";
+      obj += c.number ? c.text : jsonstring(c.text);
     }
-    out += '}';
+    out(obj += '}');
   });
-  out += bytes.size() >= k.p.size ? "\n  ]\n}\n" : "]\n}\n";
-  return out;
+  out(w.count > 0 ? "\n  ]\n}\n" : "]\n}\n");
+  return w;
+}
+
+std::string json(const kind& k, std::string_view bytes, std::string_view from) {
+  std::string text;
+  memrecords m(bytes, from);
+  json(k, m, [&](std::string_view s) { text += s; });
+  return text;
 }
 
 }  // namespace varnook

@@ -5,12 +5,16 @@
 #include <string_view>
 
 #include "common/kinds.h"
+#include "common/walk.h"
 
 namespace varnook {
 
-// The whole records in bytes as one JSON document: an object holding the name of the file
-// from, its kind's tag, the record size, and an array with an object for each record, its
-// fields as cells gives them under their names; numbers as numbers, all else as strings.
+// Gives out the whole records of bytes as one JSON document: an object holding the bytes' name,
+// its kind's tag, the record size, and an array with an object for each record, its fields as
+// cells gives them under their names; numbers as numbers, all else as strings.
+walked json(const kind& k, recordbytes& bytes, const emit& out);
+
+// The whole records in bytes, named from, as one JSON document.
 std::string json(const kind& k, std::string_view bytes, std::string_view from);
 
 // s as a JSON string: quotes, backslashes and control characters escaped, each byte that is

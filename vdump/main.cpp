@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,6 +14,7 @@
 #include "common/report.h"
 #include "core/names.h"
 #include "platform/platform.h"
+#include "platform/stdfile.h"
 #include "vdump/csv.h"
 #include "vdump/ctl.h"
 #include "vdump/json.h"
@@ -86,6 +89,40 @@ int unsheetfile(const options& o, const std::string& name) {
   return 0;
 }
 
+// A compiled file by name, opened afresh for each reading.
+class filerecords final : public recordbytes {
+ public:
+  explicit filerecords(std::string name) : name_(std::move(name)) {}
+  std::unique_ptr<source> open() override {
+    std::FILE* f = std::fopen(name_.c_str(), "rb");
+    if (!f) {
+      trouble(name_, std::string("can't open: ") + std::strerror(errno));
+      return nullptr;
+    }
+    return std::make_unique<openfile>(f, err);
+  }
+  std::string_view name() const override { return name_; }
+  int err = 0;  // of the last read that failed
+
+ private:
+  // A file read and then closed.
+  struct openfile final : source {
+    openfile(std::FILE* f, int& err) : f(f), in(f), err(err) {}
+    ~openfile() override { std::fclose(f); }
+    openfile(const openfile&) = delete;
+    openfile& operator=(const openfile&) = delete;
+    std::ptrdiff_t read(char* buf, std::size_t n) override {
+      std::ptrdiff_t got = in.read(buf, n);
+      if (got < 0) err = errno;
+      return got;
+    }
+    std::FILE* f;
+    filesource in;
+    int& err;
+  };
+  std::string name_;
+};
+
 // Shows one file: returns its exit status.
 int show(const options& o, const std::string& name, bool heading) {
   if (o.ctl && samename(extension(name), "csv")) return unsheetfile(o, name);
@@ -94,32 +131,41 @@ int show(const options& o, const std::string& name, bool heading) {
     trouble(name, "can't tell its kind from its name: use --type cat|pay|shp");
     return 1;
   }
-  std::string bytes;
-  if (!slurp(name, bytes)) return 1;
-  const std::size_t size = k->p.size, n = bytes.size() / size;
+  filerecords bytes(name);
+  const std::size_t size = k->p.size;
+  walked w;
   if (o.ctl) {
-    recovered r = recover(*k, bytes, name);
+    recovered r = recover(*k, bytes, say);
+    w = r.read;
     if (r.no) {
       std::string at = "record " + std::to_string(r.no->record);
       if (!r.no->field.empty()) at += ", " + r.no->field;
       trouble(name, at + ": " + r.no->why + "; no control file written");
       return 1;
     }
-    say(r.text);
-    return 0;
-  }
-  if (o.csv || o.json) {
+  } else if (o.csv || o.json) {
     if (!rawout()) return 1;
-    say(o.csv ? csv(*k, bytes) : json(*k, bytes, name));
+    w = o.csv ? csv(*k, bytes, say) : json(*k, bytes, say);
   } else {
-    if (heading)
-      say(name + ": " + std::to_string(n) + " " + std::string(k->record) + " records of " +
-          std::to_string(size) + " bytes\n");
-    say(table(*k, bytes));
+    w = table(*k, bytes, say, [&](const walked& first) {
+      if (heading)
+        say(name + ": " + std::to_string(first.count) + " " + std::string(k->record) +
+            " records of " + std::to_string(size) + " bytes\n");
+    });
   }
-  if (bytes.size() % size) {
-    trouble(name, "cut short: " + std::to_string(bytes.size() % size) + " bytes after record " +
-                      std::to_string(n) + " are not a whole record");
+  if (w.toolarge) {
+    trouble(name, "more than " + std::to_string(maxfilebytes >> 30) +
+                      " GiB, far more than any shop's compiled file: not read further");
+    return 1;
+  }
+  if (w.failed) {
+    if (bytes.err != 0)  // else opening failed, and said so
+      trouble(name, std::string("can't read: ") + std::strerror(bytes.err));
+    return 1;
+  }
+  if (w.partial && !o.ctl) {
+    trouble(name, "cut short: " + std::to_string(w.partial) + " bytes after record " +
+                      std::to_string(w.count) + " are not a whole record");
     return 1;
   }
   return 0;
@@ -131,7 +177,7 @@ int show(const options& o, const std::string& name, bool heading) {
 
 using namespace varnook;
 
-int main(int argc, char** argv) {
+static int run(int argc, char** argv) {
   options o = parse(std::vector<std::string>(argv + 1, argv + argc));
   if (!o.error.empty()) {
     usage("vdump", o.error);
@@ -151,4 +197,14 @@ int main(int argc, char** argv) {
     status = 1;
   }
   return status;
+}
+
+// Memory running out is said as any other trouble, never left to abort the program.
+int main(int argc, char** argv) {
+  try {
+    return run(argc, argv);
+  } catch (const std::bad_alloc&) {
+    complain("vdump", "out of memory");
+    return 1;
+  }
 }

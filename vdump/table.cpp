@@ -6,50 +6,66 @@
 
 #include "common/cp437.h"
 #include "common/fields.h"
-#include "common/walk.h"
 
 namespace varnook {
 
 namespace {
 
-struct column {
-  bool right;                      // numbers stand to the right
-  std::size_t wide = 0;            // the widest cell
-  std::vector<std::string> cells;  // the heading, then one for each record
-};
+// The cells of a row: the record's number, its item number where it has one, its fields.
+void row(const kind& k, std::uint64_t nr, const unsigned char* rec,
+         std::vector<std::string>& cells) {
+  cells.clear();
+  cells.push_back(std::to_string(nr));
+  if (k.itemnr) cells.push_back(std::to_string(itemnr(k, rec)));
+  for (const target& s : k.p.targets) cells.push_back(utf8(value(rec, s)));
+}
 
 }  // namespace
 
-std::string table(const kind& k, std::string_view bytes) {
-  std::vector<column> cols;
-  auto add = [&](std::string_view name, bool right) {
-    cols.push_back({right, 0, {std::string(name)}});
-  };
-  add("#", true);
-  if (k.itemnr) add("itemnr", true);
+walked table(const kind& k, recordbytes& bytes, const emit& out,
+             const std::function<void(const walked&)>& before) {
+  std::vector<std::string> heading{"#"};
+  std::vector<bool> right{true};
+  if (k.itemnr) heading.emplace_back("itemnr"), right.push_back(true);
   for (std::size_t i = 0; i < k.p.targets.size(); ++i)
-    add(k.names[i], k.p.targets[i].how != conv::text);
-  eachrecord(k, bytes, [&](std::size_t nr, const unsigned char* rec) {
-    std::size_t c = 0;
-    cols[c++].cells.push_back(std::to_string(nr));
-    if (k.itemnr) cols[c++].cells.push_back(std::to_string(itemnr(k, rec)));
-    for (const target& s : k.p.targets) cols[c++].cells.push_back(utf8(value(rec, s)));
+    heading.emplace_back(k.names[i]), right.push_back(k.p.targets[i].how != conv::text);
+  std::vector<std::size_t> wide(heading.size());
+  auto measure = [&](const std::vector<std::string>& cells) {
+    for (std::size_t c = 0; c < cells.size(); ++c) wide[c] = std::max(wide[c], width(cells[c]));
+  };
+  measure(heading);
+  std::vector<std::string> cells;
+  walked w = eachrecord(k, bytes, [&](std::uint64_t nr, const unsigned char* rec) {
+    row(k, nr, rec, cells);
+    measure(cells);
   });
-  for (column& col : cols)
-    for (const std::string& cell : col.cells) col.wide = std::max(col.wide, width(cell));
-  std::string out;
-  for (std::size_t row = 0; row < cols[0].cells.size(); ++row) {
-    std::string line;
-    for (const column& col : cols) {
-      const std::string& cell = col.cells[row];
-      std::string pad(col.wide - width(cell), ' ');
-      if (&col != &cols[0]) line += "  ";
-      line += col.right ? pad + cell : cell + pad;
+  if (before) before(w);
+  if (w.failed || w.toolarge) return w;
+  std::string line;
+  auto put = [&](const std::vector<std::string>& cells) {
+    line.clear();
+    for (std::size_t c = 0; c < cells.size(); ++c) {
+      std::string pad(wide[c] - std::min(wide[c], width(cells[c])), ' ');
+      if (c > 0) line += "  ";
+      line += right[c] ? pad + cells[c] : cells[c] + pad;
     }
     line.erase(line.find_last_not_of(' ') + 1);
-    out += line + "\n";
-  }
-  return out;
+    out(line += "\n");
+  };
+  put(heading);
+  // Read again, the file may have changed: only the rows of the first reading are given.
+  return eachrecord(k, bytes, [&](std::uint64_t nr, const unsigned char* rec) {
+    if (nr > w.count) return;
+    row(k, nr, rec, cells);
+    put(cells);
+  });
+}
+
+std::string table(const kind& k, std::string_view bytes) {
+  std::string text;
+  memrecords m(bytes, "");
+  table(k, m, [&](std::string_view s) { text += s; });
+  return text;
 }
 
 }  // namespace varnook

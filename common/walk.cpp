@@ -1,0 +1,59 @@
+#include "common/walk.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace varnook {
+
+recordreader::recordreader(source& in, std::size_t size)
+    : in_(in), size_(size), buf_(std::max<std::size_t>(1, (1 << 16) / size) * size) {}
+
+const unsigned char* recordreader::next() {
+  if (end_ - at_ < size_) {
+    if (done_) {
+      if (!toolarge_) partial_ = end_ - at_;
+      return nullptr;
+    }
+    // What is left is part of a record: moved to the front, then read behind.
+    std::memmove(buf_.data(), buf_.data() + at_, end_ - at_);
+    end_ -= at_;
+    at_ = 0;
+    while (end_ < buf_.size() && !done_) {
+      std::ptrdiff_t got =
+          in_.read(reinterpret_cast<char*>(buf_.data() + end_), buf_.size() - end_);
+      if (got <= 0) {
+        failed_ = got < 0;
+        done_ = true;
+        break;
+      }
+      end_ += static_cast<std::size_t>(got);
+      if ((read_ += static_cast<std::uint64_t>(got)) > maxfilebytes) toolarge_ = done_ = true;
+    }
+    if (toolarge_) return nullptr;
+    if (end_ < size_) {
+      partial_ = end_;
+      return nullptr;
+    }
+  }
+  const unsigned char* rec = buf_.data() + at_;
+  at_ += size_;
+  ++count_;
+  return rec;
+}
+
+walked eachrecord(const kind& k, recordbytes& bytes,
+                  const std::function<void(std::uint64_t, const unsigned char*)>& f) {
+  std::unique_ptr<source> in = bytes.open();
+  if (!in) return {0, 0, true, false};
+  recordreader r(*in, k.p.size);
+  while (const unsigned char* rec = r.next()) f(r.count(), rec);
+  return {r.count(), r.partial(), r.failed(), r.toolarge()};
+}
+
+walked eachrecord(const kind& k, std::string_view bytes,
+                  const std::function<void(std::uint64_t, const unsigned char*)>& f) {
+  memrecords m(bytes, "");
+  return eachrecord(k, m, f);
+}
+
+}  // namespace varnook
