@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <unistd.h>
+#endif
+
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -83,5 +87,20 @@ TEST(closeout, reportsalostwrite) {
 }
 
 }  // namespace
+
+TEST(closeout, reportsafailedclose) {
+#ifdef _WIN32
+  GTEST_SKIP() << "closes a descriptor under its stream";
+#else
+  // Everything is flushed; only the close fails, as on a file system that reports its errors
+  // at the close.
+  std::FILE* f = std::tmpfile();
+  ASSERT_NE(f, nullptr);
+  ASSERT_GE(std::fputs("abc", f), 0);
+  ASSERT_EQ(std::fflush(f), 0);
+  ASSERT_EQ(close(fileno(f)), 0);
+  EXPECT_FALSE(closeout(f));
+#endif
+}
 
 }  // namespace varnook

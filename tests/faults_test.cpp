@@ -161,6 +161,32 @@ TEST_F(faults, ashortwriteleaveswholerecords) {
 #endif
 }
 
+// Replacing a large compiled file, the early write-out to the disk fails as on a failing or
+// full disk: the run says it cannot write, with whole records only.
+TEST_F(faults, afailingwriteoutcannotwrite) {
+#if !defined(__linux__) || defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "needs strace, and Linux's early write-out";
+#else
+  const std::string strace = "/usr/bin/strace";
+  if (!fs::exists(strace)) GTEST_SKIP() << "needs " << strace;
+  for (const char* error : {"EIO", "ENOSPC"}) {
+    put(examples());
+    put({{"CATALOG.CTL", catalog(30000)}, {"VARNOOK.CAT", std::string(458 * 10, 'o')}});
+    const std::string plain = vcompile;
+    vcompile =
+        strace +
+        " -f -o /dev/null -e trace=sync_file_range -e inject=sync_file_range:error=" + error + " " +
+        plain;
+    outcome o = run();
+    vcompile = plain;
+    EXPECT_EQ(o.status, 1) << error;
+    EXPECT_EQ(o.out, console(banner + "| Compiling CATALOG.CTL\nError! Can't write VARNOOK.CAT\n"))
+        << error;
+    EXPECT_EQ(fs::file_size(dir() / "VARNOOK.CAT") % 458, 0u) << error;
+  }
+#endif
+}
+
 #ifndef _WIN32
 // Starts vcompile in dir, its report and complaints going to files there, with the signals as
 // the test has them: returns its process.

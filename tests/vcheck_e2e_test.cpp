@@ -102,6 +102,16 @@ TEST_F(vcheck, failswithstatustwo) {
 
 #ifdef PEAKRUN
 // vcheck streams: its memory does not grow with the control file.
+// A report that cannot be written is no clean bill: vcheck says so and fails.
+TEST_F(vcheck, anunwritablereportfails) {
+  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
+  for (const char* n : {"CATALOG.CTL", "PAYMETH.CTL", "SHIPPERS.CTL"})
+    fs::copy_file(fs::path(EXAMPLES) / n, root_ / n);
+  outcome o = runcaptured(root_, "\"" + program(VCHECK) + "\"", root_, "/dev/full");
+  EXPECT_EQ(o.status, 2);
+  EXPECT_EQ(o.err, "vcheck: can't write the report\n");
+}
+
 TEST_F(vcheck, keepsitsmemoryflat) {
   auto peak = [&](std::size_t items) {
     std::string text;
