@@ -25,6 +25,11 @@
 
 #include "tests/support/harness.h"
 
+// strace runs the program under test where no checker of the build's own shares its process.
+#if !defined(_WIN32) && !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+#define STRACED 1
+#endif
+
 namespace varnook {
 namespace {
 
@@ -63,7 +68,7 @@ class faults : public e2e {
   }
 };
 
-#ifndef _WIN32
+#ifdef STRACED
 // How many calls of sys a run makes, as strace counts them.
 int calls(const std::string& strace, const fs::path& dir, const std::string& vcompile,
           const std::string& sys, const fs::path& scratch) {
@@ -86,7 +91,7 @@ int calls(const std::string& strace, const fs::path& dir, const std::string& vco
 // control files as they were and whole records only, and either as the run without faults
 // ends or with status 1 (127 where the program could not even be loaded).
 TEST_F(faults, everyfailingcallkeepsthecontrolfilesandwholerecords) {
-#if defined(_WIN32) || defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#ifndef STRACED
   GTEST_SKIP() << "needs strace, and a build with no checker of its own in the process";
 #else
   const std::string strace = "/usr/bin/strace";
@@ -164,7 +169,7 @@ TEST_F(faults, ashortwriteleaveswholerecords) {
 // Replacing a large compiled file, the early write-out to the disk fails as on a failing or
 // full disk: the run says it cannot write, with whole records only.
 TEST_F(faults, afailingwriteoutcannotwrite) {
-#if !defined(__linux__) || defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#if !defined(STRACED) || !defined(__linux__)
   GTEST_SKIP() << "needs strace, and Linux's early write-out";
 #else
   const std::string strace = "/usr/bin/strace";

@@ -264,7 +264,9 @@ TEST_F(vdump, keepsitsmemoryflat) {
     };
     long small = peak("SMALL.CAT"), large = peak("LARGE.CAT");
     EXPECT_GT(small, 0);
-    EXPECT_LE(large, small + 2048) << form << ": 1 MB catalog " << small << " kB";
+    // Room for how the allocator (a sanitizer's, say) keeps freed memory, far below the 20 MB
+    // that holding the file would take.
+    EXPECT_LE(large, small + 4096) << form << ": 1 MB catalog " << small << " kB";
     std::printf("vdump %s: peak memory %ld kB (1 MB catalog %ld kB)\n", form, large, small);
   }
 #endif
