@@ -105,29 +105,38 @@ TEST_F(e2e, emptycontrolfilesgiveemptyoutput) {
   EXPECT_EQ(o.left["VARNOOK.SHP"], "");
 }
 
-TEST_F(e2e, missingcatalogcreatesnothing) {
-  put({{"PAYMETH.CTL", "a\n&\n"}, {"VARNOOK.CAT", "old"}});
-  outcome o = run();
-  EXPECT_EQ(o.status, 1);
-  EXPECT_EQ(o.out, console(banner + "Error! Can't open CATALOG.CTL\n"));
-  EXPECT_EQ(o.left, (files{{"PAYMETH.CTL", "a\n&\n"}, {"VARNOOK.CAT", "old"}}));
-}
-
-TEST_F(e2e, missingpaymethkeepsthecatalogandtheoldfiles) {
+// A missing control file stops the run there: the passes before it are complete, its own
+// compiled file and those after it keep what they held.
+TEST_F(e2e, amissingcontrolfilekeepstheoldfiles) {
   files in = examples();
-  put({{"CATALOG.CTL", in["CATALOG.CTL"]},
-       {"SHIPPERS.CTL", in["SHIPPERS.CTL"]},
-       {"VARNOOK.PAY", "old pay"},
-       {"VARNOOK.SHP", "old shp"}});
-  outcome o = run();
-  EXPECT_EQ(o.status, 1);
-  EXPECT_EQ(o.out,
-            console(banner + counted(12, "CATALOG.CTL") + "Error! Can't open PAYMETH.CTL\n"));
-  EXPECT_EQ(o.left, (files{{"CATALOG.CTL", in["CATALOG.CTL"]},
-                           {"SHIPPERS.CTL", in["SHIPPERS.CTL"]},
-                           {"VARNOOK.CAT", examplecat()},
-                           {"VARNOOK.PAY", "old pay"},
-                           {"VARNOOK.SHP", "old shp"}}));
+  struct {
+    files put;
+    std::string report;
+    files left;
+  } cases[] = {
+      {{{"PAYMETH.CTL", "a\n&\n"}, {"VARNOOK.CAT", "old"}},
+       "Error! Can't open CATALOG.CTL\n",
+       {{"PAYMETH.CTL", "a\n&\n"}, {"VARNOOK.CAT", "old"}}},
+      {{{"CATALOG.CTL", in["CATALOG.CTL"]},
+        {"SHIPPERS.CTL", in["SHIPPERS.CTL"]},
+        {"VARNOOK.PAY", "old pay"},
+        {"VARNOOK.SHP", "old shp"}},
+       counted(12, "CATALOG.CTL") + "Error! Can't open PAYMETH.CTL\n",
+       {{"CATALOG.CTL", in["CATALOG.CTL"]},
+        {"SHIPPERS.CTL", in["SHIPPERS.CTL"]},
+        {"VARNOOK.CAT", examplecat()},
+        {"VARNOOK.PAY", "old pay"},
+        {"VARNOOK.SHP", "old shp"}}},
+  };
+  for (const auto& c : cases) {
+    fs::remove_all(dir());
+    fs::create_directories(dir());
+    put(c.put);
+    outcome o = run();
+    EXPECT_EQ(o.status, 1) << c.report;
+    EXPECT_EQ(o.out, console(banner + c.report));
+    EXPECT_EQ(o.left, c.left) << c.report;
+  }
 }
 
 // A control file or an output file that fails in one of the passes: the passes before it are
