@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <atomic>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -76,7 +77,9 @@ bool lockfolder(const std::function<void()>& waiting) {
 
 namespace {
 
-volatile std::sig_atomic_t caught = 0;
+// Read on the writing thread too: an atomic that needs no lock, as a signal handler may use.
+std::atomic<int> caught = 0;
+static_assert(std::atomic<int>::is_always_lock_free);
 
 extern "C" void onstop(int sig) { caught = sig; }
 
