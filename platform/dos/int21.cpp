@@ -1,0 +1,49 @@
+#include "int21.h"
+
+namespace dos {
+
+namespace {
+
+struct reply {
+  std::uint16_t ax;  // what DOS returns in AX: a count or handle, or the error code
+  bool failed;       // DOS set the carry flag
+};
+
+// Calls INT 21h with the given registers. DOS keeps the registers it does not return in, but
+// not every resident program that hooks the interrupt does: all are taken as changed.
+reply int21(std::uint16_t ax, std::uint16_t bx, std::uint16_t cx, const void* dx) {
+  std::uint32_t a = ax, b = bx, c = cx, d = reinterpret_cast<std::uintptr_t>(dx);
+  bool carry;
+  asm volatile("int $0x21"
+               : "+a"(a), "+b"(b), "+c"(c), "+d"(d), "=@ccc"(carry)
+               :
+               : "esi", "edi", "memory", "cc");
+  return {static_cast<std::uint16_t>(a), carry};
+}
+
+}  // namespace
+
+int open(const char* name) {
+  reply r = int21(0x3d00, 0, 0, name);
+  return r.failed ? -1 : r.ax;
+}
+
+int create(const char* name) {
+  reply r = int21(0x3c00, 0, 0, name);  // CX = 0: no attribute, an ordinary file
+  return r.failed ? -1 : r.ax;
+}
+
+std::int32_t read(int handle, void* buf, std::uint16_t n) {
+  reply r = int21(0x3f00, static_cast<std::uint16_t>(handle), n, buf);
+  return r.failed ? -1 : r.ax;
+}
+
+std::int32_t write(int handle, const void* buf, std::uint16_t n) {
+  if (n == 0) return 0;  // never asked of DOS: it would truncate the file
+  reply r = int21(0x4000, static_cast<std::uint16_t>(handle), n, buf);
+  return r.failed ? -1 : r.ax;
+}
+
+bool close(int handle) { return !int21(0x3e00, static_cast<std::uint16_t>(handle), 0, nullptr).failed; }
+
+}  // namespace dos
