@@ -43,11 +43,13 @@ u64 magnitude(std::int64_t v) { return v < 0 ? 0 - static_cast<u64>(v) : static_
 
 extern "C" {
 
+// NOLINTNEXTLINE(bugprone-reserved-identifier): the name the compiler calls
 u64 __udivdi3(u64 n, u64 d) {
   u64 r;
   return udivmod(n, d, r);
 }
 
+// NOLINTNEXTLINE(bugprone-reserved-identifier): the name the compiler calls
 u64 __umoddi3(u64 n, u64 d) {
   u64 r;
   udivmod(n, d, r);
@@ -55,12 +57,14 @@ u64 __umoddi3(u64 n, u64 d) {
 }
 
 // Signed: the quotient rounds toward zero, and the remainder takes the sign of the dividend.
+// NOLINTNEXTLINE(bugprone-reserved-identifier): the name the compiler calls
 std::int64_t __divdi3(std::int64_t n, std::int64_t d) {
   u64 r;
   u64 q = udivmod(magnitude(n), magnitude(d), r);
   return static_cast<std::int64_t>((n < 0) != (d < 0) ? 0 - q : q);
 }
 
+// NOLINTNEXTLINE(bugprone-reserved-identifier): the name the compiler calls
 std::int64_t __moddi3(std::int64_t n, std::int64_t d) {
   u64 r;
   udivmod(magnitude(n), magnitude(d), r);

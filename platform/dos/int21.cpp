@@ -44,6 +44,8 @@ std::int32_t write(int handle, const void* buf, std::uint16_t n) {
   return r.failed ? -1 : r.ax;
 }
 
-bool close(int handle) { return !int21(0x3e00, static_cast<std::uint16_t>(handle), 0, nullptr).failed; }
+bool close(int handle) {
+  return !int21(0x3e00, static_cast<std::uint16_t>(handle), 0, nullptr).failed;
+}
 
 }  // namespace dos

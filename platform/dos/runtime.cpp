@@ -50,6 +50,7 @@ std::size_t strlen(const char* s) {
 }
 
 // Called through a pure virtual function, which the core never does.
+// NOLINTNEXTLINE(bugprone-reserved-identifier): the name the compiler calls
 void __cxa_pure_virtual() {
   asm volatile("movw $0x4cff, %%ax; int $0x21" : : : "memory");  // ends the run, status 255
   __builtin_unreachable();
