@@ -5,7 +5,7 @@ OUTPUT_FORMAT(binary)
 ENTRY(_start)
 
 /* Stack the program needs below the top of the segment, where DOS sets SP (0xFFFE). */
-STACK = DEFINED(STACK) ? STACK : 0x3000;
+STACK = DEFINED(STACK) ? STACK : 0x2000;
 
 SECTIONS
 {

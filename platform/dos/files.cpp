@@ -1,4 +1,8 @@
-#include "files.h"
+#include "platform/dos/files.h"
+
+#include "platform/dos/int21.h"
+
+namespace varnook::dos {
 
 namespace {
 
@@ -7,19 +11,21 @@ constexpr std::size_t most = 0x8000;
 
 }  // namespace
 
-std::ptrdiff_t dossource::read(char* buf, std::size_t n) {
+std::ptrdiff_t filesource::read(char* buf, std::size_t n) {
   return dos::read(h_, buf, static_cast<std::uint16_t>(n < most ? n : most));
 }
 
-bool dossink::write(const unsigned char* p, std::size_t n) { return writeall(h_, p, n); }
+bool filesink::write(const unsigned char* p, std::size_t n) { return writeall(h_, p, n); }
 
 bool writeall(int handle, const void* p, std::size_t n) {
   const char* at = static_cast<const char*>(p);
   while (n > 0) {
     auto ask = static_cast<std::uint16_t>(n < most ? n : most);
-    if (dos::write(handle, at, ask) != ask) return false;
+    if (write(handle, at, ask) != ask) return false;
     at += ask;
     n -= ask;
   }
   return true;
 }
+
+}  // namespace varnook::dos

@@ -1,13 +1,16 @@
 // A control file and an output file on DOS, as the compile passes read and write them.
 #pragma once
 
-#include "int21.h"
-#include "io.h"
+#include <cstddef>
+
+#include "core/bytes.h"
+
+namespace varnook::dos {
 
 // Reads an open DOS file; the caller keeps and closes the handle.
-class dossource final : public source {
+class filesource final : public source {
  public:
-  explicit dossource(int handle) : h_(handle) {}
+  explicit filesource(int handle) : h_(handle) {}
   std::ptrdiff_t read(char* buf, std::size_t n) override;
 
  private:
@@ -16,9 +19,9 @@ class dossource final : public source {
 
 // Writes to an open DOS file; the caller keeps and closes the handle. A write that DOS takes
 // only in part (a full disk) fails.
-class dossink final : public sink {
+class filesink final : public sink {
  public:
-  explicit dossink(int handle) : h_(handle) {}
+  explicit filesink(int handle) : h_(handle) {}
   bool write(const unsigned char* p, std::size_t n) override;
 
  private:
@@ -28,3 +31,5 @@ class dossink final : public sink {
 // Writes all n bytes at p to handle, in as many calls as DOS needs and none of 0 bytes: false
 // if DOS refused or took fewer.
 bool writeall(int handle, const void* p, std::size_t n);
+
+}  // namespace varnook::dos

@@ -1,6 +1,6 @@
-#include "int21.h"
+#include "platform/dos/int21.h"
 
-namespace dos {
+namespace varnook::dos {
 
 namespace {
 
@@ -48,4 +48,4 @@ bool close(int handle) {
   return !int21(0x3e00, static_cast<std::uint16_t>(handle), 0, nullptr).failed;
 }
 
-}  // namespace dos
+}  // namespace varnook::dos

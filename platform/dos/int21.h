@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-namespace dos {
+namespace varnook::dos {
 
 constexpr int stdouthandle = 1;
 
@@ -27,4 +27,4 @@ std::int32_t write(int handle, const void* buf, std::uint16_t n);
 // Closes the handle (function 3Eh), writing out DOS's buffers: false when DOS refuses.
 bool close(int handle);
 
-}  // namespace dos
+}  // namespace varnook::dos

@@ -1,14 +1,18 @@
-// VCOMPILE.COM: compiles CATALOG.CTL, PAYMETH.CTL and SHIPPERS.CTL in the current directory into
-// VARNOOK.CAT, VARNOOK.PAY and VARNOOK.SHP, with the report, the exit status and the files of
-// every other build. DOS matches names without regard to case: they are opened as they are.
+// VCOMPILE.COM: vcompile's run over DOS's own files. DOS matches names without regard to case,
+// so they are opened as they are; it has no links, so an output cannot be a control file under
+// another name. The report's lines end with CR LF, as DOS programs write them.
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
-#include "files.h"
-#include "int21.h"
-#include "passes.h"
-#include "report.h"
+#include "core/blocks.h"
+#include "core/handoff.h"
+#include "core/recwriter.h"
+#include "platform/dos/files.h"
+#include "platform/dos/int21.h"
+#include "vcompile/driver.h"
 
+namespace varnook {
 namespace {
 
 // A file name as DOS wants it: the name's bytes and a NUL.
@@ -21,67 +25,62 @@ struct dosname {
   char text[13];  // an 8.3 name and its NUL
 };
 
-// Reports a file that cannot be opened (mode 1) or created (any other mode): returns the
-// exit status of the run.
-int cant_open(std::string_view fname, int mode) {
-  say(mode == 1 ? "Error! Can't open " : "Error! Can't create ", fname);
-  return 1;
-}
-
-// The text of a text field: its bytes up to the first NUL.
-std::string_view fieldtext(const unsigned char* rec, field f) {
-  const char* p = reinterpret_cast<const char*>(rec + f.off);
-  return {p, static_cast<std::size_t>(std::find(p, p + f.width, '\0') - p)};
-}
-
-// Runs one pass over its working record rec: returns 0, or the exit status of its stop.
-int run(const pass& p, unsigned char* rec) {
-  int txtfile = dos::open(dosname(p.ctl).text);
-  if (txtfile < 0) return cant_open(p.ctl, 1);
-  int dfile = dos::create(dosname(p.out).text);
-  if (dfile < 0) {
-    dos::close(txtfile);
-    return cant_open(p.out, 0);
+class dosfiles final : public files {
+ public:
+  source* openctl(std::string_view upper) override {
+    if ((txtfile_ = dos::open(dosname(upper).text)) < 0) return nullptr;
+    return &in_.emplace(txtfile_);
   }
-  say("| Compiling ", p.ctl);
-  dossource in(txtfile);
-  dossink to(dfile);
-  result r = compile(in, to, p, rec);
-  dos::close(txtfile);
-  bool written = dos::close(dfile) && r.st != status::writeerr;
-  if (r.st == status::overlong) {
-    say(p.overlong);
-    if (p.echo) say(fieldtext(rec, *p.echo), "");
+  handoff* createout(std::string_view upper) override {
+    if ((dfile_ = dos::create(dosname(upper).text)) < 0) return nullptr;
+    return &out_.emplace(sink_.emplace(dfile_));
   }
-  if (r.st == status::readerr) say("Error! Can't read ", p.ctl);
-  if (!written) say("Error! Can't write ", p.out);
-  if (r.st != status::ok || !written) return 1;
-  say("| ");
-  saynumber(r.count);
-  say(" records successfully compiled in ", p.ctl);
-  return 0;
-}
+  void closectl() override {
+    dos::close(txtfile_);
+    in_.reset();
+  }
+  bool closeout() override {
+    out_.reset();
+    sink_.reset();
+    return dos::close(dfile_);
+  }
+  void say(std::string_view text) override {
+    for (std::size_t lf; (lf = text.find('\n')) != std::string_view::npos;) {
+      put(text.substr(0, lf));
+      put("\r\n");
+      text.remove_prefix(lf + 1);
+    }
+    put(text);
+  }
+  // True when some of the report could not be written (output redirected to a full disk).
+  bool reportfailed() const { return reportfailed_; }
 
-// The working records, for the whole run; the start-up code zeroes them.
-products prod;
-paymethods pay;
-shippers ship;
+ private:
+  void put(std::string_view s) {
+    if (!dos::writeall(dos::stdouthandle, s.data(), s.size())) reportfailed_ = true;
+  }
+
+  int txtfile_ = -1, dfile_ = -1;
+  std::optional<dos::filesource> in_;
+  std::optional<dos::filesink> sink_;
+  std::optional<direct> out_;
+  bool reportfailed_ = false;
+};
+
+// The run's buffers, static: the stack of a .COM is small. The start-up code zeroes them.
+inspace<> inmem;
+outspace outmem;
 
 }  // namespace
+}  // namespace varnook
 
 // Called by the start-up code: the exit status of the run.
 extern "C" int dosmain() {
-  say("\nVarnook Compiler v1.0\n\n");
-  const std::pair<const pass&, unsigned char*> passes[] = {
-      {catalogpass, prod.bytes.data()},
-      {paymethpass, pay.bytes.data()},
-      {shipperspass, ship.bytes.data()},
-  };
-  int status = 0;
-  for (auto& [p, rec] : passes)
-    if ((status = run(p, rec)) != 0) break;
-  if (status == 0) say("| Done\n");
+  using namespace varnook;
+  dosfiles f;
+  workspace w{inmem.block(), {&outmem.bytes[0][0], sizeof outmem.bytes}, outspace::ring};
+  int status = run(f, w);
   // An operator who never saw the report must not be told that all went well.
-  if (reportfailed()) status = 1;
+  if (f.reportfailed()) status = 1;
   return status;
 }
