@@ -68,6 +68,21 @@ def status(res, name):
     return got
 
 
+def session(root, commands, work):
+    """Runs one DOSBox session with no window, root mounted as C:, running the commands: its wall
+    time in seconds."""
+    conf = os.path.join(work, "dosbox.conf")
+    with open(conf, "w") as f:
+        f.write("[sdl]\nfullscreen=false\n[cpu]\ncore=dynamic\ncycles=max\n"
+                f"[autoexec]\nmount c \"{root}\"\n" + "\n".join(commands) + "\nexit\n")
+    env = dict(os.environ, SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy")
+    start = time.monotonic()
+    subprocess.run(["dosbox", "-conf", conf, "-noconsole", "-exit"], env=env,
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=False,
+                   cwd=work)
+    return time.monotonic() - start
+
+
 def dosbox(com, dirty, sets, work):
     """Runs every set in one DOSBox session in work: a list of (report, status, files), and the
     session's wall time in seconds."""
@@ -80,16 +95,7 @@ def dosbox(com, dirty, sets, work):
     shutil.copy(dirty, os.path.join(root, "DIRTY.COM"))
     with open(os.path.join(root, "RUN.BAT"), "w", newline="") as f:
         f.write(batch(names))
-    conf = os.path.join(work, "dosbox.conf")
-    with open(conf, "w") as f:
-        f.write("[sdl]\nfullscreen=false\n[cpu]\ncore=dynamic\ncycles=max\n"
-                f"[autoexec]\nmount c \"{root}\"\nc:\ncall RUN.BAT\nexit\n")
-    env = dict(os.environ, SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy")
-    start = time.monotonic()
-    subprocess.run(["dosbox", "-conf", conf, "-noconsole", "-exit"], env=env,
-                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=False,
-                   cwd=work)
-    took = time.monotonic() - start
+    took = session(root, ["c:", "call RUN.BAT"], work)
     res = os.path.join(root, "RES")
     out = []
     for name in names:
