@@ -1,7 +1,10 @@
 /* VCOMPILE.COM: a DOS .COM program, loaded at offset 0x100 of one 64 KiB segment that holds its
    code, its data, its uninitialised data and its stack. The start-up code comes first; the
-   uninitialised data is not in the file, and the start-up code zeroes it. */
-OUTPUT_FORMAT(binary)
+   uninitialised data is not in the file, and the start-up code zeroes it. Linked as ELF, so that
+   the program can be checked, and copied out byte for byte into the .COM file (objcopy -O
+   binary): ld's own binary output keeps sections that an ELF link drops as unused, and would not
+   be the program checked. */
+OUTPUT_FORMAT(elf32-i386)
 ENTRY(_start)
 
 /* Stack the program needs below the top of the segment, where DOS sets SP (0xFFFE). */
