@@ -95,7 +95,7 @@ void setfield(const slot& s, unsigned char* rec, std::string_view text) {
       puttext(at, text, s.f.width - 1);
       break;
     case conv::real:
-      encodefixed32(at, std::bit_cast<std::uint32_t>(realconv(text)));
+      encodefixed32(at, realbits(text));
       break;
     case conv::integer:
       encodefixed16(at, static_cast<std::uint16_t>(intconv(text)));

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -126,8 +127,14 @@ constexpr bool inreach(std::span<const slot> slots) {
 // the text's length.
 void puttext(unsigned char* target, std::string_view text, std::size_t len);
 
-// The decimal number at the start of s, correctly rounded to a 32-bit real; 0 if none.
-float realconv(std::string_view s);
+// The bits of the 32-bit real that the decimal number at the start of s rounds to, correctly,
+// for a text of any length; 0 if there is none (0x80000000 behind a minus). Worked out with
+// integers alone, so that every build stores the same bits.
+std::uint32_t realbits(std::string_view s);
+
+// The real of realbits as a float, for hosted programs that show or compute with it; the passes
+// store realbits, since a 32-bit x86 returns a float in a floating-point register.
+inline float realconv(std::string_view s) { return std::bit_cast<float>(realbits(s)); }
 
 // The decimal integer at the start of s, accumulated in 32 bits, low 16 bits kept.
 std::int16_t intconv(std::string_view s);
