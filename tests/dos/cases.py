@@ -75,7 +75,7 @@ def cases(ex):
     yield "over-long payment method", {
         **ex, **OLD, "PAYMETH.CTL": ex["PAYMETH.CTL"] + b"a\r\n" * 6 + b"&\r\n"}
     yield "over-long shipper", {**ex, **OLD, "SHIPPERS.CTL": b"a\r\n" * 6 + b"&\r\n"}
-    for i, name in enumerate(CTL):
+    for name in CTL:
         yield f"no {name}, earlier outputs kept", {
             **{k: v for k, v in ex.items() if k != name}, **OLD}
     yield "no control file at all", {}
@@ -87,7 +87,7 @@ def cases(ex):
 def main():
     parser = dosbox.arguments(argparse.ArgumentParser(description=__doc__))
     parser.add_argument("--examples", required=True, help="the shipped examples' folder")
-    args = parser.parse_args()
+    args = dosbox.parse(parser)
     labels, sets = zip(*cases(examples(args.examples)))
     return dosbox.compare(args, list(sets), list(labels))
 

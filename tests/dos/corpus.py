@@ -87,7 +87,7 @@ def main():
     parser = dosbox.arguments(argparse.ArgumentParser(description=__doc__))
     parser.add_argument("--seed", type=int, required=True)
     parser.add_argument("--sets", type=int, required=True)
-    args = parser.parse_args()
+    args = dosbox.parse(parser)
     rng = random.Random(args.seed)
     sets = [fileset(rng) for _ in range(args.sets)]
     labels = [f"set {i} of seed {args.seed}" for i in range(args.sets)]

@@ -68,6 +68,10 @@ def status(res, name):
     return got
 
 
+# The DOSBox program to run; the tests' command lines may name another.
+PROGRAM = ["dosbox"]
+
+
 def session(root, commands, work):
     """Runs one DOSBox session with no window, root mounted as C:, running the commands: its wall
     time in seconds."""
@@ -77,7 +81,7 @@ def session(root, commands, work):
                 f"[autoexec]\nmount c \"{root}\"\n" + "\n".join(commands) + "\nexit\n")
     env = dict(os.environ, SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy")
     start = time.monotonic()
-    subprocess.run(["dosbox", "-conf", conf, "-noconsole", "-exit"], env=env,
+    subprocess.run([PROGRAM[0], "-conf", conf, "-noconsole", "-exit"], env=env,
                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=False,
                    cwd=work)
     return time.monotonic() - start
@@ -163,7 +167,15 @@ def arguments(parser):
     parser.add_argument("--com", required=True, help="VCOMPILE.COM")
     parser.add_argument("--dirty", required=True, help="DIRTY.COM")
     parser.add_argument("--vcompile", required=True, help="the Linux build's vcompile")
+    parser.add_argument("--dosbox", default="dosbox", help="the DOSBox program")
     return parser
+
+
+def parse(parser):
+    """The arguments of the command line, the DOSBox program to run set from them."""
+    args = parser.parse_args()
+    PROGRAM[0] = args.dosbox
+    return args
 
 
 if __name__ == "__main__":

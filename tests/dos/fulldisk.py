@@ -8,7 +8,6 @@ import argparse
 import os
 import shutil
 import struct
-import subprocess
 import sys
 import tempfile
 
@@ -34,7 +33,7 @@ def floppy(path):
 
 def main():
     parser = dosbox.arguments(argparse.ArgumentParser(description=__doc__))
-    args = parser.parse_args()
+    args = dosbox.parse(parser)
     shop = {"CATALOG.CTL": cases.items(1000, 10, 8), "PAYMETH.CTL": b"", "SHIPPERS.CTL": b""}
     work = tempfile.mkdtemp(prefix="vdos-")
     try:

@@ -27,7 +27,7 @@ def catalog(rng, size):
 def main():
     parser = dosbox.arguments(argparse.ArgumentParser(description=__doc__))
     parser.add_argument("--megabytes", type=int, required=True)
-    args = parser.parse_args()
+    args = dosbox.parse(parser)
     rng = random.Random(args.megabytes)
     ctl = catalog(rng, args.megabytes << 20)
     shop = {"CATALOG.CTL": ctl, "PAYMETH.CTL": b"Cash\r\n0\r\n\r\n0\r\n0\r\n&\r\n",

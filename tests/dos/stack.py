@@ -29,7 +29,7 @@ def main():
     parser = dosbox.arguments(argparse.ArgumentParser(description=__doc__))
     parser.add_argument("--stackuse", required=True, help="STACKUSE.COM")
     parser.add_argument("--elf", required=True, help="VCOMPILE.ELF")
-    args = parser.parse_args()
+    args = dosbox.parse(parser)
     numbers = b"".join(b"x\r\ny\r\n%s\r\n%s\r\n&\r\n" % (n.encode(), n.encode()[::-1])
                        for n in corpus.NUMBERS)
     shop = {**cases.examples(os.path.join(os.path.dirname(__file__), "../../examples")),
