@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 #include "core/bytes.h"
 
@@ -21,11 +22,12 @@ class filesource final : public source {
 // only in part (a full disk) fails.
 class filesink final : public sink {
  public:
-  explicit filesink(int handle) : h_(handle) {}
+  explicit filesink(int handle);
   bool write(const unsigned char* p, std::size_t n) override;
 
  private:
   int h_;
+  std::uint32_t room_;  // bytes that may still be written
 };
 
 // Writes all n bytes at p to handle, in as many calls as DOS needs and none of 0 bytes: false

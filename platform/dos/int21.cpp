@@ -6,6 +6,7 @@ namespace {
 
 struct reply {
   std::uint16_t ax;  // what DOS returns in AX: a count or handle, or the error code
+  std::uint16_t dx;  // and in DX: the high half of a file position
   bool failed;       // DOS set the carry flag
 };
 
@@ -18,7 +19,7 @@ reply int21(std::uint16_t ax, std::uint16_t bx, std::uint16_t cx, const void* dx
                : "+a"(a), "+b"(b), "+c"(c), "+d"(d), "=@ccc"(carry)
                :
                : "esi", "edi", "memory", "cc");
-  return {static_cast<std::uint16_t>(a), carry};
+  return {static_cast<std::uint16_t>(a), static_cast<std::uint16_t>(d), carry};
 }
 
 }  // namespace
@@ -42,6 +43,19 @@ std::int32_t write(int handle, const void* buf, std::uint16_t n) {
   if (n == 0) return 0;  // never asked of DOS: it would truncate the file
   reply r = int21(0x4000, static_cast<std::uint16_t>(handle), n, buf);
   return r.failed ? -1 : r.ax;
+}
+
+std::int32_t size(int handle) {
+  reply r = int21(0x4202, static_cast<std::uint16_t>(handle), 0, nullptr);  // 0 from the end
+  return r.failed ? -1 : static_cast<std::int32_t>(std::uint32_t{r.dx} << 16 | r.ax);
+}
+
+bool truncate(int handle, std::uint32_t n) {
+  auto to = reinterpret_cast<const void*>(std::uintptr_t{n & 0xffff});  // DX: its low 16 bits
+  if (int21(0x4200, static_cast<std::uint16_t>(handle), static_cast<std::uint16_t>(n >> 16), to)
+          .failed)
+    return false;
+  return !int21(0x4000, static_cast<std::uint16_t>(handle), 0, nullptr).failed;
 }
 
 bool close(int handle) {

@@ -27,4 +27,12 @@ std::int32_t write(int handle, const void* buf, std::uint16_t n);
 // Closes the handle (function 3Eh), writing out DOS's buffers: false when DOS refuses.
 bool close(int handle);
 
+// The size of the open file in bytes (function 42h, from its end), leaving the position there:
+// -1 when DOS refuses.
+std::int32_t size(int handle);
+
+// Cuts the open file to its first n bytes (function 42h to byte n, then function 40h with no
+// bytes, which DOS takes as the order to end the file there): false when DOS refuses.
+bool truncate(int handle, std::uint32_t n);
+
 }  // namespace varnook::dos

@@ -31,18 +31,24 @@ class dosfiles final : public files {
     if ((txtfile_ = dos::open(dosname(upper).text)) < 0) return nullptr;
     return &in_.emplace(txtfile_);
   }
-  handoff* createout(std::string_view upper) override {
+  handoff* createout(std::string_view upper, std::size_t recsize) override {
     if ((dfile_ = dos::create(dosname(upper).text)) < 0) return nullptr;
+    recsize_ = recsize;
     return &out_.emplace(sink_.emplace(dfile_));
   }
   void closectl() override {
     dos::close(txtfile_);
     in_.reset();
   }
+  // A write cut short (a full disk) leaves the output at its last whole record, so that the
+  // shop program never reads part of one as a record.
   bool closeout() override {
     out_.reset();
     sink_.reset();
-    return dos::close(dfile_);
+    std::int32_t size = dos::size(dfile_);
+    auto part = static_cast<std::uint32_t>(size) % recsize_;
+    bool whole = size >= 0 && (part == 0 || dos::truncate(dfile_, size - part));
+    return dos::close(dfile_) && whole;
   }
   void say(std::string_view text) override {
     for (std::size_t lf; (lf = text.find('\n')) != std::string_view::npos;) {
@@ -61,6 +67,7 @@ class dosfiles final : public files {
   }
 
   int txtfile_ = -1, dfile_ = -1;
+  std::size_t recsize_ = 0;
   std::optional<dos::filesource> in_;
   std::optional<dos::filesink> sink_;
   std::optional<direct> out_;

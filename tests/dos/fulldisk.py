@@ -1,8 +1,9 @@
 """A disk that fills up while VCOMPILE.COM writes: on a 360 KB floppy image in DOSBox, formatted
 here, a catalog whose records do not fit. The run must say "Error! Can't write VARNOOK.CAT" and
 end with status 1, and what reached the disk must be the start of the Linux build's file.
-(DOSBox's folders on the host take every write, even one the host's disk refuses: only its own
-disk images run out of room.)"""
+DOSBox's folders on the host take every write, even one the host's disk refuses: only its own
+disk images run out of room. But those ignore the write of no bytes that cuts a DOS file short,
+so the cut back to the last whole record is tested by room.py."""
 
 import argparse
 import os
