@@ -80,7 +80,7 @@ void convert(benchmark::State& state, const std::array<std::string_view, 8>& tex
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * texts.size()));
 }
 
-void realconvprices(benchmark::State& state) { convert(state, reals, realconv); }
+void realconvprices(benchmark::State& state) { convert(state, reals, realfield); }
 BENCHMARK(realconvprices);
 
 // A long text of many digits takes the general path.
@@ -88,7 +88,7 @@ void realconvlong(benchmark::State& state) {
   constexpr std::array<std::string_view, 8> texts = {
       "1.00000017881393432", "123456789.125", "3.4028235e38", "1e-40",
       "0.000123456789",      "98765432.5",    "7.1e-46",      "2.718281828459045"};
-  convert(state, texts, realconv);
+  convert(state, texts, realfield);
 }
 BENCHMARK(realconvlong);
 

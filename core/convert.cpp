@@ -1,13 +1,10 @@
 #include "core/convert.h"
 
 #include <algorithm>
-#include <bit>
-#include <cfloat>
-#include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <limits>
 
+#include "core/nearest.h"
 #include "core/realbits.h"
 #include "core/splitter.h"
 
@@ -55,120 +52,13 @@ std::size_t skipspace(std::string_view s) {
   return i;
 }
 
-float withsign(bool neg, float v) { return neg ? -v : v; }
-
-// Arithmetic on 32-bit reals rounds each result once, to nearest, as IEEE 754 says.
-constexpr bool exactfloat = std::numeric_limits<float>::is_iec559 && FLT_EVAL_METHOD == 0;
-// The powers of ten that 32-bit reals hold exactly.
-constexpr float tens[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
-
-// A non-negative integer of up to 320 bits, enough for the products that nearest compares.
-class wide {
- public:
-  explicit wide(std::uint64_t v)
-      : d_{static_cast<std::uint32_t>(v), static_cast<std::uint32_t>(v >> 32)} {}
-  void mul(std::uint32_t m) {
-    std::uint64_t carry = 0;
-    for (auto& x : d_) {
-      carry += std::uint64_t{x} * m;
-      x = static_cast<std::uint32_t>(carry);
-      carry >>= 32;
-    }
-  }
-  void mulpow5(long n) {
-    for (; n >= 13; n -= 13) mul(1220703125);  // 5^13, the largest power of five in 32 bits
-    static constexpr std::uint32_t five[] = {
-        1, 5, 25, 125, 625, 3125, 15625, 78125, 390625, 1953125, 9765625, 48828125, 244140625};
-    mul(five[n]);
-  }
-  void shl(long n) {
-    auto limbs = static_cast<std::size_t>(n / 32);
-    auto bits = static_cast<unsigned>(n % 32);
-    for (std::size_t i = size; i-- > 0;) {
-      std::uint64_t two = i >= limbs ? std::uint64_t{d_[i - limbs]} << 32 : 0;
-      if (i > limbs) two |= d_[i - limbs - 1];
-      d_[i] = static_cast<std::uint32_t>(two >> (32 - bits));
-    }
-  }
-  friend int cmp(const wide& a, const wide& b) {
-    for (std::size_t i = size; i-- > 0;)
-      if (a.d_[i] != b.d_[i]) return a.d_[i] < b.d_[i] ? -1 : 1;
-    return 0;
-  }
-
- private:
-  static constexpr std::size_t size = 10;
-  std::uint32_t d_[size];  // least significant first
-};
-
-// 2^e, exactly, for the exponents of the midpoints between 32-bit reals.
-double pow2(int e) { return std::bit_cast<double>(static_cast<std::uint64_t>(e + 1023) << 52); }
-
-// The midpoint s * 2^e between the finite real of bits u and the next one up (infinity past
-// the largest).
-struct mid {
-  std::uint32_t s;
-  int e;
-};
-mid midpoint(std::uint32_t u) {
-  std::uint32_t exp = u >> 23, frac = u & 0x7FFFFF;
-  return {2 * (exp ? frac | 0x800000 : frac) + 1, static_cast<int>(std::max(exp, 1u)) - 151};
-}
-
-// The sign of w * 10^q minus the midpoint above the real of bits u, worked out exactly.
-int cmpmid(std::uint64_t w, long q, std::uint32_t u) {
-  auto [s, e] = midpoint(u);
-  wide a(w), b(s);  // w * 5^q * 2^q against s * 2^e, or w * 2^q against s * 5^-q * 2^e
-  if (q >= 0)
-    a.mulpow5(q);
-  else
-    b.mulpow5(-q);
-  if (q > e)
-    a.shl(q - e);
-  else
-    b.shl(e - q);
-  return cmp(a, b);
-}
-
-// The bits of the 32-bit real nearest to w * 10^q, where w has nd digits (none of them leading
-// zeros), ties to even, subnormals kept, infinity when too large. A double close to the value
-// names the real; when the double lies near a midpoint, an exact comparison decides.
-std::uint32_t nearest(std::uint64_t w, int nd, long q) {
-  if (q + nd > 39) return 0x7F800000;  // at least 10^39
-  if (q + nd < -45) return 0;          // below 10^-46, under half the least subnormal
-  // d is the value times 1 + r, |r| < 2^-50: four roundings at most, none of them out of a
-  // double's range. That is far below half a 32-bit real's spacing, so the nearest real is the
-  // one d rounds to or a neighbour, and it differs from that only when d lies near a midpoint.
-  static constexpr double tensd[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                     1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                     1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-  double d = static_cast<double>(w);
-  long n = q < 0 ? -q : q;
-  for (; n > 22; n -= 22) d = q < 0 ? d / 1e22 : d * 1e22;
-  d = q < 0 ? d / tensd[n] : d * tensd[n];
-  std::uint32_t u = d < 0x1p128 ? std::bit_cast<std::uint32_t>(static_cast<float>(d)) : 0x7F800000;
-  auto near = [d](std::uint32_t v) {
-    auto [s, e] = midpoint(v);
-    return std::abs(d - s * pow2(e)) <= d * 0x1p-48;
-  };
-  if (u < 0x7F800000 && near(u)) {
-    int c = cmpmid(w, q, u);
-    if (c > 0 || (c == 0 && (u & 1))) return u + 1;
-  }
-  if (u > 0 && near(u - 1)) {
-    int c = cmpmid(w, q, u - 1);
-    if (c < 0 || (c == 0 && (u & 1))) return u - 1;
-  }
-  return u;
-}
-
 // What the general scan of a real reads at the start of a text.
 struct realscan {
   enum { number, inf, nan } what = number;
   bool neg = false;
   std::uint64_t digits = 0;  // the first keep significant digits, as a number
   int nd = 0;                // digits kept
-  long scale = 0;            // the power of ten that scales them
+  std::int64_t scale = 0;    // the power of ten that scales them, exponent included
   std::size_t end = 0;       // where the number's text ends; 0 when there is none
   static constexpr int keep = 18;
 };
@@ -215,9 +105,13 @@ realscan scanreal(std::string_view s) {
     std::size_t j = i + 1;
     bool eneg = j < s.size() && s[j] == '-';
     if (j < s.size() && (s[j] == '+' || s[j] == '-')) ++j;
-    long e = 0;
+    // The scale before the exponent counts characters of the text, and no text is as long as
+    // 2^61; an exponent of 2^62 or more therefore gives infinity or zero whatever that scale
+    // is, and is kept as 2^62, the sum still well inside 64 bits.
+    constexpr std::int64_t cap = std::int64_t{1} << 62;
+    std::int64_t e = 0;
     std::size_t from = j;
-    for (; j < s.size() && digit(s[j]); ++j) e = std::min(e * 10 + (s[j] - '0'), 100000L);
+    for (; j < s.size() && digit(s[j]); ++j) e = e < cap / 10 ? e * 10 + (s[j] - '0') : cap;
     if (withend && j > from) r.end = j;
     r.scale += eneg ? -e : e;
   }
@@ -245,11 +139,10 @@ intscan scanint(std::string_view s) {
 
 }  // namespace
 
-float realconv(std::string_view s) {
+std::uint32_t realfield(std::string_view s) {
   // Most prices and weights are plain: a few digits, perhaps one point, nothing else. Read in
-  // one pass, those whose digits a 32-bit real holds exactly give the nearest real in one
-  // rounded division, as below; anything else takes the general scan.
-  if (exactfloat && s.size() <= 8) {
+  // one pass, they go straight to the rounding; anything else takes the general scan.
+  if (s.size() <= 8) {
     std::uint32_t digits = 0;
     std::size_t point = s.size();  // where the point is, if there is one
     std::size_t i = 0;
@@ -261,23 +154,16 @@ float realconv(std::string_view s) {
       else
         break;
     }
-    if (i == s.size() && !s.empty() && digits <= std::uint32_t{1} << 24) {
+    if (i == s.size() && !s.empty()) {
       std::size_t places = point == s.size() ? 0 : s.size() - point - 1;
-      return static_cast<float>(digits) / tens[places];
+      return nearest(digits, -static_cast<std::int64_t>(places));
     }
   }
   realscan r = scanreal<false>(s);
-  if (r.what == realscan::inf) return withsign(r.neg, std::numeric_limits<float>::infinity());
-  if (r.what == realscan::nan)
-    return std::bit_cast<float>(realbits::quietnan | (r.neg ? realbits::sign : 0));
-  if (r.nd == 0) return withsign(r.neg, 0.0f);  // no digit, or zeros only
-  // Digits and a power of ten that are both exact as 32-bit reals give the nearest real in one
-  // rounded multiplication or division.
-  if (exactfloat && r.digits <= std::uint64_t{1} << 24 && r.scale >= -10 && r.scale <= 10) {
-    float d = static_cast<float>(r.digits);
-    return withsign(r.neg, r.scale < 0 ? d / tens[-r.scale] : d * tens[r.scale]);
-  }
-  return withsign(r.neg, std::bit_cast<float>(nearest(r.digits, r.nd, r.scale)));
+  std::uint32_t sign = r.neg ? realbits::sign : 0;
+  if (r.what == realscan::inf) return sign | realbits::inf;
+  if (r.what == realscan::nan) return sign | realbits::quietnan;
+  return sign | nearest(r.digits, r.scale);  // 0 for no digit, or zeros only
 }
 
 std::size_t realend(std::string_view s) { return scanreal<true>(s).end; }

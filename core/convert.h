@@ -2,6 +2,7 @@
 // conversions, and where the text of a number ends.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -17,13 +18,19 @@ void strnncpy(unsigned char* target, std::string_view source, std::size_t len);
 // copy without a branch on the text's length.
 void puttext(unsigned char* target, std::string_view text, std::size_t len);
 
-// The decimal number at the start of s, correctly rounded to a 32-bit real; 0 if none.
-float realconv(std::string_view s);
+// The bits of the 32-bit real that the decimal number at the start of s rounds to, correctly,
+// for a text of any length; 0 if there is none (0x80000000 behind a minus). Worked out with
+// integers alone, so that every build stores the same bits.
+std::uint32_t realfield(std::string_view s);
+
+// The real of realfield as a float, for hosted programs that show or compute with it; the
+// passes store realfield, since a 32-bit x86 returns a float in a floating-point register.
+inline float realconv(std::string_view s) { return std::bit_cast<float>(realfield(s)); }
 
 // The decimal integer at the start of s, accumulated in 32 bits, low 16 bits kept.
 std::int16_t intconv(std::string_view s);
 
-// Where the text of the number that realconv or intconv reads from s ends; 0 if it reads none.
+// Where the text of the number that realfield or intconv reads from s ends; 0 if it reads none.
 std::size_t realend(std::string_view s);
 std::size_t intend(std::string_view s);
 

@@ -119,7 +119,7 @@ std::string place(unsigned char* rec, const target& s, std::string_view name,
   } else if (samename(word.substr(0, 4), "nan(")) {
     return "it is a NaN other than nan and -nan, which no control file can give";
   } else if (decimal(t, false)) {
-    encodefixed32(at, std::bit_cast<std::uint32_t>(realconv(t)));
+    encodefixed32(at, realfield(t));
   } else {
     return notnumber(cell, "a number");
   }
