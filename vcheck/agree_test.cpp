@@ -125,6 +125,7 @@ class gen : public seeded {
 
 struct tally {
   std::size_t values = 0, stops = 0, unwritten = 0;
+  std::size_t beyond = 0;  // findings after the line where compile stops
 };
 
 // Checks text of kind k both ways, reading it step bytes at a time, and compares.
@@ -155,15 +156,21 @@ void agree(const kind& k, const std::string& text, std::size_t step, tally& t) {
   for (const finding& f : found) {
     SCOPED_TRACE(reportline("F", f));
     if (f.stops) {
+      EXPECT_FALSE(stopped) << "said once";
       stopped = true;
       EXPECT_EQ(r.st, status::overlong);
       EXPECT_EQ(f.line, stopline);
+      EXPECT_EQ(f.item, r.count + 1);
       ++t.stops;
     }
     if (f.item == 0) continue;  // about no record
-    if (f.item > r.count) {     // not written: an error says so, and compile stopped or ended there
-      EXPECT_EQ(r.count, f.item - 1);
-      if (f.error && f.values.empty()) lost = f.item, t.unwritten += !f.stops;
+    if (f.item > r.count) {     // not written: compile stopped at or before it, or it is unended
+      if (r.st == status::overlong) {
+        t.beyond += f.line > stopline;
+        continue;
+      }
+      EXPECT_EQ(f.item, r.count + 1);
+      if (f.lvl == level::error && f.values.empty()) lost = f.item, ++t.unwritten;
       continue;
     }
     const auto* written =
@@ -174,7 +181,7 @@ void agree(const kind& k, const std::string& text, std::size_t step, tally& t) {
     }
   }
   for (const finding& f : found) {
-    if (f.item > r.count) {
+    if (f.item > r.count && r.st != status::overlong) {
       EXPECT_EQ(f.item, lost) << reportline("F", f);
     }
   }
@@ -199,6 +206,7 @@ TEST(agreement, findingsmatchthecompiledrecords) {
   EXPECT_GT(t.values, 1000u);
   EXPECT_GT(t.stops, 50u);
   EXPECT_GT(t.unwritten, 100u);
+  EXPECT_GT(t.beyond, 50u);
 }
 
 TEST(agreement, holdsacrossmanyblocks) {
