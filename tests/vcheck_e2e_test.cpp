@@ -7,6 +7,7 @@
 #include <fstream>
 #include <string>
 
+#include "bench/shop.h"
 #include "tests/support/run.h"
 #include "tests/support/tempdir.h"
 
@@ -153,6 +154,40 @@ TEST_F(vcheck, keepsitsmemoryflat) {
   std::printf("peak memory %ld kB (1.7 MB catalog %ld kB)\n", large, small);
 }
 #endif
+
+// Every control file that vdump --ctl gives back, from the examples and from a generated shop,
+// passes with nothing to report.
+TEST_F(vcheck, findsnothinginwhatvdumpgivesback) {
+  for (const char* n : {"CATALOG.CTL", "PAYMETH.CTL", "SHIPPERS.CTL"})
+    fs::copy_file(fs::path(EXAMPLES) / n, root_ / n);
+  for (int shop = 0; shop < 2; ++shop) {
+    if (shop == 1) {  // a shop of some thousands of records, its long descriptions among them
+      std::string cat, pay, shp;
+      rng r(5);
+      catalog(cat, r, 0, 20000);
+      paymeth(pay, r, 0, 2000);
+      shippers(shp, r, 0, 2000);
+      put("CATALOG.CTL", cat);
+      put("PAYMETH.CTL", pay);
+      put("SHIPPERS.CTL", shp);
+    }
+    ASSERT_EQ(runin(root_, "\"" + program(VCOMPILE) + "\" >compiled"), 0);
+    fs::create_directories(root_ / "back");
+    for (const char* n : {"CATALOG", "PAYMETH", "SHIPPERS"}) {
+      std::string ext = n[0] == 'C' ? "CAT" : n[0] == 'P' ? "PAY" : "SHP";
+      ASSERT_EQ(
+          runin(root_, "\"" + program(VDUMP) + "\" --ctl VARNOOK." + ext + " >back/" + n + ".CTL"),
+          0);
+    }
+    outcome o = run("back/CATALOG.CTL back/PAYMETH.CTL back/SHIPPERS.CTL");
+    EXPECT_EQ(o.status, 0) << o.out;
+    EXPECT_EQ(o.out.find("warning:"), std::string::npos) << o.out;
+    EXPECT_EQ(o.out.find("error:"), std::string::npos) << o.out;
+    EXPECT_NE(o.out.find("back/CATALOG.CTL: " + std::string(shop ? "20000" : "12") + " items"),
+              std::string::npos)
+        << o.out;
+  }
+}
 
 // Names are found as vcompile finds them: without regard to case, the lower-case one first.
 TEST_F(vcheck, findsnamesasvcompiledoes) {

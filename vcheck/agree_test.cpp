@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/shop.h"
 #include "common/fields.h"
 #include "common/kinds.h"
 #include "common/memcompile.h"
@@ -219,6 +220,30 @@ TEST(agreement, holdsacrossmanyblocks) {
     agree(k, text, memsource::npos, t);
   }
   EXPECT_GT(t.values, 1000u);
+}
+
+// The guesses cost nothing where nothing is wrong: a shop written as operators write it (comment
+// lines, CRLF, items of 0 to 6 notes, prices as 12.50 or 1999) gives no finding but for its
+// descriptions that are longer than their field, which it has on purpose.
+TEST(agreement, findsnothinginashopwrittenasmeant) {
+  using part = void (*)(std::string&, rng&, std::uint64_t, std::uint64_t);
+  const part parts[] = {catalog, paymeth, shippers};
+  std::size_t long_ = 0;
+  for (std::size_t i = 0; i < 3; ++i) {
+    std::string text;
+    rng r(i + 1);
+    parts[i](text, r, 0, 30000);
+    memsource in(text);
+    summary s = check(in, kinds[i], [&](const finding& f) {
+      if (f.what.starts_with("desc of ") &&
+          f.what.find(" characters is longer than its 60") != std::string::npos)
+        ++long_;
+      else
+        ADD_FAILURE() << reportline(std::string(kinds[i].p.ctl), f);
+    });
+    EXPECT_EQ(s.items, 30000u);
+  }
+  EXPECT_GT(long_, 0u);  // the one sort of finding the shop holds was seen
 }
 
 }  // namespace

@@ -60,8 +60,10 @@ found lookup(const std::string& given) {
   if (!upper.empty()) platform::findnames(dir.empty() ? "." : dir.string(), upper, names);
   std::error_code ec;
   if (names.empty()) return {fs::exists(p, ec) ? given : std::string(), {}};
-  found f{(dir / names.front()).string(), {}};
-  for (std::size_t i = 1; i < names.size(); ++i) f.others.push_back((dir / names[i]).string());
+  // The directory as the operator spelt it, so that the report names the file the same way.
+  std::string at = given.substr(0, given.size() - p.filename().string().size());
+  found f{at + names.front(), {}};
+  for (std::size_t i = 1; i < names.size(); ++i) f.others.push_back(at + names[i]);
   return f;
 }
 
