@@ -40,7 +40,8 @@ class loop final : public filler {
  private:
   // Shows the observer the line just handled.
   void show(seenline::kind k, std::size_t slot, bool closes, std::string_view text) {
-    if constexpr (watched) o_->line({nr_, k, slot, closes, stopped_, text, ln_.facts(text)}, rec_);
+    if constexpr (watched)
+      o_->line({nr_, k, slot, closes, r.st == status::overlong, text, ln_.facts(text)}, rec_);
   }
 
   splitter ln_;
@@ -49,7 +50,6 @@ class loop final : public filler {
   observer* o_;
   std::size_t ptr_ = 0;   // slot of the next data line of the item
   std::uint64_t nr_ = 0;  // lines read, when watched
-  bool stopped_ = false;  // watched, past the line where compile stops
 };
 
 template <bool watched>
@@ -69,7 +69,7 @@ bool loop<watched>::fill(outblock& b) {
       }
       ptr_ = 0;
       if constexpr (watched) {
-        if (stopped_) {  // compile writes nothing here: the item is only shown
+        if (r.st == status::overlong) {  // past compile's stop: the item is only shown
           show(seenline::terminator, 0, true, text);
           if (p_.prepare) p_.prepare(rec_, r.count);
           continue;
@@ -88,9 +88,8 @@ bool loop<watched>::fill(outblock& b) {
     }
     if constexpr (watched) {
       if (ptr_ >= p_.targets.size()) {  // past compile's stop: shown, filling nothing
-        r.st = status::overlong;
         show(seenline::data, ptr_++, false, text);
-        stopped_ = true;
+        r.st = status::overlong;  // the lines after this one are past the stop
         continue;
       }
     } else if (ptr_ == p_.targets.size()) {
