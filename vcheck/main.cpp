@@ -120,9 +120,14 @@ int checkfile(const std::string& given, const kind* type, const options& o) {
   if (f.path.empty()) return fail("no such file");
   std::error_code ec;
   if (fs::is_directory(name, ec)) return fail("can't open: it is a directory");
-  for (const std::string& other : f.others)
-    say(name + ": warning: " + other + " is there too, a name that differs only in case: " +
-        "vcompile reads " + name + ", and so does vcheck; remove or rename the other\n");
+  for (const std::string& other : f.others) {
+    std::string line = name + ": warning: ";
+    line += other;
+    line += " is there too, a name that differs only in case: vcompile reads ";
+    line += name;
+    line += ", and so does vcheck; remove or rename the other\n";
+    say(line);
+  }
   std::FILE* file = std::fopen(name.c_str(), "rb");
   if (!file) return fail(std::string("can't open: ") + std::strerror(errno));
   filesource raw(file);
