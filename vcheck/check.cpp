@@ -181,9 +181,10 @@ class checker final : public observer {
   std::vector<finding> held_;
   std::uint64_t last_ = 0;  // the line seen last, and whether a line feed ended it
   bool lf_ = true;
-  bool bom_;            // a UTF-8 byte-order mark begins the first line
-  bool muted_ = false;  // nothing more is reported
-  bool told_ = false;   // a finding says why no item is written: none open, or a stop
+  bool bom_;               // a UTF-8 byte-order mark begins the first line
+  bool bomshift_ = false;  // it made the first line, a comment or terminator, a data line
+  bool muted_ = false;     // nothing more is reported
+  bool told_ = false;      // a finding says why no item is written: none open, or a stop
 };
 
 void checker::emit(finding f) {
@@ -236,6 +237,10 @@ void checker::overlong(const seenline& l) {
   release();
   std::size_t first = lead(l.text);
   std::string cause = "is an \"&\" line missing?";
+  if (bomshift_ && begun_ == 1)
+    cause =
+        "the byte-order mark made the comment of line 1 a data line; remove the mark, or let "
+        "vcheck --fix remove it";
   if (first != 0 && first < l.text.size() && l.text[first] == '&')
     cause = blanks(l.text) +
             " before \"&\" makes this line a data line, not a terminator line; "
@@ -259,7 +264,18 @@ void checker::data(const seenline& l, const unsigned char* rec) {
   const auto& slots = k_.p.targets;
   if (l.slot < slots.size() + k_.minlines) shapes_.push_back({l.nr, shapeof(l.text)});
   if (l.slot == slots.size()) return overlong(l);
-  if (l.slot > slots.size()) return;
+  std::size_t first = lead(l.text);
+  bool blanked = first != 0 && first != l.text.size() && std::strchr("&*;", l.text[first]);
+  std::string line = blanked && l.text[first] == '&' ? "a terminator line" : "a comment line";
+  std::string remove =
+      std::string("; remove ") + (first == 1 ? "it" : "them") + ", or let vcheck --fix do it";
+  auto blankbefore = [&] {
+    return blanks(l.text) + " before \"" + l.text[first] + "\" makes this a data line, not " + line;
+  };
+  if (l.slot > slots.size()) {  // of an item that fills nothing more
+    if (blanked) emit(at(l, first + 1, blankbefore() + remove));
+    return;
+  }
   filled_ = l.slot + 1;
   set_.resize(slots.size());
   set_[l.slot] = true;
@@ -278,7 +294,6 @@ void checker::data(const seenline& l, const unsigned char* rec) {
   }
   const target& s = slots[l.slot];
   const linefacts& f = l.facts;
-  std::size_t first = lead(l.text);
   if (l.nr == 1 && bom_ && l.text.size() >= 3) {
     std::string_view rest = l.text.substr(3);
     char c = rest.empty() ? '\0' : rest[0];
@@ -287,6 +302,7 @@ void checker::data(const seenline& l, const unsigned char* rec) {
                                             : "";
     std::string moved =
         what.empty() ? "" : ", and every later line fills the field after the one meant";
+    bomshift_ = !what.empty();
     if (what.empty()) what = "the first line's text begins with them";
     about(l, rec,
           at(l, 1,
@@ -295,16 +311,11 @@ void checker::data(const seenline& l, const unsigned char* rec) {
                  "; remove the mark, or let vcheck --fix remove it",
              level::error));
   }
-  if (first != 0 && first != l.text.size() && std::strchr("&*;", l.text[first])) {
-    std::string line = l.text[first] == '&' ? "a terminator line" : "a comment line";
-    return about(
-        l, rec,
-        at(l, first + 1,
-           blanks(l.text) + " before \"" + l.text[first] + "\" makes this a data line, not " +
-               line + ": it is stored as " + name(l.slot) +
-               (s.how == conv::text ? "" : ", " + value(rec, s)) + "; remove " +
-               (first == 1 ? "it" : "them") + ", or let vcheck --fix do it"));
-  }
+  if (blanked)
+    return about(l, rec,
+                 at(l, first + 1,
+                    blankbefore() + ": it is stored as " + name(l.slot) +
+                        (s.how == conv::text ? "" : ", " + value(rec, s)) + remove));
   if (l.slot == 0 && first < l.text.size() && l.text[first] == '#')
     about(l, rec,
           at(l, first + 1,

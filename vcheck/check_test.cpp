@@ -222,6 +222,18 @@ TEST(check, namesthecommonmistakes) {
        "F:6: error: record begun at line 1 has more than 5 data lines: vcompile stops the run "
        "here, and this record and everything after it are not compiled (vcheck reads on); a tab "
        "before \"&\" makes this line a data line, not a terminator line; remove it\n"},
+      {shp, "\xef\xbb\xbf; Shippers\nPost\n1\n2\n3\n4\n  &\n" + shipper,
+       "F:1:1: error: a UTF-8 byte-order mark begins the file: vcompile reads its 3 bytes as "
+       "text, so the first line, a comment, is read as a data line: method is stored as "
+       "\"∩╗┐; Shippers\", and every later line fills the field after the one meant; remove the "
+       "mark, or let vcheck --fix remove it\n"
+       "F:2:1: warning: not a number: pricea is stored as 0\n"
+       "F:6: error: record begun at line 1 has more than 5 data lines: vcompile stops the run "
+       "here, and this record and everything after it are not compiled (vcheck reads on); the "
+       "byte-order mark made the comment of line 1 a data line; remove the mark, or let vcheck "
+       "--fix remove it\n"
+       "F:7:3: warning: 2 spaces before \"&\" makes this a data line, not a terminator line; "
+       "remove them, or let vcheck --fix do it\n"},
       // Thousands separators: the advice is a number that reads as meant.
       {cat, "Yarn\nMerino\n1.234,50\n1,234.5\n&\nYarn\nMerino\n1,234\n1.234.567\n&\n",
        "F:3:6: warning: the number ends here and the rest is ignored: price is stored as 1.234; "
