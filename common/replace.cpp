@@ -12,8 +12,11 @@ namespace fs = std::filesystem;
 
 std::string replace(const std::string& path, std::string_view bytes) {
   std::error_code ec;
-  fs::path target = fs::is_symlink(path, ec) ? fs::canonical(path, ec) : fs::path(path);
-  if (ec) return "can't follow the link: " + ec.message();
+  fs::path target(path);
+  if (fs::is_symlink(fs::symlink_status(target, ec))) {
+    target = fs::canonical(target, ec);
+    if (ec) return "can't follow the link: " + ec.message();
+  }
   fs::path fresh = target;
   fresh += ".new";
   if (fs::exists(fs::symlink_status(fresh, ec)))
