@@ -259,8 +259,8 @@ TEST_F(vcheck, afailedfixleavesthefile) {
   fs::create_directories(root_ / "CATALOG.CTL.new");  // in the way
   outcome o = run("--fix CATALOG.CTL");
   EXPECT_EQ(o.status, 2);
-  EXPECT_NE(o.out.find("CATALOG.CTL: error: CATALOG.CTL.new is in the way (left by an earlier "
-                       "run?): remove it; the file is left as it was\n"),
+  EXPECT_NE(o.out.find(console("CATALOG.CTL: error: CATALOG.CTL.new is in the way (left by an "
+                               "earlier run?): remove it; the file is left as it was\n")),
             std::string::npos)
       << o.out;
   EXPECT_EQ(slurp(root_ / "CATALOG.CTL"), bad);

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "common/args.h"
@@ -144,6 +145,8 @@ int checkfile(const std::string& given, const kind* type, const options& o) {
     char buf[1 << 16];
     std::ptrdiff_t got;
     while ((got = in.read(buf, sizeof buf)) > 0) bytes.append(buf, static_cast<std::size_t>(got));
+    // Closed before it is replaced: Windows renames nothing over a file that is open.
+    std::fclose(std::exchange(file, nullptr));
     if (got < 0)
       st = fail("can't read it, so it is not fixed");
     else
@@ -151,7 +154,7 @@ int checkfile(const std::string& given, const kind* type, const options& o) {
   } else {
     st = report(name, *k, in, f.others.size());
   }
-  std::fclose(file);
+  if (file) std::fclose(file);
   return st;
 }
 
