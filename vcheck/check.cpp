@@ -266,7 +266,9 @@ void checker::data(const seenline& l, const unsigned char* rec) {
   if (l.slot == slots.size()) return overlong(l);
   std::size_t first = lead(l.text);
   bool blanked = first != 0 && first != l.text.size() && std::strchr("&*;", l.text[first]);
-  std::string line = blanked && l.text[first] == '&' ? "a terminator line" : "a comment line";
+  std::string line = blanked && l.text[first] == '&'
+                         ? "a terminator line, so the " + entry() + " goes on past it"
+                         : "a comment line";
   std::string remove =
       std::string("; remove ") + (first == 1 ? "it" : "them") + ", or let vcheck --fix do it";
   auto blankbefore = [&] {

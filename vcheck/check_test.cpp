@@ -115,8 +115,9 @@ TEST(check, findsbyline) {
       {pay, "Cash\n0\n\n0\n0\n&\n", ""},     // an empty text line inside an item is fine
       {shp, "Post\n1\n2\n3\n4\n&\x1a", ""},  // a Ctrl-Z that ends the file is fine
       {shp, shipper + "  &\n\t;x\n1\n1\n1\n&\n",
-       "F:7:3: warning: 2 spaces before \"&\" makes this a data line, not a terminator line: it "
-       "is stored as method; remove them, or let vcheck --fix do it\n"
+       "F:7:3: warning: 2 spaces before \"&\" makes this a data line, not a terminator line, so "
+       "the record goes on past it: it is stored as method; remove them, or let vcheck --fix do "
+       "it\n"
        "F:8:2: warning: a tab before \";\" makes this a data line, not a comment line: it is "
        "stored as pricea, 0; remove it, or let vcheck --fix do it\n"},
       {pay, "Visa\n1\nfmt\n100\n2\n&\nCash\n1\n&\n",
@@ -232,8 +233,8 @@ TEST(check, namesthecommonmistakes) {
        "here, and this record and everything after it are not compiled (vcheck reads on); the "
        "byte-order mark made the comment of line 1 a data line; remove the mark, or let vcheck "
        "--fix remove it\n"
-       "F:7:3: warning: 2 spaces before \"&\" makes this a data line, not a terminator line; "
-       "remove them, or let vcheck --fix do it\n"},
+       "F:7:3: warning: 2 spaces before \"&\" makes this a data line, not a terminator line, so "
+       "the record goes on past it; remove them, or let vcheck --fix do it\n"},
       // Thousands separators: the advice is a number that reads as meant.
       {cat, "Yarn\nMerino\n1.234,50\n1,234.5\n&\nYarn\nMerino\n1,234\n1.234.567\n&\n",
        "F:3:6: warning: the number ends here and the rest is ignored: price is stored as 1.234; "
