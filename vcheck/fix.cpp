@@ -5,6 +5,7 @@
 
 #include "common/cp1252.h"
 #include "common/cp437.h"
+#include "common/utf16.h"
 #include "common/utf8.h"
 #include "vcheck/guess.h"
 #include "vcheck/head.h"
@@ -51,19 +52,8 @@ long next(std::string_view s, std::size_t& at, form f) {
       return decode(s, at);
     case form::cp1252:
       return cp1252(byte(at++));
-    default: {
-      auto unit = [&](std::size_t i) -> long {
-        if (i + 1 >= s.size()) return -1;
-        return f == form::utf16le ? byte(i) | byte(i + 1) << 8 : byte(i) << 8 | byte(i + 1);
-      };
-      long u = unit(at);
-      at += 2;
-      if (u < 0xD800 || u > 0xDFFF) return u;
-      long v = unit(at);
-      if (u > 0xDBFF || v < 0xDC00 || v > 0xDFFF) return -1;
-      at += 2;
-      return 0x10000 + ((u - 0xD800) << 10) + (v - 0xDC00);
-    }
+    default:
+      return decode16(s, at, f == form::utf16le);
   }
 }
 
