@@ -102,12 +102,14 @@ std::string crlf(const std::string& s, repaired& r) {
   for (std::size_t at = 0; at < s.size();) {
     std::size_t lf = std::min(s.find('\n', at), s.size());
     std::string_view line(s.data() + at, lf - at);
-    std::size_t body = line.find_last_not_of('\r') + 1;  // the carriage returns of its end kept
+    // The carriage returns that end it before its line feed stay; with no line feed in the file,
+    // each one ends a line.
+    std::size_t body = nolf ? line.size() : line.find_last_not_of('\r') + 1;
     std::size_t lone = 0;
     for (std::size_t i = 0; i < body; ++i) lone += line[i] == '\r';
-    if (lone >= 2 || (nolf && lone >= 1)) {
+    if (lone >= (nolf ? 1 : 2)) {
       for (std::size_t i = 0; i < line.size(); ++i)
-        if (line[i] == '\r' && (i < body || (nolf && lf == s.size())))
+        if (line[i] == '\r' && i < body)
           out += "\r\n", ++made;
         else
           out += line[i];

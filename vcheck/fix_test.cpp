@@ -2,12 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
 
+#include "common/cp1252.h"
+#include "common/cp437.h"
 #include "common/kinds.h"
 #include "common/memcompile.h"
+#include "common/utf8.h"
+#include "tests/support/random.h"
+#include "vcheck/guess.h"
 
 namespace varnook {
 namespace {
@@ -123,6 +129,82 @@ TEST(fix, leavesasoundfileasitis) {
       "Stra\xE1"
       "e\r\n\x82t\x82 \xC9\xCD\xBB\r\n1\r\n2\r\n&\r\n";
   EXPECT_EQ(fix(cp437).bytes, cp437);
+}
+
+// Text in UTF-8 in one of the forms an editor saves it in; empty when the form lacks a character.
+enum class form { cp437, utf8, bom8, utf16le, utf16be, cp1252 };
+
+std::string encode(const std::string& text, form f) {
+  std::string out = f == form::bom8 ? "\xEF\xBB\xBF" : f == form::utf16le ? "\xFF\xFE" : "";
+  if (f == form::cp437) return cp437(text, out) == std::string::npos ? out : "";
+  if (f == form::utf8 || f == form::bom8) return out + text;
+  for (std::size_t at = 0; at < text.size();) {
+    long cp = decode(text, at);
+    if (f == form::utf16le || f == form::utf16be) {
+      char lo = static_cast<char>(cp & 0xFF), hi = static_cast<char>(cp >> 8);
+      out += f == form::utf16le ? std::string{lo, hi} : std::string{hi, lo};
+      continue;
+    }
+    int b = 0;
+    while (b < 256 && cp1252(static_cast<unsigned char>(b)) != cp) ++b;
+    if (b == 256) return "";
+    out += static_cast<char>(b);
+  }
+  return out;
+}
+
+// Lines as operators write them, in every form an editor saves and with every kind of line
+// end: fixing gives the file as it would be in code page 437, with CR LF for carriage returns
+// alone and no blank before "&", "*" or ";"; and fixing that again changes nothing.
+TEST(fix, givesthefilemeantineveryform) {
+  static const char* const lines[] = {
+      "Yarn",   "Köln",    "café crème", "Straße",       "30°C",       "5 µm",  "2 m²",
+      "± 2 mm", "Ça va",   "niño",       "Crème brûlée", "Smørrebrød", "6.95",  "0.25",
+      "&",      " &",      "\t* note",   "; c",          "",           "Ärger", "Müller & Söhne",
+      "Garçon", "1.234,50"};
+  seeded g(20261225);
+  std::size_t fixed = 0, refused = 0;
+  for (int i = 0; i < 3000; ++i) {
+    auto f = static_cast<form>(g.below(6));
+    const char* end = g.chance(3) ? "\n" : g.chance(2) ? "\r\n" : "\r";
+    std::string text, meant;
+    for (std::size_t n = 1 + g.below(12); n > 0; --n) {
+      std::string l = lines[g.below(std::size(lines))];
+      text += l + end;
+      std::size_t first = l.find_first_not_of(" \t");
+      if (first != 0 && first != std::string::npos && std::strchr("&*;", l[first]))
+        l.erase(0, first);
+      meant += l + (*end == '\r' && !end[1] ? "\r\n" : end);
+    }
+    std::string file = encode(text, f), want = encode(meant, form::cp437);
+    if (file.empty()) continue;                           // the form lacks a character of it
+    if (f == form::utf16be && file.size() < 4) continue;  // too short to tell without a mark
+    SCOPED_TRACE(testing::PrintToString(file));
+    repaired r = fix(file);
+    if (want.empty()) {  // code page 437 lacks one: refused, and nothing to write
+      EXPECT_FALSE(r.whole);
+      EXPECT_EQ(r.bytes, "");
+      ++refused;
+      continue;
+    }
+    ASSERT_TRUE(r.whole);
+    bool told = f != form::cp1252;  // Windows-1252 is converted when a line tells it
+    for (std::size_t at = 0; !told && at < file.size();) {
+      std::size_t lf = std::min(file.find('\n', at), file.size());
+      told = cp1252at(file.substr(at, lf - at)) != std::string::npos;
+      at = lf + 1;
+    }
+    // Windows-1252 that no line tells is read as code page 437, as the check reads it.
+    EXPECT_EQ(r.bytes, told ? want : encode(meant, form::cp1252));
+    repaired again = fix(r.bytes);
+    EXPECT_TRUE(again.whole);
+    EXPECT_EQ(again.bytes, r.bytes);
+    EXPECT_EQ(notes(again), "");
+    ++fixed;
+    if (testing::Test::HasFailure()) break;
+  }
+  EXPECT_GT(fixed, 1000u);  // not vacuous: most files were fixed, some refused
+  EXPECT_GT(refused, 100u);
 }
 
 }  // namespace

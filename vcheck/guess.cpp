@@ -11,10 +11,27 @@ namespace {
 
 bool ascii(unsigned char c) { return (c | 0x20) >= 'a' && (c | 0x20) <= 'z'; }
 
-// A letter of Windows-1252 from 0xC0 on that code page 437 shows as no letter, in words.
-bool oddletter(unsigned char c) {
-  if (c < 0xC0 || c == 0xD7 || c == 0xF7) return false;  // × and ÷ are no letters
-  return c != 0xE1 && c != 0xE6 && c != 0xF8 && c != 0xFD;
+// How far a byte from 0xC0 on, a letter of Windows-1252, tells that a word is not code page
+// 437: code page 437 has lines, boxes and Greek there, but also signs that its text sets beside
+// a letter (30°C, m², 5 µm, ±) and that a Windows-1252 text converted to it holds; those tell
+// only between two letters. Its ß at 0xE1, which German text in code page 437 holds inside
+// words, and × and ÷ in Windows-1252, tell nothing.
+enum class sign { none, between, beside };
+
+sign odd(unsigned char c) {
+  if (c < 0xC0 || c == 0xD7 || c == 0xE1 || c == 0xF7) return sign::none;
+  switch (c) {
+    case 0xE6:  // µ
+    case 0xF1:  // ±
+    case 0xF6:  // ÷
+    case 0xF8:  // °
+    case 0xFA:  // ·
+    case 0xFD:  // ²
+    case 0xFF:  // no-break space
+      return sign::between;
+    default:
+      return sign::beside;
+  }
 }
 
 bool digit(char c) { return c >= '0' && c <= '9'; }
@@ -27,7 +44,9 @@ std::size_t cp1252at(std::string_view text) {
   };
   for (std::size_t i = 0; i < text.size(); ++i) {
     unsigned char c = at(i), before = i ? at(i - 1) : 0, after = at(i + 1);
-    if (oddletter(c) && (ascii(before) || ascii(after))) return i;
+    sign g = odd(c);
+    if (g == sign::beside && (ascii(before) || ascii(after))) return i;
+    if (g == sign::between && ascii(before) && ascii(after)) return i;
     if (c == 0x80 && !ascii(before) && before < 0x80 && !ascii(after) && after < 0x80) return i;
   }
   return std::string_view::npos;

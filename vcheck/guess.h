@@ -11,8 +11,10 @@ namespace varnook {
 // The index of the first byte of text that makes sense as a letter or sign of Windows-1252 (or
 // Latin-1) and not as what code page 437 shows for it: a letter of 0xC0 to 0xFF inside a word,
 // where code page 437 has lines, boxes and Greek; 0x80 (the euro sign) standing apart from
-// letters. npos if none. Bytes that code page 437 text holds beside letters too (its ß, µ, °
-// and ² at 0xE1, 0xE6, 0xF8 and 0xFD) are no sign.
+// letters. npos if none. The bytes of signs that code page 437 text sets beside a letter (µ, ±,
+// ÷, °, ·, ²) tell only between two letters, and its ß (0xE1) never: so text converted from
+// Windows-1252 to code page 437 gives no such byte but where the sign itself stood between two
+// letters.
 std::size_t cp1252at(std::string_view text);
 
 // text read as Windows-1252, in UTF-8; a byte it leaves undefined as U+FFFD.
