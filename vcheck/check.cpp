@@ -181,10 +181,11 @@ class checker final : public observer {
   std::vector<finding> held_;
   std::uint64_t last_ = 0;  // the line seen last, and whether a line feed ended it
   bool lf_ = true;
-  bool bom_;               // a UTF-8 byte-order mark begins the first line
-  bool bomshift_ = false;  // it made the first line, a comment or terminator, a data line
-  bool muted_ = false;     // nothing more is reported
-  bool told_ = false;      // a finding says why no item is written: none open, or a stop
+  bool bom_;  // a UTF-8 byte-order mark begins the first line
+  // What made the item's first line a data line, moving the others down, if it can be told.
+  std::string shift_;
+  bool muted_ = false;  // nothing more is reported
+  bool told_ = false;   // a finding says why no item is written: none open, or a stop
 };
 
 void checker::emit(finding f) {
@@ -237,14 +238,10 @@ void checker::overlong(const seenline& l) {
   release();
   std::size_t first = lead(l.text);
   std::string cause = "is an \"&\" line missing?";
-  if (bomshift_ && begun_ == 1)
-    cause =
-        "the byte-order mark made the comment of line 1 a data line; remove the mark, or let "
-        "vcheck --fix remove it";
+  if (!shift_.empty()) cause = shift_;
   if (first != 0 && first < l.text.size() && l.text[first] == '&')
-    cause = blanks(l.text) +
-            " before \"&\" makes this line a data line, not a terminator line; "
-            "remove it";
+    cause = blanks(l.text) + " before \"&\" makes this line a data line, not a terminator line; " +
+            (first == 1 ? "remove it" : "remove them");
   finding f = at(l, 0,
                  entry() + " begun at line " + std::to_string(begun_) + " has more than " +
                      plural(k_.p.targets.size(), "data line") + ": ",
@@ -284,6 +281,16 @@ void checker::data(const seenline& l, const unsigned char* rec) {
   if (l.slot == 0) {
     begun_ = l.nr;
     blanks_ = blank(l.text);
+    shift_.clear();
+    if (blanks_)
+      shift_ = "the blank line that opens it moves every later line one field down; remove it";
+    else if (blanked)
+      shift_ = blanks(l.text) + " before \"" + l.text[first] + "\" at line " +
+               std::to_string(l.nr) + " make it a data line; remove them";
+    else if (l.text[first] == '#')
+      shift_ =
+          "the \"#\" line that opens it begins no comment; begin a comment with \"*\" or "
+          "\";\"";
     if (blanks_) {
       holding_ = true;
       emit(at(l, 0,
@@ -304,7 +311,10 @@ void checker::data(const seenline& l, const unsigned char* rec) {
                                             : "";
     std::string moved =
         what.empty() ? "" : ", and every later line fills the field after the one meant";
-    bomshift_ = !what.empty();
+    if (!what.empty())
+      shift_ =
+          "the byte-order mark made line 1 a data line; remove the mark, or let vcheck --fix "
+          "remove it";
     if (what.empty()) what = "the first line's text begins with them";
     about(l, rec,
           at(l, 1,

@@ -231,10 +231,18 @@ TEST(check, namesthecommonmistakes) {
        "F:2:1: warning: not a number: pricea is stored as 0\n"
        "F:6: error: record begun at line 1 has more than 5 data lines: vcompile stops the run "
        "here, and this record and everything after it are not compiled (vcheck reads on); the "
-       "byte-order mark made the comment of line 1 a data line; remove the mark, or let vcheck "
-       "--fix remove it\n"
+       "byte-order mark made line 1 a data line; remove the mark, or let vcheck --fix remove "
+       "it\n"
        "F:7:3: warning: 2 spaces before \"&\" makes this a data line, not a terminator line, so "
        "the record goes on past it; remove them, or let vcheck --fix do it\n"},
+      {shp, "# Post\nPost\n1\n2\n3\n4\n&\n",
+       "F:1:1: warning: \"#\" does not begin a comment line: this line, most likely meant as "
+       "one, is stored as method \"# Post\", and every later line of the record moves one field "
+       "down; begin a comment with \"*\" or \";\"\n"
+       "F:2:1: warning: not a number: pricea is stored as 0\n"
+       "F:6: error: record begun at line 1 has more than 5 data lines: vcompile stops the run "
+       "here, and this record and everything after it are not compiled (vcheck reads on); the "
+       "\"#\" line that opens it begins no comment; begin a comment with \"*\" or \";\"\n"},
       // Thousands separators: the advice is a number that reads as meant.
       {cat, "Yarn\nMerino\n1.234,50\n1,234.5\n&\nYarn\nMerino\n1,234\n1.234.567\n&\n",
        "F:3:6: warning: the number ends here and the rest is ignored: price is stored as 1.234; "
