@@ -103,8 +103,8 @@ std::string crlf(const std::string& s, repaired& r) {
     std::size_t lf = std::min(s.find('\n', at), s.size());
     std::string_view line(s.data() + at, lf - at);
     // The carriage returns that end it before its line feed stay; with no line feed in the file,
-    // each one ends a line.
-    std::size_t body = nolf ? line.size() : line.find_last_not_of('\r') + 1;
+    // each one ends a line, and so do those of a last line that no line feed ends.
+    std::size_t body = nolf || lf == s.size() ? line.size() : line.find_last_not_of('\r') + 1;
     std::size_t lone = 0;
     for (std::size_t i = 0; i < body; ++i) lone += line[i] == '\r';
     if (lone >= (nolf ? 1 : 2)) {

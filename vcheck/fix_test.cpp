@@ -62,6 +62,9 @@ TEST(fix, repairsdamagedfilestowhatwasmeant) {
       {shp, "* Mac\nPost\r1\r2\n3\r\n4\n&\n", "* Mac\nPost\r\n1\r\n2\n3\r\n4\n&\n",
        "F:1: note: 2 line ends of a carriage return alone made CR LF, so that vcompile ends "
        "lines where the file does\n"},
+      {shp, "Post\n1\n2\n3\n4\r&\r", "Post\n1\n2\n3\n4\r\n&\r\n",
+       "F:1: note: 2 line ends of a carriage return alone made CR LF, so that vcompile ends "
+       "lines where the file does\n"},
       {pay, "Visa\n1\nfmt\n100\n2\n  &\n\t* note\nCash\n0\n\n0\n0\n \t&\n",
        "Visa\n1\nfmt\n100\n2\n&\n* note\nCash\n0\n\n0\n0\n&\n",
        "F:6:1: note: removed 2 spaces before \"&\"\n"
