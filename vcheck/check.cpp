@@ -87,11 +87,16 @@ std::string shown(const unsigned char* rec, const target& s) {
   return s.how == conv::text ? quoted(v) : v;
 }
 
+// True when s holds a byte beyond ASCII; gathered without a branch, so that the test is quick
+// where all is ASCII.
+bool highbytes(std::string_view s) {
+  unsigned high = 0;
+  for (char c : s) high |= static_cast<unsigned char>(c);
+  return (high & 0x80u) != 0;
+}
+
 // The index of the first byte beyond ASCII in s, when s is valid UTF-8 holding such bytes.
 std::size_t utf8at(std::string_view s) {
-  unsigned high = 0;  // gathered without a branch, so that the test is quick where all is ASCII
-  for (char c : s) high |= static_cast<unsigned char>(c);
-  if ((high & 0x80u) == 0) return std::string_view::npos;
   std::size_t first = std::string_view::npos;
   for (std::size_t i = 0; i < s.size();) {
     std::size_t at = i;
@@ -263,20 +268,22 @@ void checker::data(const seenline& l, const unsigned char* rec) {
   if (l.slot == slots.size()) return overlong(l);
   std::size_t first = lead(l.text);
   bool blanked = first != 0 && first != l.text.size() && std::strchr("&*;", l.text[first]);
-  std::string line = blanked && l.text[first] == '&'
-                         ? "a terminator line, so the " + entry() + " goes on past it"
-                         : "a comment line";
-  std::string remove =
-      std::string("; remove ") + (first == 1 ? "it" : "them") + ", or let vcheck --fix do it";
+  // Spelt only for a line that needs it: they would cost every line an allocation.
   auto blankbefore = [&] {
+    std::string line = l.text[first] == '&'
+                           ? "a terminator line, so the " + entry() + " goes on past it"
+                           : "a comment line";
     return blanks(l.text) + " before \"" + l.text[first] + "\" makes this a data line, not " + line;
   };
+  auto remove = [&] {
+    return std::string("; remove ") + (first == 1 ? "it" : "them") + ", or let vcheck --fix do it";
+  };
   if (l.slot > slots.size()) {  // of an item that fills nothing more
-    if (blanked) emit(at(l, first + 1, blankbefore() + remove));
+    if (blanked) emit(at(l, first + 1, blankbefore() + remove()));
     return;
   }
   filled_ = l.slot + 1;
-  set_.resize(slots.size());
+  if (set_.empty()) set_.resize(slots.size());
   set_[l.slot] = true;
   if (l.slot == 0) {
     begun_ = l.nr;
@@ -327,7 +334,7 @@ void checker::data(const seenline& l, const unsigned char* rec) {
     return about(l, rec,
                  at(l, first + 1,
                     blankbefore() + ": it is stored as " + name(l.slot) +
-                        (s.how == conv::text ? "" : ", " + value(rec, s)) + remove));
+                        (s.how == conv::text ? "" : ", " + value(rec, s)) + remove()));
   if (l.slot == 0 && first < l.text.size() && l.text[first] == '#')
     about(l, rec,
           at(l, first + 1,
@@ -354,6 +361,7 @@ void checker::text(const seenline& l, const target& s, const unsigned char* rec)
                  std::to_string(keep) + ": stored as " + shown(rec, s)));
   std::size_t skip = l.nr == 1 && bom_ ? std::min<std::size_t>(3, l.text.size()) : 0;
   std::string_view t = l.text.substr(skip);
+  if (!highbytes(t)) return;  // ASCII: in every code page the same
   std::size_t u = utf8at(t);
   if (u != std::string_view::npos)
     return about(l, rec,
