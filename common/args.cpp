@@ -15,6 +15,10 @@ options parse(const std::vector<std::string>& args, tool t) {
       o.help = true;
     } else if (a == "--ctl" && t == tool::vdump) {
       o.ctl = true;
+    } else if (a == "--fix" && t == tool::vcheck) {
+      o.fix = true;
+    } else if (a == "--dry-run" && t == tool::vcheck) {
+      o.dryrun = true;
     } else if (a == "--csv" && t == tool::vdump) {
       o.csv = true;
     } else if (a == "--json" && t == tool::vdump) {
@@ -26,6 +30,7 @@ options parse(const std::vector<std::string>& args, tool t) {
       o.error = "unknown option " + a;
     }
   }
+  if (o.error.empty() && o.dryrun && !o.fix) o.error = "--dry-run goes with --fix";
   if (o.error.empty() && !o.help && t == tool::vdump) {
     if (o.files.empty()) o.error = "no file named";
     const char* one = o.ctl ? "--ctl" : o.csv ? "--csv" : o.json ? "--json" : nullptr;

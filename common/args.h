@@ -1,4 +1,5 @@
-// The command line of vdump, and of vcheck, which shares its options but --ctl.
+// The command line of vdump, and of vcheck, which shares its options but --ctl and has --fix
+// and --dry-run of its own.
 #pragma once
 
 #include <string>
@@ -10,8 +11,9 @@ namespace varnook {
 
 struct options {
   bool help = false, ctl = false;
-  bool csv = false, json = false;  // --csv, --json: the records for spreadsheets or scripts
-  const kind* type = nullptr;      // --type: the kind of every file; else told by each name
+  bool csv = false, json = false;    // --csv, --json: the records for spreadsheets or scripts
+  bool fix = false, dryrun = false;  // vcheck's --fix, and --dry-run with it
+  const kind* type = nullptr;        // --type: the kind of every file; else told by each name
   std::vector<std::string> files;
   std::string error;  // what is wrong with the command line; empty when nothing is
 };

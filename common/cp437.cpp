@@ -45,20 +45,6 @@ constexpr char16_t glyph[256] = {
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,  // F8
 };
 
-void put(std::string& out, char16_t c) {
-  auto b = [&](unsigned v) { out += static_cast<char>(v); };
-  if (c < 0x80) {
-    b(c);
-  } else if (c < 0x800) {
-    b(0xC0u | c >> 6);
-    b(0x80u | (c & 0x3Fu));
-  } else {
-    b(0xE0u | c >> 12);
-    b(0x80u | (c >> 6 & 0x3Fu));
-    b(0x80u | (c & 0x3Fu));
-  }
-}
-
 struct back {
   char16_t glyph;
   unsigned char byte;
@@ -80,7 +66,7 @@ const std::array<back, 255>& backs() {
 std::string utf8(std::string_view bytes) {
   std::string out;
   out.reserve(bytes.size());
-  for (char c : bytes) put(out, glyph[static_cast<unsigned char>(c)]);
+  for (char c : bytes) pututf8(out, glyph[static_cast<unsigned char>(c)]);
   return out;
 }
 
@@ -90,18 +76,19 @@ std::size_t width(std::string_view utf8) {
   }));
 }
 
-std::size_t cp437(std::string_view text, std::string& bytes) {
+int cp437byte(long cp) {
+  if (cp > 0 && cp < 0x80) return static_cast<int>(cp);
   const auto& t = backs();
+  auto b = std::lower_bound(t.begin(), t.end(), cp, [](back x, long c) { return x.glyph < c; });
+  return cp <= 0 || b == t.end() || b->glyph != cp ? -1 : b->byte;
+}
+
+std::size_t cp437(std::string_view text, std::string& bytes) {
   for (std::size_t at = 0; at < text.size();) {
     const std::size_t from = at;
-    const long cp = decode(text, at);
-    if (cp > 0 && cp < 0x80) {
-      bytes += static_cast<char>(cp);
-      continue;
-    }
-    auto b = std::lower_bound(t.begin(), t.end(), cp, [](back x, long c) { return x.glyph < c; });
-    if (cp <= 0 || b == t.end() || b->glyph != cp) return from;
-    bytes += static_cast<char>(b->byte);
+    const int b = cp437byte(decode(text, at));
+    if (b < 0) return from;
+    bytes += static_cast<char>(b);
   }
   return std::string_view::npos;
 }

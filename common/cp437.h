@@ -21,4 +21,9 @@ std::size_t width(std::string_view utf8);
 // gives (NUL, a character code page 437 lacks, bytes that are not UTF-8), or npos if none.
 std::size_t cp437(std::string_view text, std::string& bytes);
 
+// The byte of code page 437 that shows the code point cp: cp itself for ASCII (controls and DEL
+// included), the byte whose glyph utf8 writes for the others; -1 when there is none (NUL, or a
+// character code page 437 lacks).
+int cp437byte(long cp);
+
 }  // namespace varnook

@@ -17,11 +17,11 @@ constexpr std::string_view shpnames[] = {"method", "pricea", "weighta", "priceb"
 
 const kind kinds[3] = {
     {"cat", "products", catalogpass, catnames, products::itemnr, 4,
-     "catagory, desc, price, weight, then up to six notes"},
+     "catagory, desc, price, weight, then up to six notes", "item"},
     {"pay", "paymethods", paymethpass, paynames, std::nullopt, 5,
-     "paymethod, clearbd, cardfmt, creditlimit, cardfee"},
+     "paymethod, clearbd, cardfmt, creditlimit, cardfee", "record"},
     {"shp", "shippers", shipperspass, shpnames, std::nullopt, 5,
-     "method, pricea, weighta, priceb, weightb"},
+     "method, pricea, weighta, priceb, weightb", "record"},
 };
 
 const kind* bytag(std::string_view tag) {

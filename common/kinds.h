@@ -22,6 +22,7 @@ struct kind {
   // as those fields are cleared between records.
   std::size_t minlines;
   std::string_view shape;  // what the lines of a record are, for the control file's heading
+  std::string_view entry;  // what messages call the lines of one record: item or record
 };
 
 extern const kind kinds[3];

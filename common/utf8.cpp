@@ -23,4 +23,23 @@ long decode(std::string_view s, std::size_t& at) {
   return cp;
 }
 
+void pututf8(std::string& out, long cp) {
+  auto b = [&](long v) { out += static_cast<char>(v); };
+  if (cp < 0x80) {
+    b(cp);
+  } else if (cp < 0x800) {
+    b(0xC0 | cp >> 6);
+    b(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    b(0xE0 | cp >> 12);
+    b(0x80 | (cp >> 6 & 0x3F));
+    b(0x80 | (cp & 0x3F));
+  } else {
+    b(0xF0 | cp >> 18);
+    b(0x80 | (cp >> 12 & 0x3F));
+    b(0x80 | (cp >> 6 & 0x3F));
+    b(0x80 | (cp & 0x3F));
+  }
+}
+
 }  // namespace varnook

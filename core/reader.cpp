@@ -40,7 +40,8 @@ class loop final : public filler {
  private:
   // Shows the observer the line just handled.
   void show(seenline::kind k, std::size_t slot, bool closes, std::string_view text) {
-    if constexpr (watched) o_->line({nr_, k, slot, closes, text, ln_.facts(text)}, rec_);
+    if constexpr (watched)
+      o_->line({nr_, k, slot, closes, r.st == status::overlong, text, ln_.facts(text)}, rec_);
   }
 
   splitter ln_;
@@ -67,6 +68,13 @@ bool loop<watched>::fill(outblock& b) {
         continue;
       }
       ptr_ = 0;
+      if constexpr (watched) {
+        if (r.st == status::overlong) {  // past compile's stop: the item is only shown
+          show(seenline::terminator, 0, true, text);
+          if (p_.prepare) p_.prepare(rec_, r.count);
+          continue;
+        }
+      }
       b.put(rec_, p_.size);
       ++r.count;
       show(seenline::terminator, 0, true, text);
@@ -78,9 +86,14 @@ bool loop<watched>::fill(outblock& b) {
       show(seenline::comment, 0, false, text);
       continue;
     }
-    if (ptr_ == p_.targets.size()) {
+    if constexpr (watched) {
+      if (ptr_ >= p_.targets.size()) {  // past compile's stop: shown, filling nothing
+        show(seenline::data, ptr_++, false, text);
+        r.st = status::overlong;  // the lines after this one are past the stop
+        continue;
+      }
+    } else if (ptr_ == p_.targets.size()) {
       r.st = status::overlong;
-      show(seenline::data, ptr_, false, text);
       return false;
     }
     setfield(p_.targets[ptr_++], rec_, text);

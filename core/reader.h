@@ -38,8 +38,11 @@ result compile(source& in, handoff& out, const pass& p, unsigned char* rec, cons
 struct seenline {
   std::uint64_t nr;  // physical line number, from 1
   enum kind { terminator, comment, data } k;
-  std::size_t slot;       // of a data line: the slot it filled, or targets.size() where it stopped
-  bool closes;            // a terminator that wrote the item
+  // Of a data line: the slot it filled; targets.size() where compile stops, and beyond that the
+  // lines of the same item after it, which fill nothing.
+  std::size_t slot;
+  bool closes;            // a terminator that closed an item: it wrote it, unless beyond
+  bool beyond;            // after the line where compile stops: nothing from here on is written
   std::string_view text;  // as read
   linefacts facts;
 };
@@ -56,7 +59,9 @@ class observer {
 };
 
 // Runs the reading loop of compile over in, reading into mem, showing o each line, and writes
-// no record.
+// no record. Where compile stops at an over-long item, it reads on to the end of the file,
+// filling rec from the items after that one as compile would, so that o sees them too; the
+// result is compile's.
 result observe(source& in, inblock mem, const pass& p, unsigned char* rec, observer& o);
 
 }  // namespace varnook

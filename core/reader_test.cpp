@@ -320,8 +320,8 @@ class notes final : public observer {
   void line(const seenline& l, const unsigned char* rec) override {
     static const char* const kinds[] = {"term", "comment", "data"};
     seen += std::to_string(l.nr) + " " + kinds[l.k] + " " + std::to_string(l.slot) +
-            (l.closes ? " closes" : "") + " [" + std::string(l.text) + "] " +
-            std::to_string(pricea(rec)) + "\n";
+            (l.closes ? " closes" : "") + (l.beyond ? " beyond" : "") + " [" + std::string(l.text) +
+            "] " + std::to_string(pricea(rec)) + "\n";
   }
   void end(bool open) override { seen += open ? "end open\n" : "end\n"; }
   static std::uint32_t pricea(const unsigned char* rec) {
@@ -345,11 +345,21 @@ TEST(observe, showseachlineasitishandled) {
             "5 term 0 closes [&] 1065353216\n"
             "6 data 0 [X] 1065353216\n"
             "end open\n");
-  memsource six("Post\n1\n2\n3\n4\n5\n");
+  // Past the line where compile stops, the loop reads on: the rest of that item fills nothing,
+  // the items after it fill the record, and none is written or counted.
+  memsource six("Post\n1\n2\n3\n4\n5\n6\n&\nQ\n2\n&\n");
   notes m;
   r = observe(six, defaultworkspace().in, shipperspass, ship.bytes.data(), m);
   EXPECT_EQ(r.st, status::overlong);
-  EXPECT_EQ(m.seen.substr(m.seen.rfind('\n', m.seen.size() - 2) + 1), "6 data 5 [5] 1065353216\n");
+  EXPECT_EQ(r.count, 0u);
+  EXPECT_EQ(m.seen.substr(m.seen.find("\n6 ") + 1),
+            "6 data 5 [5] 1065353216\n"
+            "7 data 6 beyond [6] 1065353216\n"
+            "8 term 0 closes beyond [&] 1065353216\n"
+            "9 data 0 beyond [Q] 1065353216\n"
+            "10 data 1 beyond [2] 1073741824\n"  // 2.0f
+            "11 term 0 closes beyond [&] 1073741824\n"
+            "end\n");
 }
 
 }  // namespace varnook

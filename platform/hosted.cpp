@@ -1,7 +1,9 @@
 // What every hosted platform does the same way, through the standard library's file system.
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 #include "core/names.h"
 #include "platform/platform.h"
@@ -9,14 +11,22 @@
 namespace varnook::platform {
 
 bool findname(std::string_view upper, std::string& name) {
-  name.clear();
+  std::vector<std::string> all;
+  bool ok = findnames(".", upper, all);
+  name = all.empty() ? std::string() : std::move(all.front());
+  return ok;
+}
+
+bool findnames(const std::string& dir, std::string_view upper, std::vector<std::string>& names) {
+  names.clear();
   std::error_code ec;
-  std::filesystem::directory_iterator it(".", ec), end;
+  std::filesystem::directory_iterator it(dir, ec), end;
   for (; !ec && it != end; it.increment(ec)) {
     std::string entry = it->path().filename().string();
-    if (samename(entry, upper) && (name.empty() || better(entry, name, upper)))
-      name = std::move(entry);
+    if (samename(entry, upper)) names.push_back(std::move(entry));
   }
+  std::sort(names.begin(), names.end(),
+            [&](const std::string& a, const std::string& b) { return better(a, b, upper); });
   return !ec;
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 namespace varnook::platform {
 
@@ -16,6 +17,10 @@ namespace varnook::platform {
 // the lower-case name first, then the upper-case name, then the first in byte order. Sets name
 // to it, or to empty when there is none; returns false when the directory could not be read.
 bool findname(std::string_view upper, std::string& name);
+
+// Finds every entry of the directory dir whose name is upper without regard to ASCII case, in the
+// order in which findname prefers them; returns false when the directory could not be read.
+bool findnames(const std::string& dir, std::string_view upper, std::vector<std::string>& names);
 
 // True when the entries named a and b both exist and are the same file, links followed.
 bool samefile(const std::string& a, const std::string& b);

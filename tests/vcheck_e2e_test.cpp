@@ -7,6 +7,7 @@
 #include <fstream>
 #include <string>
 
+#include "bench/shop.h"
 #include "tests/support/run.h"
 #include "tests/support/tempdir.h"
 
@@ -38,8 +39,8 @@ TEST_F(vcheck, findsnothingintheshippedexamples) {
   outcome o = run("");
   EXPECT_EQ(o.status, 0);
   EXPECT_EQ(o.out, console("CATALOG.CTL: 12 items, 0 errors, 0 warnings\n"
-                           "PAYMETH.CTL: 3 items, 0 errors, 0 warnings\n"
-                           "SHIPPERS.CTL: 3 items, 0 errors, 0 warnings\n"));
+                           "PAYMETH.CTL: 3 records, 0 errors, 0 warnings\n"
+                           "SHIPPERS.CTL: 3 records, 0 errors, 0 warnings\n"));
   EXPECT_EQ(o.err, "");
 }
 
@@ -51,28 +52,49 @@ TEST_F(vcheck, reportsfindingsbylineandsetsthestatus) {
   EXPECT_EQ(o.status, 1);
   EXPECT_EQ(o.out, console("catalog.ctl:2:1: warning: not a number: pricea is stored as 0\n"
                            "catalog.ctl:3:2: warning: the number ends here and the rest is "
-                           "ignored: weighta is stored as 8; write a point, not a comma\n"
-                           "catalog.ctl: 1 item, 0 errors, 2 warnings\n"
-                           "old-shippers: 1 item, 0 errors, 0 warnings\n"
-                           "PAYMETH.CTL: 1 item, 0 errors, 0 warnings\n"));
+                           "ignored: weighta is stored as 8; write 8.50\n"
+                           "catalog.ctl:5: warning: record has only 4 data lines, so it leaves "
+                           "weightb 0; give each a line of its own\n"
+                           "catalog.ctl: 1 record, 0 errors, 3 warnings\n"
+                           "old-shippers: 1 record, 0 errors, 0 warnings\n"
+                           "PAYMETH.CTL:3: warning: empty line as weighta: weighta is stored as "
+                           "0; write a number here, or remove this line if weighta is on the "
+                           "next\n"
+                           "PAYMETH.CTL: 1 record, 0 errors, 1 warning\n"));
   // Without --type, the name tells the kind; the default files are found without regard to case.
   o = run("catalog.ctl");
   EXPECT_EQ(o.status, 1);
   EXPECT_EQ(o.out, console("catalog.ctl:3:2: warning: the number ends here and the rest is "
-                           "ignored: price is stored as 8; write a point, not a comma\n"
+                           "ignored: price is stored as 8; write 8.50\n"
                            "catalog.ctl: 1 item, 0 errors, 1 warning\n"));
   EXPECT_EQ(run("").out.substr(0, 12), "catalog.ctl:");
 }
 
 TEST_F(vcheck, failswithstatustwo) {
   put("CATALOG.CTL", "A\nB\n1\n2\n&\n");
+  put("notes.txt", "A\nB\n1\n2\n&\n");
+  put("VARNOOK.CAT", "Merino wool" + std::string(447, '\0'));  // one record of 458 bytes
   fs::create_directories(root_ / "PAYMETH.CTL");
   struct {
     std::string args, out, err;
   } cases[] = {
       {"--bogus", "", "vcheck: unknown option --bogus (vcheck --help tells more)\n"},
       {"--type xyz a", "", "vcheck: --type needs cat, pay or shp (vcheck --help tells more)\n"},
-      {"notes.txt", "notes.txt: error: can't tell its kind from its name: use --type cat|pay|shp\n",
+      {"nosuch.ctl", "nosuch.ctl: error: no such file\nnosuch.ctl: not checked\n", ""},
+      {"--dry-run CATALOG.CTL", "",
+       "vcheck: --dry-run goes with --fix (vcheck --help tells more)\n"},
+      {"notes.txt",
+       "notes.txt: error: can't tell its kind from its name: use --type cat|pay|shp\n"
+       "notes.txt: not checked\n",
+       ""},
+      // A compiled file, by any name and of any kind given, is not read as a control file.
+      {"VARNOOK.CAT --type=shp VARNOOK.CAT",
+       "VARNOOK.CAT: error: this is a compiled file, not a control file: vdump shows its "
+       "records, and vdump --ctl gives back the control file it was compiled from\n"
+       "VARNOOK.CAT: not checked\n"
+       "VARNOOK.CAT: error: this is a compiled file, not a control file: vdump shows its "
+       "records, and vdump --ctl gives back the control file it was compiled from\n"
+       "VARNOOK.CAT: not checked\n",
        ""},
       {"PAYMETH.CTL CATALOG.CTL",
        "PAYMETH.CTL: error: can't open: it is a directory\nPAYMETH.CTL: not checked\n"
@@ -85,9 +107,7 @@ TEST_F(vcheck, failswithstatustwo) {
     EXPECT_EQ(o.out, console(c.out)) << c.args;
     EXPECT_EQ(o.err, console(c.err)) << c.args;
   }
-  outcome o = run("SHIPPERS.CTL");
-  EXPECT_EQ(o.status, 2);
-  EXPECT_EQ(o.out.substr(0, 33), "SHIPPERS.CTL: error: can't open: ");
+  outcome o;
 #ifndef _WIN32
   if (fs::exists("/proc/self/mem")) {  // opens, but fails at the first read
     fs::create_symlink("/proc/self/mem", root_ / "SHIPPERS.CTL");
@@ -95,7 +115,7 @@ TEST_F(vcheck, failswithstatustwo) {
     EXPECT_EQ(o.status, 2);
     EXPECT_EQ(o.out,
               "SHIPPERS.CTL: error: can't read: the file is checked only up to here\n"
-              "SHIPPERS.CTL: 0 items, 1 error, 0 warnings\n");
+              "SHIPPERS.CTL: 0 records, 1 error, 0 warnings\n");
   }
 #endif
 }
@@ -134,6 +154,134 @@ TEST_F(vcheck, keepsitsmemoryflat) {
   std::printf("peak memory %ld kB (1.7 MB catalog %ld kB)\n", large, small);
 }
 #endif
+
+// Every control file that vdump --ctl gives back, from the examples and from a generated shop,
+// passes with nothing to report.
+TEST_F(vcheck, findsnothinginwhatvdumpgivesback) {
+  for (const char* n : {"CATALOG.CTL", "PAYMETH.CTL", "SHIPPERS.CTL"})
+    fs::copy_file(fs::path(EXAMPLES) / n, root_ / n);
+  for (int shop = 0; shop < 2; ++shop) {
+    if (shop == 1) {  // a shop of some thousands of records, its long descriptions among them
+      std::string cat, pay, shp;
+      rng r(5);
+      catalog(cat, r, 0, 20000);
+      paymeth(pay, r, 0, 2000);
+      shippers(shp, r, 0, 2000);
+      put("CATALOG.CTL", cat);
+      put("PAYMETH.CTL", pay);
+      put("SHIPPERS.CTL", shp);
+    }
+    ASSERT_EQ(runin(root_, "\"" + program(VCOMPILE) + "\" >compiled"), 0);
+    fs::create_directories(root_ / "back");
+    for (const char* n : {"CATALOG", "PAYMETH", "SHIPPERS"}) {
+      std::string ext = n[0] == 'C' ? "CAT" : n[0] == 'P' ? "PAY" : "SHP";
+      ASSERT_EQ(
+          runin(root_, "\"" + program(VDUMP) + "\" --ctl VARNOOK." + ext + " >back/" + n + ".CTL"),
+          0);
+    }
+    outcome o = run("back/CATALOG.CTL back/PAYMETH.CTL back/SHIPPERS.CTL");
+    EXPECT_EQ(o.status, 0) << o.out;
+    EXPECT_EQ(o.out.find("warning:"), std::string::npos) << o.out;
+    EXPECT_EQ(o.out.find("error:"), std::string::npos) << o.out;
+    EXPECT_NE(o.out.find("back/CATALOG.CTL: " + std::string(shop ? "20000" : "12") + " items"),
+              std::string::npos)
+        << o.out;
+  }
+}
+
+// Names are found as vcompile finds them: without regard to case, the lower-case one first.
+TEST_F(vcheck, findsnamesasvcompiledoes) {
+  put("CATALOG.CTL", "Yarn\nMerino\n6.95\n0.25\n&\n");
+  outcome o = run("catalog.ctl");
+  EXPECT_EQ(o.status, 0);
+  EXPECT_EQ(o.out, console("CATALOG.CTL: 1 item, 0 errors, 0 warnings\n"));
+  put("catalog.ctl", "Yarn\nMerino\n6,95\n0.25\n&\n");
+  if (fs::equivalent(root_ / "catalog.ctl", root_ / "CATALOG.CTL"))
+    return;  // one name, as on Windows
+  for (const char* args : {"", "CATALOG.CTL"}) {
+    o = run(args);
+    EXPECT_EQ(o.status, *args ? 1 : 2) << args;  // no PAYMETH.CTL, no SHIPPERS.CTL
+    EXPECT_EQ(o.out.substr(0, o.out.find("catalog.ctl: 1 item")),
+              "catalog.ctl: warning: CATALOG.CTL is there too, a name that differs only in case: "
+              "vcompile reads catalog.ctl, and so does vcheck; remove or rename the other\n"
+              "catalog.ctl:3:2: warning: the number ends here and the rest is ignored: price is "
+              "stored as 6; write 6.95\n")
+        << args;
+  }
+}
+
+// --fix writes back only what it could repair as a whole, keeping the file's own line ends, and
+// --dry-run writes nothing.
+TEST_F(vcheck, fixesinplace) {
+  const std::string bad =
+      "\xef\xbb\xbf; Catalog\r\nLaine\r\nM\xc3\xa9rinos\r\n6.95\r\n0.25\r\n  &\r\n";
+  const std::string good = "; Catalog\r\nLaine\r\nM\x82rinos\r\n6.95\r\n0.25\r\n&\r\n";
+  put("CATALOG.CTL", bad);
+  outcome o = run("--fix --dry-run CATALOG.CTL");
+  EXPECT_EQ(o.status, 1);
+  EXPECT_EQ(o.out, console("CATALOG.CTL:1:1: note: would fix: removed the UTF-8 byte-order mark\n"
+                           "CATALOG.CTL:1: note: would fix: converted the text from UTF-8 to code "
+                           "page 437, which the shop shows\n"
+                           "CATALOG.CTL:6:1: note: would fix: removed 2 spaces before \"&\"\n"
+                           "CATALOG.CTL: not written (--dry-run); as fixed, it would read:\n"
+                           "CATALOG.CTL: 1 item, 0 errors, 0 warnings\n"));
+  EXPECT_EQ(slurp(root_ / "CATALOG.CTL"), bad);
+  o = run("--fix CATALOG.CTL");
+  EXPECT_EQ(o.status, 0);
+  EXPECT_EQ(o.out, console("CATALOG.CTL:1:1: note: fixed: removed the UTF-8 byte-order mark\n"
+                           "CATALOG.CTL:1: note: fixed: converted the text from UTF-8 to code "
+                           "page 437, which the shop shows\n"
+                           "CATALOG.CTL:6:1: note: fixed: removed 2 spaces before \"&\"\n"
+                           "CATALOG.CTL: fixed: written back with 3 changes\n"
+                           "CATALOG.CTL: 1 item, 0 errors, 0 warnings\n"));
+  EXPECT_EQ(slurp(root_ / "CATALOG.CTL"), good);
+  EXPECT_FALSE(fs::exists(root_ / "CATALOG.CTL.new"));
+  o = run("--fix CATALOG.CTL");  // nothing left to do
+  EXPECT_EQ(o.status, 0);
+  EXPECT_EQ(o.out, console("CATALOG.CTL: 1 item, 0 errors, 0 warnings\n"));
+
+  // A character that code page 437 lacks: nothing is written, and the rest is still reported.
+  const std::string euro = "Yarn\nMerino\n6,95\nPrix 5 \xe2\x82\xac\n&\n";
+  put("CATALOG.CTL", euro);
+  o = run("--fix CATALOG.CTL");
+  EXPECT_EQ(o.status, 1);
+  EXPECT_EQ(o.out.substr(0, o.out.find("CATALOG.CTL:3:2")),
+            console("CATALOG.CTL:4:8: error: can't fix: \"\u20ac\" has no glyph in code page 437, "
+                    "which the shop shows; write it otherwise\n"
+                    "CATALOG.CTL: not fixed: the file is left as it was\n"));
+  EXPECT_EQ(slurp(root_ / "CATALOG.CTL"), euro);
+}
+
+// A write that fails, at any step, leaves the file as it was and no new file beside it.
+TEST_F(vcheck, afailedfixleavesthefile) {
+  const std::string bad = "Yarn\nMerino\n6.95\n0.25\n &\n";
+  put("CATALOG.CTL", bad);
+  fs::create_directories(root_ / "CATALOG.CTL.new");  // in the way
+  outcome o = run("--fix CATALOG.CTL");
+  EXPECT_EQ(o.status, 2);
+  EXPECT_NE(o.out.find(console("CATALOG.CTL: error: CATALOG.CTL.new is in the way (left by an "
+                               "earlier run?): remove it; the file is left as it was\n")),
+            std::string::npos)
+      << o.out;
+  EXPECT_EQ(slurp(root_ / "CATALOG.CTL"), bad);
+  EXPECT_TRUE(fs::is_directory(root_ / "CATALOG.CTL.new"));
+  fs::remove(root_ / "CATALOG.CTL.new");
+#ifndef _WIN32
+  // The disk full: no file may grow past 1 KiB, and the signal that would end vcheck is ignored.
+  std::string big;
+  while (big.size() < 8192) big += "Yarn\nMerino wool skein, 100 g\n6.95\n0.25\n&\n";
+  big += "Yarn\nAlpaca\n8.50\n0.13\n &\n";  // a report shorter than the limit
+  put("CATALOG.CTL", big);
+  int st = runin(
+      root_, "trap '' XFSZ; ulimit -f 2; \"" + program(VCHECK) + "\" --fix CATALOG.CTL >stdout");
+  EXPECT_EQ(st, 2);
+  std::string out = slurp(root_ / "stdout");
+  EXPECT_NE(out.find("CATALOG.CTL: error: can't write CATALOG.CTL.new: "), std::string::npos)
+      << out;
+  EXPECT_EQ(slurp(root_ / "CATALOG.CTL"), big);
+  EXPECT_FALSE(fs::exists(root_ / "CATALOG.CTL.new"));
+#endif
+}
 
 TEST_F(vcheck, helps) {
   outcome o = run("--help");

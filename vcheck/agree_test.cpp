@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/shop.h"
 #include "common/fields.h"
 #include "common/kinds.h"
 #include "common/memcompile.h"
@@ -125,6 +126,7 @@ class gen : public seeded {
 
 struct tally {
   std::size_t values = 0, stops = 0, unwritten = 0;
+  std::size_t beyond = 0;  // findings after the line where compile stops
 };
 
 // Checks text of kind k both ways, reading it step bytes at a time, and compares.
@@ -155,15 +157,21 @@ void agree(const kind& k, const std::string& text, std::size_t step, tally& t) {
   for (const finding& f : found) {
     SCOPED_TRACE(reportline("F", f));
     if (f.stops) {
+      EXPECT_FALSE(stopped) << "said once";
       stopped = true;
       EXPECT_EQ(r.st, status::overlong);
       EXPECT_EQ(f.line, stopline);
+      EXPECT_EQ(f.item, r.count + 1);
       ++t.stops;
     }
     if (f.item == 0) continue;  // about no record
-    if (f.item > r.count) {     // not written: an error says so, and compile stopped or ended there
-      EXPECT_EQ(r.count, f.item - 1);
-      if (f.error && f.values.empty()) lost = f.item, t.unwritten += !f.stops;
+    if (f.item > r.count) {     // not written: compile stopped at or before it, or it is unended
+      if (r.st == status::overlong) {
+        t.beyond += f.line > stopline;
+        continue;
+      }
+      EXPECT_EQ(f.item, r.count + 1);
+      if (f.lvl == level::error && f.values.empty()) lost = f.item, ++t.unwritten;
       continue;
     }
     const auto* written =
@@ -174,7 +182,7 @@ void agree(const kind& k, const std::string& text, std::size_t step, tally& t) {
     }
   }
   for (const finding& f : found) {
-    if (f.item > r.count) {
+    if (f.item > r.count && r.st != status::overlong) {
       EXPECT_EQ(f.item, lost) << reportline("F", f);
     }
   }
@@ -199,6 +207,7 @@ TEST(agreement, findingsmatchthecompiledrecords) {
   EXPECT_GT(t.values, 1000u);
   EXPECT_GT(t.stops, 50u);
   EXPECT_GT(t.unwritten, 100u);
+  EXPECT_GT(t.beyond, 50u);
 }
 
 TEST(agreement, holdsacrossmanyblocks) {
@@ -211,6 +220,30 @@ TEST(agreement, holdsacrossmanyblocks) {
     agree(k, text, memsource::npos, t);
   }
   EXPECT_GT(t.values, 1000u);
+}
+
+// The guesses cost nothing where nothing is wrong: a shop written as operators write it (comment
+// lines, CRLF, items of 0 to 6 notes, prices as 12.50 or 1999) gives no finding but for its
+// descriptions that are longer than their field, which it has on purpose.
+TEST(agreement, findsnothinginashopwrittenasmeant) {
+  using part = void (*)(std::string&, rng&, std::uint64_t, std::uint64_t);
+  const part parts[] = {catalog, paymeth, shippers};
+  std::size_t long_ = 0;
+  for (std::size_t i = 0; i < 3; ++i) {
+    std::string text;
+    rng r(i + 1);
+    parts[i](text, r, 0, 30000);
+    memsource in(text);
+    summary s = check(in, kinds[i], [&](const finding& f) {
+      if (f.what.starts_with("desc of ") &&
+          f.what.find(" characters is longer than its 60") != std::string::npos)
+        ++long_;
+      else
+        ADD_FAILURE() << reportline(std::string(kinds[i].p.ctl), f);
+    });
+    EXPECT_EQ(s.items, 30000u);
+  }
+  EXPECT_GT(long_, 0u);  // the one sort of finding the shop holds was seen
 }
 
 }  // namespace

@@ -17,9 +17,10 @@
 #include "core/reader.h"
 #include "core/realbits.h"
 #include "core/splitter.h"
+#include "vcheck/guess.h"
+#include "vcheck/head.h"
 
 namespace varnook {
-
 namespace {
 
 constexpr char ctrlz = 26;
@@ -64,8 +65,13 @@ bool has(std::string_view s, char from, char to) {
   return std::any_of(s.begin(), s.end(), [=](char c) { return c >= from && c <= to; });
 }
 
-std::string plural(std::size_t n, const std::string& what) {
-  return std::to_string(n) + " " + what + (n == 1 ? "" : "s");
+// The blanks that start a line, named: "a space", "2 tabs", "spaces and tabs".
+std::string blanks(std::string_view s) {
+  std::string_view b = s.substr(0, lead(s));
+  auto tabs = static_cast<std::size_t>(std::count(b.begin(), b.end(), '\t'));
+  if (tabs != 0 && tabs != b.size()) return "spaces and tabs";
+  std::string one = tabs ? "tab" : "space";
+  return b.size() == 1 ? "a " + one : plural(b.size(), one);
 }
 
 std::string quoted(std::string_view bytes) {
@@ -81,11 +87,16 @@ std::string shown(const unsigned char* rec, const target& s) {
   return s.how == conv::text ? quoted(v) : v;
 }
 
+// True when s holds a byte beyond ASCII; gathered without a branch, so that the test is quick
+// where all is ASCII.
+bool highbytes(std::string_view s) {
+  unsigned high = 0;
+  for (char c : s) high |= static_cast<unsigned char>(c);
+  return (high & 0x80u) != 0;
+}
+
 // The index of the first byte beyond ASCII in s, when s is valid UTF-8 holding such bytes.
 std::size_t utf8at(std::string_view s) {
-  unsigned high = 0;  // gathered without a branch, so that the test is quick where all is ASCII
-  for (char c : s) high |= static_cast<unsigned char>(c);
-  if ((high & 0x80u) == 0) return std::string_view::npos;
   std::size_t first = std::string_view::npos;
   for (std::size_t i = 0; i < s.size();) {
     std::size_t at = i;
@@ -108,15 +119,29 @@ std::size_t unreadword(std::string_view s) {
   return i + sign;
 }
 
+// What a data line looks like, for telling where an item most likely begins.
+enum class shape : unsigned char { blank, number, text };
+
+shape shapeof(std::string_view t) {
+  if (blank(t)) return shape::blank;
+  std::size_t end = realend(t);
+  return end > 0 && blank(t.substr(end)) ? shape::number : shape::text;
+}
+
 constexpr unsigned char zeros[products::size]{};  // as many as the widest field
 
 class checker final : public observer {
  public:
-  checker(const kind& k, const std::function<void(const finding&)>& out) : k_(k), out_(out) {}
+  checker(const kind& k, const std::function<void(const finding&)>& out, looks lk)
+      : k_(k), out_(out), bom_(lk == looks::utf8bom) {}
   void line(const seenline& l, const unsigned char* rec) override;
   void end(bool open) override;
   // Reports a Ctrl-Z with bytes behind it, after the end.
   void ctrlz();
+  // Reports a file in UTF-16, and nothing more.
+  void utf16();
+  // Reports a file that holds no item, unless what was reported says why.
+  void empty();
   summary sum;
 
  private:
@@ -127,35 +152,55 @@ class checker final : public observer {
     emit(std::move(f));
   }
   void release();  // gives out the findings held
-  finding at(const seenline& l, std::size_t col, std::string what, bool error = false,
-             std::uint64_t item = 1) const {
-    return {l.nr, col, error, std::move(what), item ? item_ : 0, {}, false};
+  finding at(const seenline& l, std::size_t col, std::string what,
+             level lvl = level::warning) const {
+    return {l.nr, col, lvl, std::move(what), item_, {}, false};
   }
   void data(const seenline& l, const unsigned char* rec);
+  void overlong(const seenline& l);
+  void text(const seenline& l, const target& s, const unsigned char* rec);
   void number(const seenline& l, const target& s, const unsigned char* rec);
   void closed(const seenline& l, const unsigned char* rec);
+  void missing(const seenline& l, const unsigned char* rec);
+  void left(const seenline& l, const unsigned char* rec);
   std::string name(std::size_t slot) const { return std::string(k_.names[slot]); }
+  std::string entry() const { return std::string(k_.entry); }
+  std::string an() const { return (k_.entry[0] == 'i' ? "an " : "a ") + entry(); }
 
   const kind& k_;
   const std::function<void(const finding&)>& out_;
   std::uint64_t item_ = 1;   // the item being read
   std::uint64_t begun_ = 0;  // the line of its first data line
   std::size_t filled_ = 0;   // its data lines
+  // The shape of its data lines and where each stands, as far as an item that follows it
+  // within it could reach.
+  struct seen {
+    std::uint64_t nr;
+    shape sh;
+  };
+  std::vector<seen> shapes_;
+  std::vector<bool> set_;  // the slots that some line has filled
   // The item has only blank data lines so far, which lose nothing at the end of the file; what
   // it would be told is held back, while holding, until a later line shows it is no such end.
   bool blanks_ = false, holding_ = false;
   std::vector<finding> held_;
   std::uint64_t last_ = 0;  // the line seen last, and whether a line feed ended it
   bool lf_ = true;
+  bool bom_;  // a UTF-8 byte-order mark begins the first line
+  // What made the item's first line a data line, moving the others down, if it can be told.
+  std::string shift_;
+  bool muted_ = false;  // nothing more is reported
+  bool told_ = false;   // a finding says why no item is written: none open, or a stop
 };
 
 void checker::emit(finding f) {
+  if (muted_) return;
   // Only what is about the item is held: its lines are few, the comments among them are not.
   if (holding_ && f.item != 0) {
     held_.push_back(std::move(f));
     return;
   }
-  ++(f.error ? sum.errors : sum.warnings);
+  ++(f.lvl == level::error ? sum.errors : sum.warnings);
   out_(f);
 }
 
@@ -176,8 +221,8 @@ void checker::line(const seenline& l, const unsigned char* rec) {
             std::to_string(f.crs) +
                 " carriage returns without a line feed: vcompile ends lines only at line feeds, "
                 "so all the lines they end are read as this one line; save the file with LF or "
-                "CR LF line ends",
-            true));
+                "CR LF line ends, or let vcheck --fix end them",
+            level::error));
   else if (f.crs == 1) {
     finding x = at(l, f.cr,
                    "carriage return without a line feed: vcompile drops it and reads what stands "
@@ -194,28 +239,70 @@ void checker::line(const seenline& l, const unsigned char* rec) {
   if (l.k == seenline::terminator && l.closes) closed(l, rec);
 }
 
+void checker::overlong(const seenline& l) {
+  release();
+  std::size_t first = lead(l.text);
+  std::string cause = "is an \"&\" line missing?";
+  if (!shift_.empty()) cause = shift_;
+  if (first != 0 && first < l.text.size() && l.text[first] == '&')
+    cause = blanks(l.text) + " before \"&\" makes this line a data line, not a terminator line; " +
+            (first == 1 ? "remove it" : "remove them");
+  finding f = at(l, 0,
+                 entry() + " begun at line " + std::to_string(begun_) + " has more than " +
+                     plural(k_.p.targets.size(), "data line") + ": ",
+                 level::error);
+  if (l.beyond) {
+    f.what += "vcompile would stop the run here too; " + cause;
+  } else {
+    f.what += "vcompile stops the run here, and this " + entry() +
+              " and everything after it are not compiled (vcheck reads on); " + cause;
+    f.stops = true;
+  }
+  told_ = true;
+  emit(std::move(f));
+}
+
 void checker::data(const seenline& l, const unsigned char* rec) {
   const auto& slots = k_.p.targets;
-  if (l.slot == slots.size()) {
-    release();
-    finding f = at(l, 0,
-                   "item begun at line " + std::to_string(begun_) + " has more than " +
-                       std::to_string(slots.size()) +
-                       " data lines: vcompile stops the run here, and this item and everything "
-                       "after it are not compiled; is an \"&\" line missing?",
-                   true);
-    f.stops = true;
-    return emit(std::move(f));
+  if (l.slot < slots.size() + k_.minlines) shapes_.push_back({l.nr, shapeof(l.text)});
+  if (l.slot == slots.size()) return overlong(l);
+  std::size_t first = lead(l.text);
+  bool blanked = first != 0 && first != l.text.size() && std::strchr("&*;", l.text[first]);
+  // Spelt only for a line that needs it: they would cost every line an allocation.
+  auto blankbefore = [&] {
+    std::string line = l.text[first] == '&'
+                           ? "a terminator line, so the " + entry() + " goes on past it"
+                           : "a comment line";
+    return blanks(l.text) + " before \"" + l.text[first] + "\" makes this a data line, not " + line;
+  };
+  auto remove = [&] {
+    return std::string("; remove ") + (first == 1 ? "it" : "them") + ", or let vcheck --fix do it";
+  };
+  if (l.slot > slots.size()) {  // of an item that fills nothing more
+    if (blanked) emit(at(l, first + 1, blankbefore() + remove()));
+    return;
   }
   filled_ = l.slot + 1;
+  if (set_.empty()) set_.resize(slots.size());
+  set_[l.slot] = true;
   if (l.slot == 0) {
     begun_ = l.nr;
     blanks_ = blank(l.text);
+    shift_.clear();
+    if (blanks_)
+      shift_ = "the blank line that opens it moves every later line one field down; remove it";
+    else if (blanked)
+      shift_ = blanks(l.text) + " before \"" + l.text[first] + "\" at line " +
+               std::to_string(l.nr) + " make it a data line; remove them";
+    else if (l.text[first] == '#')
+      shift_ =
+          "the \"#\" line that opens it begins no comment; begin a comment with \"*\" or "
+          "\";\"";
     if (blanks_) {
       holding_ = true;
       emit(at(l, 0,
-              "blank line opens an item: it is stored as its " + name(0) +
-                  ", and every later line of the item moves one field down; remove it"));
+              "blank line opens " + an() + ": it is stored as its " + name(0) +
+                  ", and every later line of the " + entry() + " moves one field down; remove it"));
     }
   } else if (blanks_ && !blank(l.text)) {
     blanks_ = false;
@@ -223,31 +310,72 @@ void checker::data(const seenline& l, const unsigned char* rec) {
   }
   const target& s = slots[l.slot];
   const linefacts& f = l.facts;
-  std::size_t first = lead(l.text);
-  if (first != 0 && first != l.text.size() && std::strchr("&*;", l.text[first]))
+  if (l.nr == 1 && bom_ && l.text.size() >= 3) {
+    std::string_view rest = l.text.substr(3);
+    char c = rest.empty() ? '\0' : rest[0];
+    std::string what = c == '*' || c == ';' ? "the first line, a comment, is read as a data line"
+                       : c == '&'           ? "the first line, a terminator, is read as a data line"
+                                            : "";
+    std::string moved =
+        what.empty() ? "" : ", and every later line fills the field after the one meant";
+    if (!what.empty())
+      shift_ =
+          "the byte-order mark made line 1 a data line; remove the mark, or let vcheck --fix "
+          "remove it";
+    if (what.empty()) what = "the first line's text begins with them";
+    about(l, rec,
+          at(l, 1,
+             "a UTF-8 byte-order mark begins the file: vcompile reads its 3 bytes as text, so " +
+                 what + ": " + name(l.slot) + " is stored as " + shown(rec, s) + moved +
+                 "; remove the mark, or let vcheck --fix remove it",
+             level::error));
+  }
+  if (blanked)
     return about(l, rec,
                  at(l, first + 1,
-                    std::string("a space before \"") + l.text[first] +
-                        "\" makes this a data line, stored as " + name(l.slot) + ": " +
-                        shown(rec, s) + "; remove the space"));
+                    blankbefore() + ": it is stored as " + name(l.slot) +
+                        (s.how == conv::text ? "" : ", " + value(rec, s)) + remove()));
+  if (l.slot == 0 && first < l.text.size() && l.text[first] == '#')
+    about(l, rec,
+          at(l, first + 1,
+             "\"#\" does not begin a comment line: this line, most likely meant as one, is "
+             "stored as " +
+                 name(0) + " " + shown(rec, s) + ", and every later line of the " + entry() +
+                 " moves one field down; begin a comment with \"*\" or \";\""));
   if (f.nul)
     about(l, rec,
           at(l, f.nul,
              "NUL byte: the line's text ends here and the rest is dropped; " + name(l.slot) +
                  " is " + shown(rec, s)));
   if (s.how != conv::text) return number(l, s, rec);
+  text(l, s, rec);
+}
+
+void checker::text(const seenline& l, const target& s, const unsigned char* rec) {
+  const linefacts& f = l.facts;
   std::size_t len = f.nul ? f.nul - 1 : f.len, keep = s.f.width - 1;
   if (len > keep)
     about(l, rec,
           at(l, keep + 1,
              name(l.slot) + " of " + std::to_string(len) + " characters is longer than its " +
                  std::to_string(keep) + ": stored as " + shown(rec, s)));
-  std::size_t u = utf8at(l.text);
+  std::size_t skip = l.nr == 1 && bom_ ? std::min<std::size_t>(3, l.text.size()) : 0;
+  std::string_view t = l.text.substr(skip);
+  if (!highbytes(t)) return;  // ASCII: in every code page the same
+  std::size_t u = utf8at(t);
   if (u != std::string_view::npos)
+    return about(l, rec,
+                 at(l, skip + u + 1,
+                    "text in UTF-8: the shop shows code page 437, so it reads " + shown(rec, s) +
+                        "; save the file in code page 437, or let vcheck --fix convert it"));
+  std::size_t w = cp1252at(t);
+  if (w != std::string_view::npos)
     about(l, rec,
-          at(l, u + 1,
-             "text in UTF-8: the shop shows code page 437, so it reads " + shown(rec, s) +
-                 "; save the file in code page 437"));
+          at(l, skip + w + 1,
+             "text most likely in Windows-1252 or Latin-1: the shop shows code page 437, so it "
+             "reads " +
+                 shown(rec, s) + ", not \"" + from1252(value(rec, s)) +
+                 "\"; save the file in code page 437, or let vcheck --fix convert it"));
 }
 
 void checker::number(const seenline& l, const target& s, const unsigned char* rec) {
@@ -258,7 +386,13 @@ void checker::number(const seenline& l, const target& s, const unsigned char* re
           at(l, splitter::maxtext + 1,
              "line of " + std::to_string(l.facts.len) + " characters: only its first " +
                  std::to_string(splitter::maxtext) + " are read; " + stored()));
-  if (blank(t)) return;  // an empty number is 0, as meant
+  if (blank(t)) {
+    std::string n = name(l.slot);
+    return about(l, rec,
+                 at(l, 0,
+                    (t.empty() ? "empty line as " : "blank line as ") + n + ": " + stored() +
+                        "; write a number here, or remove this line if " + n + " is on the next"));
+  }
   std::size_t end = s.how == conv::real ? realend(t) : intend(t);
   std::size_t word = s.how == conv::real ? unreadword(t) : std::string_view::npos;
   if (word != std::string_view::npos) {
@@ -267,7 +401,10 @@ void checker::number(const seenline& l, const target& s, const unsigned char* re
              "INF and NAN are read only in upper case behind a sign: " + stored() +
                  "; write +INF, -INF or +NAN"));
   } else if (!blank(t.substr(end))) {
-    std::string hint = end > 0 && t[end] == ',' ? "; write a point, not a comma" : "";
+    std::string hint;
+    if (meant m = s.how == conv::real ? meantnumber(t) : meant{}; !m.number.empty())
+      hint = "; write " + m.number +
+             (m.orelse.empty() ? "" : ", or " + m.orelse + " if the comma separates thousands");
     about(l, rec,
           at(l, end + 1,
              (end == 0 ? "not a number: " : "the number ends here and the rest is ignored: ") +
@@ -299,24 +436,77 @@ void checker::number(const seenline& l, const target& s, const unsigned char* re
                  " does not fit 16 bits: stored as its low 16 bits, " + value(rec, s)));
 }
 
-void checker::closed(const seenline& l, const unsigned char* rec) {
-  release();
+// Where an item's own lines hold what looks like the first lines of the next one.
+void checker::missing(const seenline& l, const unsigned char* rec) {
   const auto& slots = k_.p.targets;
+  const std::size_t m = k_.minlines;  // the lines every item gives
+  auto fits = [&](std::size_t from) {
+    for (std::size_t j = 0; j < m; ++j) {
+      shape sh = shapes_[from + j].sh;
+      if (slots[j].how != conv::text ? sh != shape::number : j < 2 && sh != shape::text)
+        return false;
+    }
+    return true;
+  };
+  for (std::size_t s = m; s <= slots.size() && s + m <= shapes_.size(); ++s) {
+    if (!fits(s)) continue;
+    std::string names;
+    for (std::size_t j = 0; j < m; ++j) names += (j ? ", " : "") + name(j);
+    finding f{shapes_[s].nr,
+              0,
+              level::error,
+              "an \"&\" line is most likely missing before this line: it and the " +
+                  plural(m - 1, "line") + " after it have the shape of " + an() +
+                  (m < slots.size() ? "'s first lines (" : " (") + names + ")",
+              item_,
+              {},
+              false};
+    if (s < slots.size()) {
+      f.what += ", and are stored as " + name(s) + " to " +
+                name(std::min(s + m, slots.size()) - 1) + " of the " + entry() + " begun at line " +
+                std::to_string(begun_);
+      if (l.closes && !l.beyond)
+        for (std::size_t j = s; j < std::min(s + m, slots.size()); ++j)
+          f.values.emplace_back(j, value(rec, slots[j]));
+    }
+    return emit(std::move(f));
+  }
+}
+
+// Fields that an item with too few lines does not give: carried over, or never set.
+void checker::left(const seenline& l, const unsigned char* rec) {
+  const auto& slots = k_.p.targets;
+  std::string carried, unset;
   finding f = at(l, 0, "");
-  for (std::size_t i = filled_; i < slots.size(); ++i) {
-    const unsigned char* b = rec + slots[i].f.off;
-    if (std::memcmp(b, zeros, slots[i].f.width) == 0) continue;
-    f.what += (f.values.empty() ? "" : ", ") + name(i) + " " + shown(rec, slots[i]);
+  for (std::size_t i = filled_; i < k_.minlines; ++i) {
+    std::string& list = set_.size() > i && set_[i] ? carried : unset;
+    list += (list.empty() ? "" : ", ") + name(i) + " " + shown(rec, slots[i]);
     f.values.emplace_back(i, value(rec, slots[i]));
   }
-  if (!f.values.empty()) {
-    f.what = "item has only " + plural(filled_, "data line") +
-             ", so it carries the previous item's " + f.what + "; give each a line of its own";
-    emit(std::move(f));
+  for (std::size_t i = std::max(filled_, k_.minlines); i < slots.size(); ++i) {
+    const unsigned char* b = rec + slots[i].f.off;
+    if (std::memcmp(b, zeros, slots[i].f.width) == 0) continue;  // cleared, as meant
+    carried += (carried.empty() ? "" : ", ") + name(i) + " " + shown(rec, slots[i]);
+    f.values.emplace_back(i, value(rec, slots[i]));
   }
+  if (f.values.empty()) return;
+  if (l.beyond) f.values.clear();  // not written
+  f.what = entry() + " has only " + plural(filled_, "data line") + ", so it ";
+  if (!carried.empty()) f.what += "carries the previous " + entry() + "'s " + carried;
+  if (!carried.empty() && !unset.empty()) f.what += " and ";
+  if (!unset.empty()) f.what += "leaves " + unset;
+  f.what += "; give each a line of its own";
+  emit(std::move(f));
+}
+
+void checker::closed(const seenline& l, const unsigned char* rec) {
+  release();
+  missing(l, rec);
+  left(l, rec);
   ++item_;
   filled_ = 0;
   blanks_ = false;
+  shapes_.clear();
 }
 
 void checker::end(bool open) {
@@ -324,11 +514,13 @@ void checker::end(bool open) {
     holding_ = false;
     held_.clear();
   } else if (open) {
+    told_ = true;
     emit({begun_,
           0,
-          true,
-          "the last item, begun here, has no terminator line: it is not written; add a line "
-          "\"&\" after it",
+          level::error,
+          "the last " + entry() +
+              ", begun here, has no terminator line: it is not written; add a "
+              "line \"&\" after it",
           item_,
           {},
           false});
@@ -338,9 +530,34 @@ void checker::end(bool open) {
 void checker::ctrlz() {
   emit({last_ + (lf_ ? 1 : 0),
         0,
-        true,
+        level::error,
         "a Ctrl-Z (byte 26) ends the file here: the text after it is never read; remove it",
         item_,
+        {},
+        false});
+}
+
+void checker::utf16() {
+  emit({1,
+        0,
+        level::error,
+        "the file is in UTF-16 (what Windows calls \"Unicode\"): vcompile reads it byte by "
+        "byte, a NUL in every character, and compiles nothing as meant; save it in code page "
+        "437, or let vcheck --fix convert it",
+        0,
+        {},
+        false});
+  muted_ = true;
+}
+
+void checker::empty() {
+  if (told_ || sum.readerr) return;
+  emit({1,
+        0,
+        level::error,
+        "the file holds no " + entry() + ": vcompile writes " + std::string(k_.p.out) +
+            " empty from it; each " + entry() + " is its lines and then a line \"&\"",
+        0,
         {},
         false});
 }
@@ -348,26 +565,35 @@ void checker::ctrlz() {
 }  // namespace
 
 summary check(source& in, const kind& k, const std::function<void(const finding&)>& out) {
-  zwatch z(in);
-  checker c(k, out);
+  peeked head(in);
+  zwatch z(head);
+  looks lk = lookat(head.head());
+  checker c(k, out, lk);
+  if (lk == looks::utf16le || lk == looks::utf16be) c.utf16();
   std::vector<unsigned char> rec(k.p.size);
   result r = observe(z, defaultworkspace().in, k.p, rec.data(), c);
   c.sum.items = r.count;
   c.sum.readerr = r.st == status::readerr;
   c.sum.errors += c.sum.readerr;
-  if (r.st == status::ok && z.behind()) c.ctrlz();
+  if (r.st != status::readerr && z.behind()) c.ctrlz();
+  if (r.count == 0) c.empty();
   return c.sum;
 }
 
 std::string reportline(const std::string& name, const finding& f) {
+  static constexpr std::string_view grade[] = {" note: ", " warning: ", " error: "};
   std::string s = name + ":" + std::to_string(f.line) + ":";
   if (f.col) s += std::to_string(f.col) + ":";
-  return s + (f.error ? " error: " : " warning: ") + f.what + "\n";
+  return s + std::string(grade[static_cast<int>(f.lvl)]) + f.what + "\n";
 }
 
-std::string summaryline(const std::string& name, const summary& s) {
-  return name + ": " + plural(s.items, "item") + ", " + plural(s.errors, "error") + ", " +
-         plural(s.warnings, "warning") + "\n";
+std::string plural(std::size_t n, const std::string& what) {
+  return std::to_string(n) + " " + what + (n == 1 ? "" : "s");
+}
+
+std::string summaryline(const std::string& name, const kind& k, const summary& s) {
+  return name + ": " + plural(s.items, std::string(k.entry)) + ", " + plural(s.errors, "error") +
+         ", " + plural(s.warnings, "warning") + "\n";
 }
 
 }  // namespace varnook

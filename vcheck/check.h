@@ -14,14 +14,19 @@
 
 namespace varnook {
 
+enum class level { note, warning, error };
+
 struct finding {
   std::uint64_t line;   // physical line, from 1
   std::size_t col = 0;  // column, from 1; 0 when none helps
-  bool error = false;   // the shop loses data; otherwise compiled, but not as written
+  // error: the shop loses data; warning: compiled, but not as written; note: a repair
+  level lvl = level::warning;
   std::string what;
   // What the finding says vcompile writes: item (from 1) is the record it speaks of, 0 if none;
   // each value is that of a slot's field in it, as fields' value() spells it. An error about an
-  // item that values nothing says it is not written; stops, that vcompile stops at it.
+  // item that values nothing says it is not written; stops, that vcompile stops at it. Items
+  // after that one are not written either: what is said of them is what vcompile would write
+  // if it went on.
   std::uint64_t item = 0;
   std::vector<std::pair<std::size_t, std::string>> values;
   bool stops = false;
@@ -36,13 +41,17 @@ struct summary {
 // Checks the control file in of kind k, giving each finding to out in the order of its lines;
 // but what is found in the blank lines that open an item, kept back until a later line of the
 // item shows that they are not blank lines at the end of the file, follows what is found in the
-// comments among them.
+// comments among them, and what an item's lines show together comes at its end. A file in
+// UTF-16 gets that one finding.
 summary check(source& in, const kind& k, const std::function<void(const finding&)>& out);
 
 // A finding as a line of the report about the file named name.
 std::string reportline(const std::string& name, const finding& f);
 
-// The summary of the file named name as the last line of its report.
-std::string summaryline(const std::string& name, const summary& s);
+// The summary of the file of kind k named name as the last line of its report.
+std::string summaryline(const std::string& name, const kind& k, const summary& s);
+
+// n things, each called what: "1 item", "2 items".
+std::string plural(std::size_t n, const std::string& what);
 
 }  // namespace varnook

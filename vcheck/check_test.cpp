@@ -27,28 +27,35 @@ checked run(const kind& k, const std::string& text, std::size_t failat = memsour
 
 const kind &cat = kinds[0], &pay = kinds[1], &shp = kinds[2];
 const std::string shipper = "Post\n1\n2\n3\n4\n&\n";  // a whole shipper, with nothing to report
+const std::string yarn = "Yarn\nMerino\n6.95\n0.25\n&\n";  // a whole item, likewise
+
+struct row {
+  const kind& k;
+  std::string text, report;
+};
+
+void expect(const std::vector<row>& rows) {
+  for (const auto& c : rows) EXPECT_EQ(run(c.k, c.text).report, c.report) << c.text;
+}
 
 // Each row is a small control file that shows one finding, or shows that none is made.
 TEST(check, findsbyline) {
-  struct {
-    const kind& k;
-    std::string text, report;
-  } cases[] = {
+  expect({
       // Errors: the shop loses data.
       {cat, "A\nB\n1\n2\nn\nn\nn\nn\nn\nn\nX\n&\n",
        "F:11: error: item begun at line 1 has more than 10 data lines: vcompile stops the run "
-       "here, and this item and everything after it are not compiled; is an \"&\" line "
-       "missing?\n"},
+       "here, and this item and everything after it are not compiled (vcheck reads on); is an "
+       "\"&\" line missing?\n"},
       {pay, "* x\nVisa\n1\nf\n1\n1\n9\n&\n",
-       "F:7: error: item begun at line 2 has more than 5 data lines: vcompile stops the run "
-       "here, and this item and everything after it are not compiled; is an \"&\" line "
-       "missing?\n"},
+       "F:7: error: record begun at line 2 has more than 5 data lines: vcompile stops the run "
+       "here, and this record and everything after it are not compiled (vcheck reads on); is an "
+       "\"&\" line missing?\n"},
       {shp, shipper + "Late\n1\n",
-       "F:7: error: the last item, begun here, has no terminator line: it is not written; add a "
-       "line \"&\" after it\n"},
+       "F:7: error: the last record, begun here, has no terminator line: it is not written; add "
+       "a line \"&\" after it\n"},
       {shp, shipper + "ab\x1aLate\n&\n",
-       "F:7: error: the last item, begun here, has no terminator line: it is not written; add a "
-       "line \"&\" after it\n"
+       "F:7: error: the last record, begun here, has no terminator line: it is not written; add "
+       "a line \"&\" after it\n"
        "F:7: error: a Ctrl-Z (byte 26) ends the file here: the text after it is never read; "
        "remove it\n"},
       {shp, shipper + "\x1a" + shipper,
@@ -57,13 +64,13 @@ TEST(check, findsbyline) {
       {shp, "Post\r1\r2\r3\r4\r&\r",
        "F:1:5: error: 6 carriage returns without a line feed: vcompile ends lines only at line "
        "feeds, so all the lines they end are read as this one line; save the file with LF or "
-       "CR LF line ends\n"
-       "F:1: error: the last item, begun here, has no terminator line: it is not written; add a "
-       "line \"&\" after it\n"},
+       "CR LF line ends, or let vcheck --fix end them\n"
+       "F:1: error: the last record, begun here, has no terminator line: it is not written; add "
+       "a line \"&\" after it\n"},
       // Warnings: numbers.
       {cat, "Yarn\nAlpaca\n8,50\n$5\n&\n",
        "F:3:2: warning: the number ends here and the rest is ignored: price is stored as 8; "
-       "write a point, not a comma\n"
+       "write 8.50\n"
        "F:4:1: warning: not a number: weight is stored as 0\n"},
       {shp, "Post\nfive\n inf\n+nan\nINF\n&\n",
        "F:2:1: warning: not a number: pricea is stored as 0\n"
@@ -77,7 +84,7 @@ TEST(check, findsbyline) {
        "F:2: warning: number too small for a 32-bit real: pricea is stored as 0\n"
        "F:3: warning: number too large for a 32-bit real: weighta is stored as +INF\n"
        "F:4: warning: number too large for a 32-bit real: priceb is stored as -INF\n"},
-      {pay, "M\n70000\nf\n1\n1\n&\nM\n-40000\nf\n1\n1\n&\nM\n 12 \nf\n\n0\n&\n",
+      {pay, "M\n70000\nf\n1\n1\n&\nM\n-40000\nf\n1\n1\n&\nM\n 12 \nf\n1\n0\n&\n",
        "F:2: warning: clearbd 70000 does not fit 16 bits: stored as its low 16 bits, 4464\n"
        "F:8: warning: clearbd -40000 does not fit 16 bits: stored as its low 16 bits, 25536\n"},
       {pay, "M\n12x\nf\n1\n1\n&\n",
@@ -97,38 +104,166 @@ TEST(check, findsbyline) {
       {shp, shipper + "\n* a\rb\nPost\n",  // what a blank item holds back comes when it is known
        "F:8:4: warning: carriage return without a line feed: vcompile drops it and reads what "
        "stands on both sides of it as one line\n"
-       "F:7: warning: blank line opens an item: it is stored as its method, and every later line "
-       "of the item moves one field down; remove it\n"
+       "F:7: warning: blank line opens a record: it is stored as its method, and every later "
+       "line of the record moves one field down; remove it\n"
        "F:9:1: warning: not a number: pricea is stored as 0\n"
-       "F:7: error: the last item, begun here, has no terminator line: it is not written; add a "
-       "line \"&\" after it\n"},
+       "F:7: error: the last record, begun here, has no terminator line: it is not written; add "
+       "a line \"&\" after it\n"},
       {shp, shipper + "\n* a\rb\n",
        "F:8:4: warning: carriage return without a line feed: vcompile drops it and reads what "
        "stands on both sides of it as one line\n"},
-      {pay, "Cash\n0\n\n0\n0\n&\n", ""},     // an empty line inside an item is fine
+      {pay, "Cash\n0\n\n0\n0\n&\n", ""},     // an empty text line inside an item is fine
       {shp, "Post\n1\n2\n3\n4\n&\x1a", ""},  // a Ctrl-Z that ends the file is fine
       {shp, shipper + "  &\n\t;x\n1\n1\n1\n&\n",
-       "F:7:3: warning: a space before \"&\" makes this a data line, stored as method: \"  &\"; "
-       "remove the space\n"
-       "F:8:2: warning: a space before \";\" makes this a data line, stored as pricea: 0; remove "
-       "the space\n"},
+       "F:7:3: warning: 2 spaces before \"&\" makes this a data line, not a terminator line, so "
+       "the record goes on past it: it is stored as method; remove them, or let vcheck --fix do "
+       "it\n"
+       "F:8:2: warning: a tab before \";\" makes this a data line, not a comment line: it is "
+       "stored as pricea, 0; remove it, or let vcheck --fix do it\n"},
       {pay, "Visa\n1\nfmt\n100\n2\n&\nCash\n1\n&\n",
-       "F:9: warning: item has only 2 data lines, so it carries the previous item's cardfmt "
+       "F:9: warning: record has only 2 data lines, so it carries the previous record's cardfmt "
        "\"fmt\", creditlimit 100, cardfee 2; give each a line of its own\n"},
       {cat, "A\nB\n1\n2\nnote\n&\nC\nD\n3\n&\n",  // notes are cleared between items
        "F:10: warning: item has only 3 data lines, so it carries the previous item's weight 2; "
        "give each a line of its own\n"},
-      {shp, "Po\0st\n1\r2\n3\n4\n&\n"s,
+      {shp, "Po\0st\n1\r2\n3\n4\n5\n&\n"s,
        "F:1:3: warning: NUL byte: the line's text ends here and the rest is dropped; method is "
        "\"Po\"\n"
        "F:2:2: warning: carriage return without a line feed: vcompile drops it and reads what "
        "stands on both sides of it as one line; pricea is 12\n"},
       {shp, "Caf\xc3\xa9 Post\n1\n2\n3\n4\n&\n",
        "F:1:4: warning: text in UTF-8: the shop shows code page 437, so it reads \"Caf├⌐ "
-       "Post\"; save the file in code page 437\n"},
+       "Post\"; save the file in code page 437, or let vcheck --fix convert it\n"},
       {shp, "Caf\x82 Post\n1\n2\n3\n4\n&\n", ""},  // code page 437 already
-  };
-  for (const auto& c : cases) EXPECT_EQ(run(c.k, c.text).report, c.report) << c.text;
+  });
+}
+
+// What operators get wrong most: each row is one mistake as it is made, or a file like it that
+// is right and must pass.
+TEST(check, namesthecommonmistakes) {
+  expect({
+      // A missing "&" between two short items: the second becomes the first one's notes.
+      {cat, "Yarn\nMerino\n6.95\n0.25\nYarn\nAlpaca\n8.50\n0.13\n&\n",
+       "F:5: error: an \"&\" line is most likely missing before this line: it and the 3 lines "
+       "after it have the shape of an item's first lines (catagory, desc, price, weight), and "
+       "are stored as note0 to note3 of the item begun at line 1\n"},
+      {cat, "Yarn\nMerino\n6.95\n0.25\nSoft.\n1.5\nWarm.\n2\n&\n", ""},  // notes, not an item
+      {cat, "Yarn\nMerino\n6.95\n0.25\n50 g\nWash at 30\n100\n0.5\n&\n",
+       "F:5: error: an \"&\" line is most likely missing before this line: it and the 3 lines "
+       "after it have the shape of an item's first lines (catagory, desc, price, weight), and "
+       "are stored as note0 to note3 of the item begun at line 1\n"},
+      {shp, "Post\n1\n2\n3\n4\nDHL\n5\n6\n7\n8\n&\n",
+       "F:6: error: record begun at line 1 has more than 5 data lines: vcompile stops the run "
+       "here, and this record and everything after it are not compiled (vcheck reads on); is an "
+       "\"&\" line missing?\n"
+       "F:6: error: an \"&\" line is most likely missing before this line: it and the 4 lines "
+       "after it have the shape of a record (method, pricea, weighta, priceb, weightb)\n"},
+      // An empty line in a number field stores 0; one after the price moves the weight on.
+      {cat, "Yarn\nMerino\n\n0.25\n&\n",
+       "F:3: warning: empty line as price: price is stored as 0; write a number here, or remove "
+       "this line if price is on the next\n"},
+      {cat, "Yarn\nMerino\n6.95\n\n0.25\n&\n",
+       "F:4: warning: empty line as weight: weight is stored as 0; write a number here, or "
+       "remove this line if weight is on the next\n"},
+      // The first item or record one line short: its last field is 0, said as such.
+      {pay, "Visa\n1\nfmt\n100\n&\n",
+       "F:5: warning: record has only 4 data lines, so it leaves cardfee 0; give each a line of "
+       "its own\n"},
+      {cat, "Yarn\nMerino\n6.95\n&\n",
+       "F:4: warning: item has only 3 data lines, so it leaves weight 0; give each a line of its "
+       "own\n"},
+      {pay, "Visa\n1\nfmt\n100\n0\n&\nCash\n0\n\n0\n&\n",
+       "F:11: warning: record has only 4 data lines, so it carries the previous record's cardfee "
+       "0; give each a line of its own\n"},
+      // Windows-1252 or Latin-1 text, with what the shop shows and what was meant.
+      {cat, "Laine\nLaine m\xe9rinos\n6.95\n0.25\nPrix \x80 5\n&\n",
+       "F:2:8: warning: text most likely in Windows-1252 or Latin-1: the shop shows code page "
+       "437, so it reads \"Laine mΘrinos\", not \"Laine mérinos\"; save the file in code page "
+       "437, or let vcheck --fix convert it\n"
+       "F:5:6: warning: text most likely in Windows-1252 or Latin-1: the shop shows code page "
+       "437, so it reads \"Prix Ç 5\", not \"Prix € 5\"; save the file in code page 437, or let "
+       "vcheck --fix convert it\n"},
+      // Code page 437 as German and French operators write it passes: ß, °, é, Ç in a word.
+      {cat,
+       "Stra\xe1"
+       "e\n30\xf8"
+       "C, \x82t\x82, \x80"
+       "a va\n1\n2\n&\n",
+       ""},
+      // UTF-16 is one error; a byte-order mark another; a file with no item a third.
+      {shp, "\xff\xfeP\0o\0s\0t\0\n\0",
+       "F:1: error: the file is in UTF-16 (what Windows calls "
+       "\"Unicode\"): vcompile reads it byte by byte, a NUL in every character, and compiles "
+       "nothing as meant; save it in code page 437, or let vcheck --fix convert it\n"},
+      {shp, "P\0o\0s\0t\0\r\0\n\0001\0\r\0\n\0"s,
+       "F:1: error: the file is in UTF-16 (what "
+       "Windows calls \"Unicode\"): vcompile reads it byte by byte, a NUL in every character, "
+       "and compiles nothing as meant; save it in code page 437, or let vcheck --fix convert "
+       "it\n"},
+      {cat, "\xef\xbb\xbf; Catalog\n" + yarn,
+       "F:1:1: error: a UTF-8 byte-order mark begins the file: vcompile reads its 3 bytes as "
+       "text, so the first line, a comment, is read as a data line: catagory is stored as "
+       "\"∩╗┐; Catalog\", and every later line fills the field after the one meant; remove the "
+       "mark, or let vcheck --fix remove it\n"
+       "F:3:1: warning: not a number: price is stored as 0\n"},
+      {shp, "",
+       "F:1: error: the file holds no record: vcompile writes VARNOOK.SHP empty from "
+       "it; each record is its lines and then a line \"&\"\n"},
+      {cat, "; nothing yet\n&\n",
+       "F:1: error: the file holds no item: vcompile writes "
+       "VARNOOK.CAT empty from it; each item is its lines and then a line \"&\"\n"},
+      // A "#" where an item begins is no comment.
+      {cat, "# prices\n" + yarn,
+       "F:1:1: warning: \"#\" does not begin a comment line: this line, most likely meant as "
+       "one, is stored as catagory \"# prices\", and every later line of the item moves one "
+       "field down; begin a comment with \"*\" or \";\"\n"
+       "F:3:1: warning: not a number: price is stored as 0\n"},
+      // The blank before "&" that makes a record over-long is named as the cause.
+      {shp, "Post\n1\n2\n3\n4\n\t&\n" + shipper,
+       "F:6: error: record begun at line 1 has more than 5 data lines: vcompile stops the run "
+       "here, and this record and everything after it are not compiled (vcheck reads on); a tab "
+       "before \"&\" makes this line a data line, not a terminator line; remove it\n"},
+      {shp, "\xef\xbb\xbf; Shippers\nPost\n1\n2\n3\n4\n  &\n" + shipper,
+       "F:1:1: error: a UTF-8 byte-order mark begins the file: vcompile reads its 3 bytes as "
+       "text, so the first line, a comment, is read as a data line: method is stored as "
+       "\"∩╗┐; Shippers\", and every later line fills the field after the one meant; remove the "
+       "mark, or let vcheck --fix remove it\n"
+       "F:2:1: warning: not a number: pricea is stored as 0\n"
+       "F:6: error: record begun at line 1 has more than 5 data lines: vcompile stops the run "
+       "here, and this record and everything after it are not compiled (vcheck reads on); the "
+       "byte-order mark made line 1 a data line; remove the mark, or let vcheck --fix remove "
+       "it\n"
+       "F:7:3: warning: 2 spaces before \"&\" makes this a data line, not a terminator line, so "
+       "the record goes on past it; remove them, or let vcheck --fix do it\n"},
+      {shp, "# Post\nPost\n1\n2\n3\n4\n&\n",
+       "F:1:1: warning: \"#\" does not begin a comment line: this line, most likely meant as "
+       "one, is stored as method \"# Post\", and every later line of the record moves one field "
+       "down; begin a comment with \"*\" or \";\"\n"
+       "F:2:1: warning: not a number: pricea is stored as 0\n"
+       "F:6: error: record begun at line 1 has more than 5 data lines: vcompile stops the run "
+       "here, and this record and everything after it are not compiled (vcheck reads on); the "
+       "\"#\" line that opens it begins no comment; begin a comment with \"*\" or \";\"\n"},
+      // Thousands separators: the advice is a number that reads as meant.
+      {cat, "Yarn\nMerino\n1.234,50\n1,234.5\n&\nYarn\nMerino\n1,234\n1.234.567\n&\n",
+       "F:3:6: warning: the number ends here and the rest is ignored: price is stored as 1.234; "
+       "write 1234.50\n"
+       "F:4:2: warning: the number ends here and the rest is ignored: weight is stored as 1; "
+       "write 1234.5\n"
+       "F:8:2: warning: the number ends here and the rest is ignored: price is stored as 1; "
+       "write 1.234, or 1234 if the comma separates thousands\n"
+       "F:9:6: warning: the number ends here and the rest is ignored: weight is stored as "
+       "1.234; write 1234567\n"},
+      // After an over-long item vcheck reads on, and says once that vcompile stops.
+      {cat,
+       "A\nB\n1\n2\nn\nn\nn\nn\nn\nn\nX\n&\nC\nD\n3,5\n1\n&\nE\nF\n1\n2\nn\nn\nn\nn\nn\nn\nY\n&\n",
+       "F:11: error: item begun at line 1 has more than 10 data lines: vcompile stops the run "
+       "here, and this item and everything after it are not compiled (vcheck reads on); is an "
+       "\"&\" line missing?\n"
+       "F:15:2: warning: the number ends here and the rest is ignored: price is stored as 3; "
+       "write 3.5\n"
+       "F:28: error: item begun at line 18 has more than 10 data lines: vcompile would stop the "
+       "run here too; is an \"&\" line missing?\n"},
+  });
 }
 
 TEST(check, sumsupeachfile) {
@@ -137,10 +272,11 @@ TEST(check, sumsupeachfile) {
   EXPECT_EQ(c.sum.errors, 1u);
   EXPECT_EQ(c.sum.warnings, 1u);
   EXPECT_FALSE(c.sum.readerr);
-  EXPECT_EQ(summaryline("F", c.sum), "F: 2 items, 1 error, 1 warning\n");
-  c = run(cat, shipper + shipper, 15);
+  EXPECT_EQ(summaryline("F", cat, c.sum), "F: 2 items, 1 error, 1 warning\n");
+  c = run(shp, shipper + shipper, 15);
   EXPECT_TRUE(c.sum.readerr);
-  EXPECT_EQ(summaryline("F", c.sum), "F: 1 item, 1 error, 0 warnings\n");  // read before it failed
+  // read before it failed
+  EXPECT_EQ(summaryline("F", shp, c.sum), "F: 1 record, 1 error, 0 warnings\n");
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // vcheck: tells the operator, line by line, where what vcompile will compile from a control file
-// differs from what was most likely meant.
+// differs from what was most likely meant, and with --fix repairs what can be repaired safely.
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -9,54 +9,156 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "common/args.h"
 #include "common/kinds.h"
+#include "common/replace.h"
 #include "common/report.h"
 #include "platform/platform.h"
 #include "platform/stdfile.h"
 #include "vcheck/check.h"
+#include "vcheck/fix.h"
+#include "vcheck/head.h"
 
 namespace varnook {
-
 namespace {
 
+namespace fs = std::filesystem;
+
 constexpr std::string_view helptext =
-    "usage: vcheck [--type cat|pay|shp] [FILE...]\n"
+    "usage: vcheck [--type cat|pay|shp] [--fix [--dry-run]] [FILE...]\n"
     "\n"
     "Reads each control file exactly as vcompile does and reports, one line each, where what\n"
     "will be compiled differs from what was most likely meant: errors where the shop loses\n"
     "data, warnings where a line is compiled otherwise than written. With no FILE, checks\n"
-    "CATALOG.CTL, PAYMETH.CTL and SHIPPERS.CTL in the current directory.\n"
+    "CATALOG.CTL, PAYMETH.CTL and SHIPPERS.CTL in the current directory. Names are found\n"
+    "without regard to case, as vcompile finds them.\n"
     "\n"
-    "  --type    the kind of every FILE: cat, pay or shp; by default told by its name\n"
-    "  --help    show this help\n"
+    "  --type     the kind of every FILE: cat, pay or shp; by default told by its name\n"
+    "  --fix      repair what can be repaired without losing anything (a byte-order mark;\n"
+    "             UTF-8, UTF-16 or Windows-1252 text; line ends of a carriage return alone;\n"
+    "             blanks before \"&\", \"*\" or \";\") and write the file back, only if all of\n"
+    "             it could be repaired; then report what is left\n"
+    "  --dry-run  with --fix: tell what would be repaired, and write nothing\n"
+    "  --help     show this help\n"
     "\n"
     "Exit status: 0 when there is nothing to report, 1 when there are findings, 2 when a file\n"
-    "could not be read or the command line is wrong.\n";
+    "could not be found, read or written, is no control file, or the command line is wrong.\n";
 
-// Checks one file: returns its exit status.
-int checkfile(const std::string& name, const kind& k) {
+// A file named as vcompile finds names: in the directory given, without regard to case.
+struct found {
+  std::string path;                 // the one vcompile reads; empty when there is none
+  std::vector<std::string> others;  // the other entries there of that name
+};
+
+found lookup(const std::string& given) {
+  fs::path p(given), dir = p.parent_path();
+  std::string upper = p.filename().string();
+  for (char& c : upper) c = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+  std::vector<std::string> names;
+  if (!upper.empty()) platform::findnames(dir.empty() ? "." : dir.string(), upper, names);
+  std::error_code ec;
+  if (names.empty()) return {fs::exists(p, ec) ? given : std::string(), {}};
+  // The directory as the operator spelt it, so that the report names the file the same way.
+  std::string at = given.substr(0, given.size() - p.filename().string().size());
+  found f{at + names.front(), {}};
+  for (std::size_t i = 1; i < names.size(); ++i) f.others.push_back(at + names[i]);
+  return f;
+}
+
+// Checks in, the file named name of kind k, and reports: returns the exit status. told counts
+// the findings given before.
+int report(const std::string& name, const kind& k, source& in, std::uint64_t told = 0) {
+  summary s = check(in, k, [&](const finding& x) { say(reportline(name, x)); });
+  if (s.readerr) say(name + ": error: can't read: the file is checked only up to here\n");
+  say(summaryline(name, k, s));
+  if (s.readerr) return 2;
+  return s.errors + s.warnings + told > 0 ? 1 : 0;
+}
+
+// Repairs the file named name, of kind k, whose bytes are bytes, and reports what is left.
+int repair(const std::string& name, const kind& k, const std::string& bytes, bool dryrun,
+           std::uint64_t told) {
+  repaired r = fix(bytes);
+  std::uint64_t changes = 0;
+  for (finding& f : r.told) {
+    if (f.lvl == level::note) f.what = (dryrun ? "would fix: " : "fixed: ") + f.what, ++changes;
+    say(reportline(name, f));
+  }
+  if (!r.whole) {
+    say(name + ": not fixed: the file is left as it was\n");
+    memsource in(bytes);
+    return std::max(report(name, k, in, told), 1);
+  }
+  if (changes == 0) {
+    memsource in(bytes);
+    return report(name, k, in, told);
+  }
+  if (dryrun) {
+    say(name + ": not written (--dry-run); as fixed, it would read:\n");
+    memsource in(r.bytes);
+    return std::max(report(name, k, in, told), 1);
+  }
+  if (std::string why = replace(name, r.bytes); !why.empty()) {
+    say(name + ": error: " + why + "; the file is left as it was\n");
+    return 2;
+  }
+  say(name + ": fixed: written back with " + plural(changes, "change") + "\n");
+  memsource in(r.bytes);
+  return report(name, k, in, told);
+}
+
+// Checks the file given names, of kind type or told by its name: returns its exit status.
+int checkfile(const std::string& given, const kind* type, const options& o) {
+  found f = lookup(given);
+  const std::string& name = f.path.empty() ? given : f.path;
   auto fail = [&](const std::string& why) {
     say(name + ": error: " + why + "\n" + name + ": not checked\n");
     return 2;
   };
+  if (f.path.empty()) return fail("no such file");
   std::error_code ec;
-  if (std::filesystem::is_directory(name, ec)) return fail("can't open: it is a directory");
-  std::FILE* f = std::fopen(name.c_str(), "rb");
-  if (!f) return fail(std::string("can't open: ") + std::strerror(errno));
-  filesource in(f);
-  summary s = check(in, k, [&](const finding& x) { say(reportline(name, x)); });
-  std::fclose(f);
-  if (s.readerr) say(name + ": error: can't read: the file is checked only up to here\n");
-  say(summaryline(name, s));
-  if (s.readerr) return 2;
-  return s.errors + s.warnings > 0 ? 1 : 0;
+  if (fs::is_directory(name, ec)) return fail("can't open: it is a directory");
+  for (const std::string& other : f.others) {
+    std::string line = name + ": warning: ";
+    line += other;
+    line += " is there too, a name that differs only in case: vcompile reads ";
+    line += name;
+    line += ", and so does vcheck; remove or rename the other\n";
+    say(line);
+  }
+  std::FILE* file = std::fopen(name.c_str(), "rb");
+  if (!file) return fail(std::string("can't open: ") + std::strerror(errno));
+  filesource raw(file);
+  peeked in(raw);
+  int st = 2;
+  if (lookat(in.head()) == looks::records) {
+    st = fail(
+        "this is a compiled file, not a control file: vdump shows its records, and vdump --ctl "
+        "gives back the control file it was compiled from");
+  } else if (const kind* k = type ? type : byctl(name); !k) {
+    st = fail("can't tell its kind from its name: use --type cat|pay|shp");
+  } else if (o.fix) {
+    std::string bytes;
+    char buf[1 << 16];
+    std::ptrdiff_t got;
+    while ((got = in.read(buf, sizeof buf)) > 0) bytes.append(buf, static_cast<std::size_t>(got));
+    // Closed before it is replaced: Windows renames nothing over a file that is open.
+    std::fclose(std::exchange(file, nullptr));
+    if (got < 0)
+      st = fail("can't read it, so it is not fixed");
+    else
+      st = repair(name, *k, bytes, o.dryrun, f.others.size());
+  } else {
+    st = report(name, *k, in, f.others.size());
+  }
+  if (file) std::fclose(file);
+  return st;
 }
 
 }  // namespace
-
 }  // namespace varnook
 
 using namespace varnook;
@@ -71,22 +173,9 @@ static int run(int argc, char** argv) {
   if (o.help) {
     say(helptext);
   } else if (o.files.empty()) {
-    for (const kind& k : kinds) {
-      std::string name;
-      platform::findname(k.p.ctl, name);
-      int st = checkfile(name.empty() ? std::string(k.p.ctl) : name, k);
-      status = std::max(status, st);
-    }
+    for (const kind& k : kinds) status = std::max(status, checkfile(std::string(k.p.ctl), &k, o));
   } else {
-    for (const std::string& name : o.files) {
-      const kind* k = o.type ? o.type : byctl(name);
-      int st = 2;
-      if (k)
-        st = checkfile(name, *k);
-      else
-        say(name + ": error: can't tell its kind from its name: use --type cat|pay|shp\n");
-      status = std::max(status, st);
-    }
+    for (const std::string& name : o.files) status = std::max(status, checkfile(name, o.type, o));
   }
   if (!stdoutok()) {
     complain("vcheck", "can't write the report");

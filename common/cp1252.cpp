@@ -1,0 +1,22 @@
+#include "common/cp1252.h"
+
+namespace varnook {
+
+namespace {
+
+// The characters of the bytes from 0x80 to 0x9F; 0 where there is none.
+constexpr char16_t high[32] = {
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,  // 80
+    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,       // 88
+    0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,  // 90
+    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,  // 98
+};
+
+}  // namespace
+
+long cp1252(unsigned char b) {
+  if (b < 0x80 || b >= 0xA0) return b;
+  return high[b - 0x80] ? high[b - 0x80] : -1;
+}
+
+}  // namespace varnook
