@@ -38,7 +38,7 @@ const std::pair<std::string, std::size_t> outs[] = {
     {"VARNOOK.CAT", 458}, {"VARNOOK.PAY", 102}, {"VARNOOK.SHP", 67}};
 
 // A catalog of n items of 11 lines, about 500 bytes each.
-std::string catalog(int n, const std::string& desc = "Swift") {
+[[maybe_unused]] std::string catalog(int n, const std::string& desc = "Swift") {
   std::string item = "Tools\n" + desc + "\n45\n1.8\n";
   for (int note = 0; note < 6; ++note) item += std::string(70, 'n') + "\n";
   item += "&\n";
