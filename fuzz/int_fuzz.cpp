@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "core/convert.h"
 #include "fuzz/check.h"
-#include "reader.h"
 
 namespace varnook {
 

@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <string_view>
 
+#include "core/convert.h"
 #include "fuzz/check.h"
-#include "reader.h"
 #include "tests/support/exactreal.h"
 
 namespace varnook {
