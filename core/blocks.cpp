@@ -20,16 +20,21 @@ std::uint64_t bits(__m128i v, char c) {
 
 // Splits the lines of the plain chunks at the start of b, as many as the table holds.
 void split(inblock& b) {
+  // Held apart from b: the stores to the table of bytes could otherwise be any of b's own.
+  const char* const buf = b.buf;
+  std::uint16_t* const at = b.at;
+  std::uint8_t* const textlen = b.textlen;
+  const std::size_t len = b.len, maxlines = b.maxlines;
   std::size_t start = 0, n = 0;  // the start of the line being split, and the lines split
-  for (std::size_t c = 0; c + chunk < b.len && n < b.maxlines; c += chunk) {
-    chunkscan s = scanchunk(b.buf + c);
+  for (std::size_t c = 0; c + chunk < len && n < maxlines; c += chunk) {
+    chunkscan s = scanchunk(buf + c);
     if (s.irregular) break;
-    for (std::uint64_t m = s.lf; m != 0 && n < b.maxlines; m &= m - 1) {
+    for (std::uint64_t m = s.lf; m != 0 && n < maxlines; m &= m - 1) {
       std::size_t lf = c + static_cast<std::size_t>(std::countr_zero(m));
-      std::size_t len = lf - start;
-      if (len > 0 && b.buf[lf - 1] == '\r') --len;
-      b.at[n] = static_cast<std::uint16_t>(start);
-      b.textlen[n++] = static_cast<std::uint8_t>(std::min(len, inblock::maxtext));
+      std::size_t text = lf - start;
+      if (text > 0 && buf[lf - 1] == '\r') --text;
+      at[n] = static_cast<std::uint16_t>(start);
+      textlen[n++] = static_cast<std::uint8_t>(std::min(text, inblock::maxtext));
       start = lf + 1;
     }
   }

@@ -5,12 +5,7 @@
 
 namespace varnook {
 
-splitter::got splitter::next(std::string_view& text) {
-  if (next_ < b_->nlines) {  // split ahead: read where it lies
-    text = {b_->buf + b_->at[next_], b_->textlen[next_]};
-    ++next_;
-    return got::line;
-  }
+splitter::got splitter::nextslowly(std::string_view& text) {
   got g = slownext(text);
   while (next_ < b_->nlines && b_->at[next_] < pos_) ++next_;  // the end of a line read slowly
   return g;

@@ -29,13 +29,21 @@ class splitter {
   enum class got { line, end, error };
   // Reads the next line into text, valid until the next call; readable bytes follow the start
   // of text to past the longest text a field holds.
-  got next(std::string_view& text);
+  got next(std::string_view& text) {
+    if (next_ < b_->nlines) {  // split ahead: read where it lies
+      text = {b_->buf + b_->at[next_], b_->textlen[next_]};
+      ++next_;
+      return got::line;
+    }
+    return nextslowly(text);
+  }
   static constexpr std::size_t maxtext = inblock::maxtext, readable = inblock::pad;
   // The facts of the line that next has just read into text, if constructed withfacts.
   linefacts facts(std::string_view text) const;
 
  private:
-  got slownext(std::string_view& text);  // any line, copied into dataline_
+  got nextslowly(std::string_view& text);  // a line not split ahead
+  got slownext(std::string_view& text);    // any line, copied into dataline_
   // Adds the bytes [p, e) of the line being read slowly to slow_.
   void addfacts(const char* p, const char* e);
 
