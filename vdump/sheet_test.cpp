@@ -258,6 +258,41 @@ TEST(unsheet, refusesnamingrowandcolumn) {
   }
 }
 
+// A sheet is read in pieces of whatever size its source gives: a byte order mark, a UTF-16
+// pair, a UTF-8 character, a CR LF or a doubled quote split between two reads reads the same.
+TEST(unsheet, readsthesamewhateverthereadsizes) {
+  struct text final : textout {
+    bool put(std::string_view s) override {
+      all += s;
+      return true;
+    }
+    std::string all;
+  };
+  auto piecewise = [](const std::string& sheet, std::size_t step) {
+    memsource check(sheet, memsource::npos, step), again(sheet, memsource::npos, step);
+    sheetrun first = unsheet(check, {}, "s.csv");
+    if (first.no) return "refused: " + first.no->why;
+    text out;
+    unsheet(again, {}, "s.csv", &out, first.records);
+    return out.all;
+  };
+  const std::string rows = "\"Caf\u00e9 \"\"\u2500\"\"\",1,2,3,4\r\nPost,1,2,3,4\r\n";
+  const std::string sheets[] = {
+      "\xEF\xBB\xBFmethod,pricea,weighta,priceb,weightb\r\n" + rows,
+      "method;pricea;weighta;priceb;weightb\r\nPaket \xFC"
+      "ber Nacht;9,75;5;18,5;20\r\n",
+      utf16(u"method\tpricea\tweighta\tpriceb\tweightb\r\nPost \U0001F600\t1\t2\t3\t4\r\n"),
+      utf16(u"method\tpricea\tweighta\tpriceb\tweightb\r\nCaf\u00e9\t1\t2\t3\t4\r\n", false),
+  };
+  for (const std::string& sheet : sheets) {
+    const std::string whole = piecewise(sheet, memsource::npos);
+    // Only the character beyond code page 437 is refused; the pair that gives it is read whole.
+    EXPECT_EQ(whole.starts_with("refused"), sheet == sheets[2]) << whole;
+    EXPECT_EQ(sheet == sheets[2], whole.find("(U+1F600)") != std::string::npos) << whole;
+    for (std::size_t step : {1, 2, 3, 5}) EXPECT_EQ(piecewise(sheet, step), whole) << step;
+  }
+}
+
 // Every byte a control file can carry in a text, spread over the texts of catalog items.
 TEST(unsheet, everycarriablebytesurvivesthewayround) {
   std::string all;
