@@ -39,11 +39,52 @@ TEST(args, readsthecommandline) {
     EXPECT_EQ(o.files, c.files) << at;
   }
   EXPECT_EQ(parse({}, tool::vcheck).error, "");
-  for (const char* vdumps : {"--ctl", "--csv", "--json"})  // vdump's own options
+  for (const char* vdumps :
+       {"--ctl", "--csv", "--json", "--csv=excel", "-o", "--decimal-comma"})  // vdump's own
     EXPECT_EQ(parse({vdumps, "a"}, tool::vcheck).error, "unknown option " + std::string(vdumps));
   EXPECT_EQ(parse({"--type=shp", "a", "b"}, tool::vcheck).files.size(), 2u);
   EXPECT_TRUE(parse({"--help"}).help);
   EXPECT_EQ(parse({"--help"}).error, "");
+}
+
+// The outputs' options: where the output goes, the CSV's form, a sheet's decimal sign.
+TEST(args, readstheoutputsoptions) {
+  struct {
+    std::vector<std::string> args;
+    std::string out;
+    csvform form;
+    decimals sign;
+    std::string error;
+  } cases[] = {
+      {{"-o", "SHIPPERS.CTL", "--ctl", "s.csv"},
+       "SHIPPERS.CTL",
+       csvform::plain,
+       decimals::told,
+       ""},
+      {{"--output=x.csv", "--csv=excel", "a.shp"}, "x.csv", csvform::excel, decimals::told, ""},
+      {{"--csv=semicolon", "a.shp"}, "", csvform::semicolon, decimals::told, ""},
+      {{"--ctl", "--decimal-comma", "s.csv"}, "", csvform::plain, decimals::comma, ""},
+      {{"--ctl", "--decimal-point", "s.csv"}, "", csvform::plain, decimals::point, ""},
+      {{"a.shp", "-o"}, "", csvform::plain, decimals::told, "-o needs a file name"},
+      {{"--csv=tabs", "a.shp"},
+       "",
+       csvform::plain,
+       decimals::told,
+       "--csv= needs excel or semicolon"},
+      {{"--csv=excel", "--json", "a.shp"},
+       "",
+       csvform::plain,
+       decimals::told,
+       "choose one of --ctl, --csv and --json"},
+  };
+  for (const auto& c : cases) {
+    options o = parse(c.args);
+    EXPECT_EQ(o.error, c.error) << c.args[0];
+    if (!c.error.empty()) continue;
+    EXPECT_EQ(o.out, c.out) << c.args[0];
+    EXPECT_EQ(o.form, c.form) << c.args[0];
+    EXPECT_EQ(o.sign, c.sign) << c.args[0];
+  }
 }
 
 TEST(kinds, aretoldbyextensionwithoutregardtocase) {

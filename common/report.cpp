@@ -5,11 +5,22 @@
 
 namespace varnook {
 
-void say(std::string_view s) { std::fwrite(s.data(), 1, s.size(), stdout); }
+namespace {
+
+bool bytes(std::FILE* f, std::string_view s) {
+  return std::fwrite(s.data(), 1, s.size(), f) == s.size();
+}
+
+writer through = bytes;
+
+}  // namespace
+
+void sayby(writer w) { through = w; }
+
+void say(std::string_view s) { through(stdout, s); }
 
 void complain(std::string_view program, std::string_view what) {
-  std::string line = std::string(program) + ": " + std::string(what) + "\n";
-  std::fwrite(line.data(), 1, line.size(), stderr);
+  through(stderr, std::string(program) + ": " + std::string(what) + "\n");
 }
 
 void usage(std::string_view program, std::string_view what) {

@@ -3,10 +3,19 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <string_view>
 
 namespace varnook {
+
+// Writes s to f (standard output or standard error): false if it could not all be written.
+using writer = bool (*)(std::FILE* f, std::string_view s);
+
+// Makes say and complain write through w, such as the platform's writer for a console, which
+// shows the characters where the bytes as they are would show in another code page. Until then
+// they write the bytes as they are.
+void sayby(writer w);
 
 // Writes s to standard output as it is.
 void say(std::string_view s);

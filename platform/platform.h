@@ -65,6 +65,34 @@ unsigned cpus();
 // Starts f on t: false when the system gives no thread, or the platform has none.
 bool startthread(std::thread& t, std::function<void()> f);
 
+// Writes the UTF-8 text s to f (standard output or standard error): false if it could not all
+// be written. Where f is a console that would show UTF-8 bytes as characters of another code page
+// (Windows), the characters of s are written as such, so that the console shows them; a file or
+// a pipe gets the bytes of s as they are, on every system.
+bool tell(std::FILE* f, std::string_view s);
+
+// What newfile (platform/newfile.h) needs of the system, to write a file beside its target and
+// rename it over the target when it is whole.
+
+// Creates a file of a new name in the folder of target, open for writing bytes (with text, each
+// line feed as the system's line end): its stream, with name set to it; or null with errno set.
+std::FILE* createbeside(const std::string& target, std::string& name, bool text);
+
+// Writes what was written to f out to the disk, and waits for it: false if it could not be.
+bool syncout(std::FILE* f);
+
+// Renames the file from over the file to, which it replaces at once, after giving it the
+// permissions of to where to exists: false, with errno set, if it cannot.
+bool replace(const std::string& from, const std::string& to);
+
+// The file that target names, a link followed so that replacing the file keeps the link; target
+// itself where it is no link.
+std::string resolved(const std::string& target);
+
+// True when target exists and is no file of a disk (a device such as /dev/null or NUL, a pipe),
+// which nothing can be renamed over.
+bool special(const std::string& target);
+
 // Makes standard output take bytes as they are, with no line-end translation: false if it
 // cannot.
 bool binaryout();

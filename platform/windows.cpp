@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -102,6 +103,76 @@ void endby(int sig) {
 bool writeout(std::FILE*, std::uint64_t, std::uint64_t) { return true; }
 
 unsigned cpus() { return std::thread::hardware_concurrency(); }
+
+namespace {
+
+// A name as the system's wide calls take it, from the code page of the command line.
+std::wstring wide(const std::string& s) {
+  std::wstring w(s.size() + 1, L'\0');
+  const int n = MultiByteToWideChar(CP_ACP, 0, s.c_str(), -1, w.data(), static_cast<int>(w.size()));
+  w.resize(n > 0 ? static_cast<std::size_t>(n - 1) : 0);
+  return w;
+}
+
+}  // namespace
+
+bool tell(std::FILE* f, std::string_view s) {
+  HANDLE h = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(f)));
+  DWORD mode = 0;
+  if (h == INVALID_HANDLE_VALUE || !GetConsoleMode(h, &mode))
+    return std::fwrite(s.data(), 1, s.size(), f) == s.size();
+  if (s.empty()) return true;
+  std::wstring w(s.size(), L'\0');
+  const int n = MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), w.data(),
+                                    static_cast<int>(w.size()));
+  if (n <= 0) return false;
+  std::fflush(f);  // what went before through the stream comes first
+  for (int done = 0; done < n;) {
+    DWORD wrote = 0;
+    if (!WriteConsoleW(h, w.data() + done, static_cast<DWORD>(n - done), &wrote, nullptr) ||
+        wrote == 0)
+      return false;
+    done += static_cast<int>(wrote);
+  }
+  return true;
+}
+
+std::FILE* createbeside(const std::string& target, std::string& name, bool text) {
+  for (unsigned n = 0; n < 1000; ++n) {
+    const std::string temp = target + ".new" + std::to_string(n);
+    const int fd =
+        _wopen(wide(temp).c_str(), _O_CREAT | _O_EXCL | _O_WRONLY | (text ? _O_TEXT : _O_BINARY),
+               _S_IREAD | _S_IWRITE);
+    if (fd >= 0) {
+      name = temp;
+      return _fdopen(fd, text ? "w" : "wb");
+    }
+    if (errno != EEXIST) break;
+  }
+  return nullptr;
+}
+
+bool syncout(std::FILE* f) { return _commit(_fileno(f)) == 0; }
+
+bool replace(const std::string& from, const std::string& to) {
+  if (MoveFileExW(wide(from).c_str(), wide(to).c_str(),
+                  MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    return true;
+  errno = GetLastError() == ERROR_ACCESS_DENIED ? EACCES : EIO;
+  return false;
+}
+
+std::string resolved(const std::string& target) { return target; }
+
+bool special(const std::string& target) {
+  HANDLE h =
+      CreateFileW(wide(target).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  const bool disk = GetFileType(h) == FILE_TYPE_DISK;
+  CloseHandle(h);
+  return !disk;
+}
 
 bool binaryout() { return _setmode(_fileno(stdout), _O_BINARY) != -1; }
 

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <set>
 #include <string>
 #include <utility>
 
@@ -102,20 +103,24 @@ TEST_F(vdump, writescsvandjson) {
   }
 }
 
+// In each form of CSV, for scripts and for spreadsheet programs, written by -o.
 TEST_F(vdump, sheetsofthecompiledexamplescompilebacktothesamebytes) {
   fs::path shop = compiledexamples(), again = root_ / "again";
   fs::create_directories(again);
   const char* names[][3] = {{"VARNOOK.CAT", "cat.csv", "CATALOG.CTL"},
                             {"VARNOOK.PAY", "pay.csv", "PAYMETH.CTL"},
                             {"VARNOOK.SHP", "shp.csv", "SHIPPERS.CTL"}};
-  for (auto [bin, sheet, ctl] : names) {
-    EXPECT_EQ(vdump_("--csv shop/" + std::string(bin), (root_ / sheet).string()).status, 0);
-    outcome o = vdump_("--ctl " + std::string(sheet), (again / ctl).string());
-    EXPECT_EQ(o.status, 0) << sheet;
-    EXPECT_EQ(o.err, "") << sheet;
+  for (const char* form : {"--csv", "--csv=excel", "--csv=semicolon"}) {
+    for (auto [bin, sheet, ctl] : names) {
+      EXPECT_EQ(vdump_(std::string(form) + " shop/" + bin + " -o " + sheet).status, 0) << form;
+      outcome o = vdump_("--ctl " + std::string(sheet) + " -o again/" + ctl);
+      EXPECT_EQ(o.status, 0) << form << " " << sheet;
+      EXPECT_EQ(o.err, "") << form << " " << sheet;
+    }
+    EXPECT_EQ(run(again, vcompilecmd).status, 0) << form;
+    for (auto [bin, sheet, ctl] : names)
+      EXPECT_EQ(slurp(again / bin), slurp(shop / bin)) << form << " " << bin;
   }
-  EXPECT_EQ(run(again, vcompilecmd).status, 0);
-  for (auto [bin, sheet, ctl] : names) EXPECT_EQ(slurp(again / bin), slurp(shop / bin)) << bin;
 }
 
 TEST_F(vdump, refusesasheetnamingrowandcolumn) {
@@ -141,13 +146,13 @@ TEST_F(vdump, showsfilesastablestoldbyname) {
   EXPECT_EQ(o.status, 0);
   EXPECT_EQ(o.err, console(""));
   EXPECT_EQ(o.out,
-            console("shop/VARNOOK.PAY: 3 paymethods records of 102 bytes\n"
+            console("shop/VARNOOK.PAY: 3 records of 102 bytes (paymethods)\n"
                     "#  paymethod              clearbd  cardfmt              creditlimit  cardfee\n"
                     "1  Cheque or money order        0                                 0        0\n"
                     "2  Visa                         1  #### #### #### ####         2500     0.35\n"
                     "3  MasterCard                   2  #### #### #### ####         2500     0.35\n"
                     "\n"
-                    "varnook.shp: 3 shippers records of 67 bytes\n"
+                    "varnook.shp: 3 records of 67 bytes (shippers)\n"
                     "#  method               pricea  weighta  priceb  weightb\n"
                     "1  Parcel post             3.5        2       7       10\n"
                     "2  Express courier        9.75        5    18.5       20\n"
@@ -169,7 +174,7 @@ TEST_F(vdump, cutshortfileshowsitswholerecordsandfails) {
   put(root_ / "VARNOOK.DAT", shiprec("Post", 1, 2, 3, 4).b + "abc");
   outcome o = vdump_("--type shp VARNOOK.DAT"), cutshort = o;
   EXPECT_EQ(o.status, 1);
-  EXPECT_EQ(o.out, console("VARNOOK.DAT: 1 shippers records of 67 bytes\n"
+  EXPECT_EQ(o.out, console("VARNOOK.DAT: 1 record of 67 bytes (shippers)\n"
                            "#  method  pricea  weighta  priceb  weightb\n"
                            "1  Post         1        2       3        4\n"));
   EXPECT_EQ(
@@ -211,7 +216,153 @@ TEST_F(vdump, reportsbadfilesandcommandlines) {
   }
   outcome help = vdump_("--help");
   EXPECT_EQ(help.status, 0);
-  EXPECT_EQ(help.out.substr(0, 41), console("usage: vdump [--type cat|pay|shp] FILE..."));
+  EXPECT_EQ(help.out.substr(0, 50), console("usage: vdump [--type cat|pay|shp] [-o OUT] FILE..."));
+}
+
+// The names in a directory: a new file left behind by -o shows here.
+std::set<std::string> names(const fs::path& dir) {
+  std::set<std::string> n;
+  for (const auto& e : fs::directory_iterator(dir)) n.insert(e.path().filename().string());
+  return n;
+}
+
+// -o replaces its file only when all of it was written: a refusal, a write error or a full disk
+// leaves it as it was, and no new file behind.
+TEST_F(vdump, outputreplacesitsfileonlywhenwhole) {
+  fs::path shop = compiledexamples();
+  const std::string old = slurp(shop / "SHIPPERS.CTL");
+  put(root_ / "good.csv", "method;pricea;weighta;priceb;weightb\r\nPost;3,5;2;7;10\r\n");
+  put(root_ / "bad.csv", "method,pricea,weighta,priceb,weightb\r\nPost,1,2,3,four\r\n");
+  outcome o = vdump_("--ctl bad.csv -o shop/SHIPPERS.CTL");
+  EXPECT_EQ(o.status, 1);
+  EXPECT_EQ(o.out, "");
+  EXPECT_EQ(o.err, console("vdump: bad.csv: row 2, column 5 (weightb): \"four\" is not wholly a "
+                           "number; no control file written\n"));
+  EXPECT_EQ(slurp(shop / "SHIPPERS.CTL"), old);
+  o = vdump_("--ctl good.csv -o shop/SHIPPERS.CTL");
+  EXPECT_EQ(o.status, 0);
+  EXPECT_EQ(o.out, "");
+  EXPECT_EQ(o.err, "");
+  EXPECT_EQ(slurp(shop / "SHIPPERS.CTL"),
+            console("; SHIPPERS.CTL, recovered by vdump from good.csv: 1 record.\n"
+                    "; Each record: method, pricea, weighta, priceb, weightb; \"&\" closes it.\n"
+                    "Post\n3.5\n2\n7\n10\n&\n"));
+  // A file that cannot be read leaves the output as it was too.
+  const std::string csv = slurp(shop / "SHIPPERS.CTL");
+  EXPECT_EQ(vdump_("--csv missing.shp -o shop/SHIPPERS.CTL").status, 1);
+  EXPECT_EQ(slurp(shop / "SHIPPERS.CTL"), csv);
+  // CSV, JSON and tables go there the same way, and their bytes are those of standard output.
+  for (const char* form : {"--csv=excel", "--json", ""}) {
+    const std::string args = std::string(form) + " shop/VARNOOK.SHP";
+    EXPECT_EQ(vdump_(args + " -o shop/out").status, 0) << form;
+    EXPECT_EQ(slurp(shop / "out"), vdump_(args).out) << form;
+  }
+  EXPECT_EQ(names(shop),
+            (std::set<std::string>{"CATALOG.CTL", "PAYMETH.CTL", "SHIPPERS.CTL", "VARNOOK.CAT",
+                                   "VARNOOK.PAY", "VARNOOK.SHP", "out"}));
+  // An output that would replace the file read is refused before anything is read.
+  const std::string shp = slurp(shop / "VARNOOK.SHP");
+  o = vdump_("--csv shop/VARNOOK.SHP -o shop/./VARNOOK.SHP");
+  EXPECT_EQ(o.status, 2);
+  EXPECT_EQ(o.err, console("vdump: -o shop/./VARNOOK.SHP names a file that vdump reads: name "
+                           "another (vdump --help tells more)\n"));
+  EXPECT_EQ(slurp(shop / "VARNOOK.SHP"), shp);
+  o = vdump_("shop/VARNOOK.SHP -o nowhere/out");
+  EXPECT_EQ(o.status, 1);
+  EXPECT_EQ(o.err.substr(0, 35), "vdump: nowhere/out: can't create: N");
+}
+
+#ifndef _WIN32
+TEST_F(vdump, outputtoafulldiskleavesitsfileasitwas) {
+  fs::path shop = compiledexamples();
+  put(shop / "cat.csv", "old");
+  // A file size limit makes the disk full for the one run; its signal is ignored as a full disk
+  // gives none.
+  outcome o = run(shop, "trap '' XFSZ; ulimit -f 1; " + vdumpcmd + " --csv VARNOOK.CAT -o cat.csv");
+  EXPECT_EQ(o.status, 1);
+  EXPECT_EQ(o.err, "vdump: cat.csv: can't write: File too large; it keeps what it held\n");
+  EXPECT_EQ(slurp(shop / "cat.csv"), "old");
+  EXPECT_EQ(names(shop).count("cat.csv"), 1u);
+  EXPECT_EQ(names(shop).size(), 7u);
+  if (!fs::exists("/dev/full")) return;
+  o = vdump_("--csv shop/VARNOOK.CAT -o /dev/full");
+  EXPECT_EQ(o.status, 1);
+  EXPECT_EQ(o.err,
+            "vdump: /dev/full: can't write: No space left on device; it keeps what it held\n");
+}
+
+// A sheet that never ends, or one of 24 MB of empty rows (once 1.7 GB of memory), is read in
+// bounded memory: the first is refused at the length of a row.
+TEST_F(vdump, readssheetsinboundedmemory) {
+  if (!fs::exists("/dev/zero")) GTEST_SKIP() << "no /dev/zero here";
+  fs::create_symlink("/dev/zero", root_ / "zero.csv");
+  outcome o = vdump_("--ctl --type cat zero.csv");
+  EXPECT_EQ(o.status, 1);
+  EXPECT_EQ(o.err,
+            "vdump: zero.csv: row 1, column 1: the row is longer than 65536 bytes, far "
+            "more than a record needs; no control file written\n");
+  {
+    std::ofstream big(root_ / "big.csv", std::ios::binary);
+    big << "method,pricea,weighta,priceb,weightb\r\nPost,1,2,3,4\r\n";
+    const std::string rows(1 << 20, '\n');
+    for (int i = 0; i < 24; ++i) big << ",,,,\r\n" << rows;
+  }
+#ifdef PEAKRUN
+  fs::path peak = root_ / "peak";
+  o = run(root_,
+          "\"" + program(PEAKRUN) + "\" \"" + peak.string() + "\" " + vdumpcmd + " --ctl big.csv");
+  const long kb = std::atol(slurp(peak).c_str());
+  EXPECT_GT(kb, 0);
+  EXPECT_LT(kb, 64 << 10) << "peak " << kb << " kB";
+#else
+  o = vdump_("--ctl big.csv");
+#endif
+  EXPECT_EQ(o.status, 0);
+  EXPECT_NE(o.out.find("big.csv: 1 record.\n"), std::string::npos);
+}
+#endif
+
+// Each kind of file told for what it is: a control file given for a compiled one.
+TEST_F(vdump, tellsacontrolfilegivenforacompiledone) {
+  fs::path shop = compiledexamples();
+  fs::copy_file(shop / "CATALOG.CTL", root_ / "shop.cat");
+  const std::string tail =
+      "vcompile compiles it into the file that vdump shows (VARNOOK.CAT, VARNOOK.PAY or "
+      "VARNOOK.SHP)\n";
+  struct {
+    std::string args, err;
+  } cases[] = {
+      {"--type cat shop/CATALOG.CTL",
+       "vdump: shop/CATALOG.CTL: it is a control file, not a compiled file: " + tail},
+      {"--ctl shop/paymeth.ctl",
+       "vdump: shop/paymeth.ctl: it is a control file, not a compiled "
+       "file: " +
+           tail},
+      {"shop.cat", "vdump: shop.cat: it holds text, not records: if it is a control file, " + tail},
+  };
+  for (const auto& c : cases) {
+    outcome o = vdump_(c.args);
+    EXPECT_EQ(o.status, 2) << c.args;
+    EXPECT_EQ(o.out, "") << c.args;
+    EXPECT_EQ(o.err, console(c.err)) << c.args;
+  }
+}
+
+// A sheet saved by Excel in German settings: the operator is told once how it was read.
+TEST_F(vdump, readsagermanexcelsheet) {
+  put(root_ / "versand.csv",
+      "method;pricea;weighta;priceb;weightb\r\nPaket \xFC"
+      "ber Nacht;9,75;5;18,5;20\r\n");
+  outcome o = vdump_("--ctl versand.csv -o SHIPPERS.CTL");
+  EXPECT_EQ(o.status, 0);
+  EXPECT_EQ(o.err, console("vdump: versand.csv: it is not UTF-8 (its byte 0xFC starts no UTF-8 "
+                           "character): read as Windows-1252, in which Excel saves \"CSV\" on "
+                           "Windows\n"));
+  EXPECT_EQ(slurp(root_ / "SHIPPERS.CTL"),
+            console("; SHIPPERS.CTL, recovered by vdump from versand.csv: 1 record.\n"
+                    "; Each record: method, pricea, weighta, priceb, weightb; \"&\" closes it.\n"
+                    "Paket \x81"
+                    "ber Nacht\n9.75\n5\n18.5\n20\n&\n"));
 }
 
 // Files that fail part way, or never end: each is said so, with status 1, and never taken for a

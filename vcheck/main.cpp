@@ -164,6 +164,7 @@ int checkfile(const std::string& given, const kind* type, const options& o) {
 using namespace varnook;
 
 static int run(int argc, char** argv) {
+  sayby(platform::tell);
   options o = parse(std::vector<std::string>(argv + 1, argv + argc), tool::vcheck);
   if (!o.error.empty()) {
     usage("vcheck", o.error);

@@ -1,5 +1,7 @@
 #include "vdump/csv.h"
 
+#include <algorithm>
+
 #include "common/walk.h"
 #include "vdump/cells.h"
 
@@ -7,8 +9,9 @@ namespace varnook {
 
 namespace {
 
-std::string quoted(std::string_view s) {
-  if (s.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(s);
+std::string quoted(std::string_view s, char sep) {
+  if (s.find_first_of("\"\r\n") == std::string_view::npos && s.find(sep) == std::string_view::npos)
+    return std::string(s);
   std::string q = "\"";
   for (char c : s) (q += c) += c == '"' ? "\"" : "";
   return q += '"';
@@ -16,65 +19,29 @@ std::string quoted(std::string_view s) {
 
 }  // namespace
 
-walked csv(const kind& k, recordbytes& bytes, const emit& out) {
-  std::string row;
-  for (std::string_view name : columns(k)) (row += name) += ',';
+walked csv(const kind& k, recordbytes& bytes, const emit& out, csvform form) {
+  const char sep = form == csvform::semicolon ? ';' : ',';
+  std::string row = form == csvform::plain ? "" : "\xEF\xBB\xBF";
+  for (std::string_view name : columns(k)) (row += name) += sep;
   row.back() = '\r';
   out(row += '\n');
   return eachrecord(k, bytes, [&](std::uint64_t, const unsigned char* rec) {
     row.clear();
-    for (const cell& c : cells(k, rec)) (row += quoted(c.text)) += ',';
+    for (cell& c : cells(k, rec)) {
+      if (c.number && sep == ';') std::replace(c.text.begin(), c.text.end(), '.', ',');
+      (row += quoted(c.text, sep)) += sep;
+    }
     row.back() = '\r';
     out(row += '\n');
   });
 }
 
-std::string csv(const kind& k, std::string_view bytes) {
+std::string csv(const kind& k, std::string_view bytes, csvform form) {
   std::string text;
   memrecords m(bytes, "");
-  csv(k, m, [&](std::string_view s) { text += s; });
+  csv(
+      k, m, [&](std::string_view s) { text += s; }, form);
   return text;
-}
-
-sheet readcsv(std::string_view text) {
-  sheet s;
-  const std::size_t n = text.size();
-  std::vector<std::string> row;
-  // A line end at i: its length, or 0 if there is none.
-  auto eol = [&](std::size_t i) -> std::size_t {
-    if (i < n && text[i] == '\n') return 1;
-    return i + 1 < n && text[i] == '\r' && text[i + 1] == '\n' ? 2 : 0;
-  };
-  for (std::size_t i = 0; i < n;) {
-    std::string cell;
-    if (text[i] == '"') {
-      for (++i;; ++i) {
-        if (i == n) {
-          s.bad = {s.rows.size() + 1, row.size() + 1, "", "its quote is never closed"};
-          return s;
-        }
-        if (text[i] == '"' && (i + 1 == n || text[i + 1] != '"')) break;
-        cell += text[i];
-        if (text[i] == '"') ++i;
-      }
-      if (++i < n && text[i] != ',' && !eol(i)) {
-        s.bad = {s.rows.size() + 1, row.size() + 1, "",
-                 "its closing quote is followed by more than a comma or a line end"};
-        return s;
-      }
-    } else {
-      while (i < n && text[i] != ',' && !eol(i)) cell += text[i++];
-    }
-    row.push_back(std::move(cell));
-    if (i < n && text[i] == ',') {
-      if (++i < n) continue;
-      row.emplace_back();  // an empty last cell, at the end of the text
-    }
-    i += eol(i);
-    s.rows.push_back(std::move(row));
-    row.clear();
-  }
-  return s;
 }
 
 }  // namespace varnook

@@ -7,8 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "core/bytes.h"
+#include "core/names.h"
 #include "tests/support/image.h"
 #include "vdump/cells.h"
+#include "vdump/rows.h"
 
 namespace varnook {
 
@@ -48,35 +51,79 @@ TEST(csv, quotesonlywhatneedsit) {
             "method,pricea,weighta,priceb,weightb\r\nPost,1,2,3,4\r\n");
 }
 
-TEST(readcsv, splitsrowsandcells) {
-  using rows = std::vector<std::vector<std::string>>;
+// Every row of a text, or where the first bad one is, as "row R, column C".
+struct split {
+  std::vector<std::vector<std::string>> all;
+  std::string bad;
+  char sep = 0;
+};
+split splitrows(const std::string& text, std::size_t step = memsource::npos) {
+  memsource in(text, memsource::npos, step);
+  rows r(in);
+  split s;
+  std::vector<std::string> cells;
+  cellat why;
+  rows::got got;
+  while ((got = r.next(cells, why)) == rows::row) s.all.push_back(cells);
+  if (got == rows::bad)
+    s.bad = "row " + std::to_string(why.row) + ", column " + std::to_string(why.column) + ": " +
+            why.why;
+  s.sep = r.sep();
+  return s;
+}
+
+TEST(rows, splitsrowsandcells) {
+  using table = std::vector<std::vector<std::string>>;
   struct {
     std::string text;
-    rows want;
+    table want;
+    char sep;
   } cases[] = {
-      {"", {}},
-      {"a,b\r\nc,d\r\n", {{"a", "b"}, {"c", "d"}}},
-      {"a,b\nc,d", {{"a", "b"}, {"c", "d"}}},
-      {"a,\n,\n\n", {{"a", ""}, {"", ""}, {""}}},
-      {"a,", {{"a", ""}}},
-      {"\"x,\"\"y\"\"\r\nz\",\"\"\r\n", {{"x,\"y\"\r\nz", ""}}},
-      {"5\" nails, a\rb \n", {{"5\" nails", " a\rb "}}},
+      {"", {}, ','},
+      {"a,b\r\nc,d\r\n", {{"a", "b"}, {"c", "d"}}, ','},
+      {"a,b\nc,d", {{"a", "b"}, {"c", "d"}}, ','},
+      {"a,\n,\n\n", {{"a", ""}, {"", ""}, {""}}, ','},
+      {"a,", {{"a", ""}}, ','},
+      {"\"x,\"\"y\"\"\r\nz\",\"\"\r\n", {{"x,\"y\"\r\nz", ""}}, ','},
+      {"5\" nails, a\rb \n", {{"5\" nails", " a\rb "}}, ','},
+      // The separator told from the first row, outside quotes; the most frequent one wins.
+      {"a;b;\"c,d\"\r\n1,5;2;3\r\n", {{"a", "b", "c,d"}, {"1,5", "2", "3"}}, ';'},
+      {"a\tb\tc\n1,5\t2;3\tx", {{"a", "b", "c"}, {"1,5", "2;3", "x"}}, '\t'},
+      {"\"a;b;c\",d\n", {{"a;b;c", "d"}}, ','},
+      {"name\n", {{"name"}}, ','},
   };
-  for (const auto& c : cases) {
-    sheet s = readcsv(c.text);
-    EXPECT_FALSE(s.bad) << c.text;
-    EXPECT_EQ(s.rows, c.want) << c.text;
-  }
+  for (const auto& c : cases)
+    for (std::size_t step : {memsource::npos, std::size_t{1}}) {
+      split s = splitrows(c.text, step);
+      EXPECT_EQ(s.bad, "") << c.text;
+      EXPECT_EQ(s.all, c.want) << c.text;
+      EXPECT_EQ(s.sep, c.sep) << c.text;
+    }
   struct {
-    std::string text;
-    std::size_t row, column;
-  } bad[] = {{"a,b\nc,\"d", 2, 2}, {"a,\"b\"c\n", 1, 2}, {"\"a\" ,b", 1, 1}};
+    std::string text, want;
+  } bad[] = {
+      {"a,b\nc,\"d", "row 2, column 2: its quote is never closed"},
+      {"a,\"b\"c\n", "row 1, column 2: its closing quote is followed by more"},
+      {"\"a\" ,b", "row 1, column 1: its closing quote"},
+      // A file that never ends, or one that is no sheet, is refused at the length of a row.
+      {"a,b\n" + std::string(rows::longest + 1, 'x'), "row 2, column 1: the row is longer than"},
+      {"a\n\"" + std::string(rows::longest + 1, 'x'), "row 2, column 1: the row is longer than"},
+      {"a\n" + std::string(rows::longest + 1, ','), "row 2, column 65538: the row is longer"},
+  };
   for (const auto& c : bad) {
-    sheet s = readcsv(c.text);
-    ASSERT_TRUE(s.bad) << c.text;
-    EXPECT_EQ(s.bad->row, c.row) << c.text;
-    EXPECT_EQ(s.bad->column, c.column) << c.text;
+    split s = splitrows(c.text);
+    EXPECT_EQ(s.bad.substr(0, c.want.size()), c.want) << c.text.substr(0, 20);
   }
+}
+
+TEST(rows, readerrorisnotanend) {
+  memsource in("a,b\nc,d\n", 6);
+  rows r(in);
+  std::vector<std::string> cells;
+  cellat why;
+  EXPECT_EQ(r.next(cells, why), rows::row);
+  EXPECT_EQ(r.next(cells, why), rows::bad);
+  EXPECT_EQ(why.why.substr(0, 14), "can't read it:");
 }
 
 }  // namespace

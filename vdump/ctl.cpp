@@ -149,12 +149,12 @@ class comparer final : public sink {
   std::size_t size_;
 };
 
-// The first record and field where compiling the control file made of bytes does not give
-// them, if any.
-std::optional<refusal> differs(const kind& k, recordbytes& bytes, const std::string& heading) {
+}  // namespace
+
+std::optional<refusal> differs(const kind& k, recordbytes& bytes, std::string_view heading) {
   std::unique_ptr<source> a = bytes.open(), b = bytes.open();
   if (!a || !b) return refusal{1, "", "it cannot be read again"};
-  ctlsource in(k, std::move(a), heading);
+  ctlsource in(k, std::move(a), std::string(heading));
   comparer out(std::move(b), k.p.size);
   direct h(out);
   std::vector<unsigned char> rec(k.p.size);
@@ -164,14 +164,25 @@ std::optional<refusal> differs(const kind& k, recordbytes& bytes, const std::str
                  "the control file would not compile back to it"};
 }
 
-}  // namespace
-
 std::string unwritable(const unsigned char* rec, const target& s) {
   if (s.how == conv::text) return untextable(rec + s.f.off, s.f.width);
   if (s.how == conv::real && oddnan(decodefixed32(rec + s.f.off)))
     return "it is a NaN of the bits " + realtext(decodefixed32(rec + s.f.off)).substr(4, 10) +
            ", and only the quiet NaN can be written (+NAN, -NAN)";
   return {};
+}
+
+std::string heading(const kind& k, std::string_view from, std::uint64_t n) {
+  return comment(std::string(k.p.ctl) + ", recovered by vdump from " + std::string(from) + ": " +
+                 count(n, "record") + ".") +
+         comment("Each record: " + std::string(k.shape) + "; \"&\" closes it.");
+}
+
+std::optional<refusal> recordlines(const kind& k, const unsigned char* rec, std::uint64_t nr,
+                                   std::string& text) {
+  std::optional<refusal> no = unrecoverable(k, nr, rec);
+  if (!no) linesof(k, rec, text);
+  return no;
 }
 
 recovered recover(const kind& k, recordbytes& bytes, const emit& out) {
@@ -183,14 +194,12 @@ recovered recover(const kind& k, recordbytes& bytes, const emit& out) {
   if (w.failed || w.toolarge) return {{}, std::nullopt, w};
   if (!no && w.partial)
     no = refusal{w.count + 1, "",
-                 "it is cut short: the file's " + std::to_string(w.count * size + w.partial) +
-                     " bytes are not a whole number of " + std::to_string(size) + "-byte records"};
-  std::string heading = comment(std::string(k.p.ctl) + ", recovered by vdump from " +
-                                std::string(bytes.name()) + ": " + count(w.count, "record") + ".");
-  heading += comment("Each record: " + std::string(k.shape) + "; \"&\" closes it.");
-  if (!no) no = differs(k, bytes, heading);
+                 "it is cut short: the file's " + count(w.count * size + w.partial, "byte") +
+                     " are not a whole number of " + std::to_string(size) + "-byte records"};
+  const std::string head = heading(k, bytes.name(), w.count);
+  if (!no) no = differs(k, bytes, head);
   if (no) return {{}, no, w};
-  out(heading);
+  out(head);
   std::string text;
   walked again = eachrecord(k, bytes, [&](std::uint64_t, const unsigned char* rec) {
     text.clear();

@@ -37,4 +37,16 @@ recovered recover(const kind& k, recordbytes& bytes, const emit& out);
 // The control file that compiles to bytes, headed by a comment naming the file from.
 recovered recover(const kind& k, std::string_view bytes, std::string_view from);
 
+// The comment lines that head the control file of n records recovered from the file from.
+std::string heading(const kind& k, std::string_view from, std::uint64_t n);
+
+// Appends to text the lines of the record at rec, record nr (from 1) of its file; or returns
+// why no lines give it, and appends nothing.
+std::optional<refusal> recordlines(const kind& k, const unsigned char* rec, std::uint64_t nr,
+                                   std::string& text);
+
+// The first record and field where compiling the control file made of the records of bytes,
+// behind heading, from a fresh working record does not give them, if any.
+std::optional<refusal> differs(const kind& k, recordbytes& bytes, std::string_view heading);
+
 }  // namespace varnook

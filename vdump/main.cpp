@@ -1,5 +1,6 @@
 // vdump: shows the records of compiled files as tables, CSV or JSON, or writes the control
 // file that compiles back to one of them or to the records of a CSV sheet.
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -12,7 +13,9 @@
 #include "common/args.h"
 #include "common/kinds.h"
 #include "common/report.h"
+#include "core/bytes.h"
 #include "core/names.h"
+#include "platform/newfile.h"
 #include "platform/platform.h"
 #include "platform/stdfile.h"
 #include "vdump/csv.h"
@@ -26,41 +29,44 @@ namespace varnook {
 namespace {
 
 constexpr std::string_view helptext =
-    "usage: vdump [--type cat|pay|shp] FILE...\n"
-    "       vdump --csv|--json|--ctl [--type cat|pay|shp] FILE\n"
-    "       vdump --ctl [--type cat|pay|shp] FILE.csv\n"
+    "usage: vdump [--type cat|pay|shp] [-o OUT] FILE...\n"
+    "       vdump --csv[=excel|=semicolon]|--json|--ctl [--type cat|pay|shp] [-o OUT] FILE\n"
+    "       vdump --ctl [--type cat|pay|shp] [--decimal-comma|--decimal-point] [-o OUT] FILE.csv\n"
     "\n"
     "Shows each compiled file (VARNOOK.CAT, VARNOOK.PAY, VARNOOK.SHP) as a table, one row\n"
     "for each record. With --ctl, writes the control file that compiles back to exactly the\n"
     "same bytes, or says which record and field no control file can give; given a CSV sheet\n"
-    "as --csv writes them, the control file that compiles to its rows' records.\n"
+    "as --csv or a spreadsheet program writes them, the control file that compiles to its\n"
+    "rows' records.\n"
     "\n"
-    "  --csv     write the records of FILE as CSV, a header row of field names first\n"
-    "  --json    write the records of FILE as one JSON document\n"
-    "  --ctl     write the control file of FILE, or of the sheet FILE.csv\n"
-    "  --type    the kind of every FILE: cat, pay or shp; by default told by the extension\n"
-    "  --help    show this help\n";
+    "  --csv            write the records of FILE as CSV for scripts\n"
+    "  --csv=excel      ... for a spreadsheet program set for decimal points\n"
+    "  --csv=semicolon  ... for one set for decimal commas: semicolons, decimal commas\n"
+    "  --json           write the records of FILE as one JSON document\n"
+    "  --ctl            write the control file of FILE, or of the sheet FILE.csv\n"
+    "  --type           the kind of every FILE: cat, pay or shp; by default told by the extension\n"
+    "  --decimal-comma  a sheet's numbers have decimal commas (the default with semicolons)\n"
+    "  --decimal-point  a sheet's numbers have decimal points (the default with commas)\n"
+    "  -o OUT           write to OUT, replacing it only when all was written; else to the screen\n"
+    "  --help           show this help\n";
+
+// Where the output goes: standard output, or the new file that replaces -o's file when whole.
+class output final : public textout {
+ public:
+  explicit output(newfile* file) : file_(file) {}
+  bool put(std::string_view s) override {
+    if (file_) return file_->write(s);
+    say(s);
+    return true;  // standard output is checked at the end of the run
+  }
+
+ private:
+  newfile* file_;
+};
 
 // Tells standard error what went wrong with a file.
 void trouble(std::string_view file, std::string_view what) {
   complain("vdump", std::string(file) + ": " + std::string(what));
-}
-
-// The whole of a file, or false with a complaint.
-bool slurp(const std::string& name, std::string& bytes) {
-  std::FILE* f = std::fopen(name.c_str(), "rb");
-  if (!f) {
-    trouble(name, std::string("can't open: ") + std::strerror(errno));
-    return false;
-  }
-  char buf[1 << 16];
-  std::size_t got;
-  while ((got = std::fread(buf, 1, sizeof buf, f)) > 0) bytes.append(buf, got);
-  bool ok = !std::ferror(f);
-  int err = errno;
-  std::fclose(f);
-  if (!ok) trouble(name, std::string("can't read: ") + std::strerror(err));
-  return ok;
 }
 
 // Readies standard output for CSV and JSON, which are the same bytes on every system: on
@@ -71,21 +77,42 @@ bool rawout() {
   return false;
 }
 
-// Writes the control file of a CSV sheet's records: returns the exit status.
-int unsheetfile(const options& o, const std::string& name) {
-  std::string text;
-  if (!slurp(name, text)) return 1;
-  unsheeted u = unsheet(text, o.type, name);
-  if (u.no) {
-    const cellat& at = *u.no;
-    std::string where;
-    if (at.row) where = "row " + std::to_string(at.row);
-    if (at.column) where += ", column " + std::to_string(at.column);
-    if (at.column && !at.name.empty()) where += " (" + at.name + ")";
-    trouble(name, (where.empty() ? "" : where + ": ") + at.why + "; no control file written");
+// Where in a sheet a refusal is, as a message begins: "row 3, column 5 (weightb): ".
+std::string place(const cellat& at) {
+  std::string where;
+  if (at.row) where = "row " + std::to_string(at.row);
+  if (at.column) where += ", column " + std::to_string(at.column);
+  if (at.column && !at.name.empty()) where += " (" + at.name + ")";
+  return where.empty() ? "" : where + ": ";
+}
+
+// Writes the control file of a CSV sheet's records: returns the exit status. The sheet is read
+// twice, a row at a time: first to prove that a control file gives all of it, then to write
+// that control file, so that nothing is written for a sheet that is refused.
+int unsheetfile(const options& o, const std::string& name, output& out) {
+  std::FILE* f = std::fopen(name.c_str(), "rb");
+  if (!f) {
+    trouble(name, std::string("can't open: ") + std::strerror(errno));
     return 1;
   }
-  say(u.text);
+  filesource in(f);
+  const sheetopts so{o.type, o.sign};
+  sheetrun run = unsheet(in, so, name);
+  for (const std::string& note : run.notes) trouble(name, note);
+  if (!run.no && (std::fseek(f, 0, SEEK_SET) != 0 || std::ferror(f)))
+    run.no = cellat{0, 0, "",
+                    std::string("can't read it a second time: ") + std::strerror(errno) +
+                        " (give a file, not a pipe)"};
+  if (!run.no) {
+    const std::uint64_t n = run.records;
+    run = unsheet(in, so, name, &out, n);
+  }
+  std::fclose(f);
+  if (run.writeerr) return 1;  // told by the driver, which knows where the output goes
+  if (run.no) {
+    trouble(name, place(*run.no) + run.no->why + "; no control file written");
+    return 1;
+  }
   return 0;
 }
 
@@ -123,19 +150,43 @@ class filerecords final : public recordbytes {
   std::string name_;
 };
 
+// A compiled file holds a NUL in the last byte of every text field of every record; a text
+// file holds none. So a file with no NUL where its first records would be is text: most
+// likely a control file given for the file compiled from it.
+bool text(const std::string& name) {
+  std::FILE* f = std::fopen(name.c_str(), "rb");
+  if (!f) return false;  // said when it is read
+  std::string head(1 << 16, '\0');
+  head.resize(std::fread(head.data(), 1, head.size(), f));
+  std::fclose(f);
+  return !head.empty() && head.find('\0') == std::string::npos;
+}
+
 // Shows one file: returns its exit status.
-int show(const options& o, const std::string& name, bool heading) {
-  if (o.ctl && samename(extension(name), "csv")) return unsheetfile(o, name);
+int show(const options& o, const std::string& name, bool heading, output& out) {
+  if (o.ctl && samename(extension(name), "csv")) return unsheetfile(o, name, out);
+  constexpr std::string_view compiles =
+      "vcompile compiles it into the file that vdump shows (VARNOOK.CAT, VARNOOK.PAY or "
+      "VARNOOK.SHP)";
+  if (byctl(name) || samename(extension(name), "ctl")) {
+    trouble(name, "it is a control file, not a compiled file: " + std::string(compiles));
+    return 2;
+  }
   const kind* k = o.type ? o.type : byname(name);
   if (!k) {
     trouble(name, "can't tell its kind from its name: use --type cat|pay|shp");
     return 1;
   }
   filerecords bytes(name);
+  if (text(name)) {
+    trouble(name, "it holds text, not records: if it is a control file, " + std::string(compiles));
+    return 2;
+  }
   const std::size_t size = k->p.size;
+  const emit put = [&](std::string_view s) { out.put(s); };
   walked w;
   if (o.ctl) {
-    recovered r = recover(*k, bytes, say);
+    recovered r = recover(*k, bytes, put);
     w = r.read;
     if (r.no) {
       std::string at = "record " + std::to_string(r.no->record);
@@ -144,13 +195,13 @@ int show(const options& o, const std::string& name, bool heading) {
       return 1;
     }
   } else if (o.csv || o.json) {
-    if (!rawout()) return 1;
-    w = o.csv ? csv(*k, bytes, say) : json(*k, bytes, say);
+    if (o.out.empty() && !rawout()) return 1;
+    w = o.csv ? csv(*k, bytes, put, o.form) : json(*k, bytes, put);
   } else {
-    w = table(*k, bytes, say, [&](const walked& first) {
+    w = table(*k, bytes, put, [&](const walked& first) {
       if (heading)
-        say(name + ": " + std::to_string(first.count) + " " + std::string(k->record) +
-            " records of " + std::to_string(size) + " bytes\n");
+        out.put(name + ": " + count(first.count, "record") + " of " + std::to_string(size) +
+                " bytes (" + std::string(k->record) + ")\n");
     });
   }
   if (w.toolarge) {
@@ -164,8 +215,9 @@ int show(const options& o, const std::string& name, bool heading) {
     return 1;
   }
   if (w.partial && !o.ctl) {
-    trouble(name, "cut short: " + std::to_string(w.partial) + " bytes after record " +
-                      std::to_string(w.count) + " are not a whole record");
+    trouble(name, "cut short: " + count(w.partial, "byte") + " after record " +
+                      std::to_string(w.count) + (w.partial == 1 ? " is" : " are") +
+                      " not a whole record");
     return 1;
   }
   return 0;
@@ -178,23 +230,45 @@ int show(const options& o, const std::string& name, bool heading) {
 using namespace varnook;
 
 static int run(int argc, char** argv) {
+  sayby(platform::tell);
   options o = parse(std::vector<std::string>(argv + 1, argv + argc));
   if (!o.error.empty()) {
     usage("vdump", o.error);
     return 2;
   }
+  // The output replaces its file at the end: it must not be one that vdump reads.
+  for (const std::string& f : o.files)
+    if (!o.out.empty() && !o.help && platform::samefile(f, o.out)) {
+      usage("vdump", "-o " + o.out + " names a file that vdump reads: name another");
+      return 2;
+    }
+  newfile file;
+  if (!o.out.empty() && !o.help && !file.open(o.out, !o.csv && !o.json)) {
+    trouble(o.out, std::string("can't create: ") + std::strerror(file.error()));
+    return 1;
+  }
+  output out(o.out.empty() || o.help ? nullptr : &file);
   int status = 0;
   if (o.help) {
-    say(helptext);
+    out.put(helptext);
   } else {
     for (std::size_t i = 0; i < o.files.size(); ++i) {
-      if (i > 0 && !o.ctl) say("\n");
-      if (show(o, o.files[i], !o.ctl) != 0) status = 1;
+      if (i > 0 && !o.ctl) out.put("\n");
+      status = std::max(status, show(o, o.files[i], !o.ctl, out));
     }
+  }
+  // The file named by -o is replaced only by a run that did all it was asked.
+  if (!o.out.empty() && !o.help && (status != 0 || !file.commit())) {
+    if (file.error()) {
+      trouble(o.out, std::string("can't write: ") + std::strerror(file.error()) +
+                         "; it keeps what it held");
+      status = std::max(status, 1);
+    }
+    file.abandon();
   }
   if (!stdoutok()) {
     trouble("standard output", "can't write");
-    status = 1;
+    status = std::max(status, 1);
   }
   return status;
 }

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/fields.h"
@@ -156,10 +157,15 @@ testing::AssertionResult roundtrips(const kind& k, const std::string& bytes) {
            << "refused: record " << r.no->record << " " << r.no->field << ": " << r.no->why;
   if (compiled(k.p, r.text) != bytes)
     return testing::AssertionFailure() << "differs after recovering:\n" << r.text;
-  // The sheet's kind told by its header, and by the caller.
-  const std::string sheet = csv(k, bytes);
-  for (const kind* type : {static_cast<const kind*>(nullptr), &k}) {
-    unsheeted u = unsheet(sheet, type, "generated.csv");
+  // The sheet in each form, its kind told by its header; and by the caller.
+  const kind* told = nullptr;
+  const std::pair<csvform, const kind*> ways[] = {{csvform::plain, told},
+                                                  {csvform::excel, told},
+                                                  {csvform::semicolon, told},
+                                                  {csvform::plain, &k}};
+  for (auto [form, type] : ways) {
+    const std::string sheet = csv(k, bytes, form);
+    unsheeted u = unsheet(sheet, sheetopts{type}, "generated.csv");
     if (u.no)
       return testing::AssertionFailure() << "sheet refused: row " << u.no->row << ", column "
                                          << u.no->column << ": " << u.no->why << "\n"

@@ -1,23 +1,59 @@
 // A spreadsheet's rows back as the control file that compiles to their records.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "common/forms.h"
 #include "common/kinds.h"
-#include "vdump/csv.h"
+#include "core/bytes.h"
+#include "core/names.h"
+#include "vdump/number.h"
+#include "vdump/rows.h"
 
 namespace varnook {
 
-struct unsheeted {
-  std::string text;          // the control file, empty when refused
-  std::optional<cellat> no;  // set when there is none, naming the row and column at fault
+struct sheetopts {
+  const kind* type = nullptr;  // the kind of the records, or null to tell it from the header
+  decimals sign = decimals::told;
 };
 
-// The control file that compiles to the records of the rows of a CSV text with a header row
-// of field names as csv writes them, read as kind type or, when that is null, as the kind the
-// header's columns name; from names the sheet in the control file's heading.
-unsheeted unsheet(std::string_view text, const kind* type, std::string_view from);
+// Where the control file goes, a piece at a time.
+class textout {
+ public:
+  virtual ~textout() = default;
+  // Writes s: false if it could not all be written.
+  virtual bool put(std::string_view s) = 0;
+};
+
+struct sheetrun {
+  std::optional<cellat> no;        // set when no control file gives the sheet's records
+  bool writeerr = false;           // out could not take what was written to it
+  std::uint64_t records = 0;       // the records of the sheet, as far as it was read
+  std::vector<std::string> notes;  // things to tell the operator once, on standard error
+};
+
+// Reads the sheet in, a row at a time, and turns its rows into records as the compiler would
+// build them from a control file: texts in code page 437, numbers through the compiler's own
+// conversions, every cell checked as it is placed so that a refusal names its row and column.
+// Without out, the records are then proved, a few at a time, to be what the control file made
+// of them compiles to. With out, the control file goes there as it is made, headed as the
+// control file of count records: such a run follows one without out over the same sheet, which
+// counted and proved them. from names the sheet in that heading. A refusal may come after a
+// part has been written.
+sheetrun unsheet(source& in, const sheetopts& o, std::string_view from, textout* out = nullptr,
+                 std::uint64_t count = 0);
+
+struct unsheeted {
+  std::string text;                // the control file, empty when refused
+  std::optional<cellat> no;        // set when there is none, naming the row and column at fault
+  std::vector<std::string> notes;  // as sheetrun's
+};
+
+// The control file of the records of a sheet held in memory, as unsheet writes it.
+unsheeted unsheet(std::string_view text, const sheetopts& o, std::string_view from);
 
 }  // namespace varnook

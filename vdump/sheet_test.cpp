@@ -23,7 +23,7 @@ const kind& shp = kinds[2];
 
 // The records that the control file made from a sheet compiles to, or a note of the refusal.
 std::string records(std::string_view sheet, const kind* type, const kind& k) {
-  unsheeted u = unsheet(sheet, type, "sheet.csv");
+  unsheeted u = unsheet(sheet, sheetopts{type}, "sheet.csv");
   if (u.no)
     return "refused: row " + std::to_string(u.no->row) + ", column " +
            std::to_string(u.no->column) + ": " + u.no->why;
@@ -59,6 +59,148 @@ TEST(unsheet, takesaspreadsheetshabits) {
   for (const auto& c : cases) EXPECT_EQ(records(c.sheet, c.type, c.k), c.want) << c.sheet;
 }
 
+// A text as UTF-16, the low byte of each unit first (le) or last, behind a byte order mark.
+std::string utf16(std::u16string_view text, bool le = true, bool mark = true) {
+  std::string out;
+  auto unit = [&](char16_t u) {
+    const char lo = static_cast<char>(u & 0xFF), hi = static_cast<char>(u >> 8);
+    (out += le ? lo : hi) += le ? hi : lo;
+  };
+  if (mark) unit(0xFEFF);
+  for (char16_t u : text) unit(u);
+  return out;
+}
+
+// Sheets as Excel and LibreOffice save them, in English settings (decimal points) and German
+// ones (decimal commas): the records, and what the operator is told once.
+TEST(unsheet, readssheetsasspreadsheetprogramssavethem) {
+  const sheetopts told{}, dcomma{nullptr, decimals::comma}, dpoint{nullptr, decimals::point};
+  struct {
+    std::string sheet;
+    sheetopts o;
+    const kind& k;
+    std::string want, note;  // note: a part of the one note, or empty when there is none
+  } cases[] = {
+      // Excel, "CSV UTF-8": a byte order mark, CR LF, and formatted empty cells at the right.
+      {"\xEF\xBB\xBFitemnr,catagory,desc,price,weight,note0,,\r\n"
+       "1,Yarn,\"Merino, 100 g\",6.95,0.25,Soft,,\r\n2,Caf\u00e9,Mug,12.5,0.4,,,\r\n,,,,,,,\r\n",
+       told, cat,
+       item(1, "Yarn", "Merino, 100 g", 6.95f, 0.25f, {"Soft"}).b +
+           item(2, "Caf\x82", "Mug", 12.5f, 0.4f).b,
+       ""},
+      // Excel, "CSV" on Windows in English settings: Windows-1252.
+      {"itemnr,catagory,desc,price,weight\r\n1,Caf\xE9,Cr\xE8me fra\xEE"
+       "che,6.95,0.25\r\n",
+       told, cat,
+       item(1, "Caf\x82",
+            "Cr\x8Ame fra\x8C"
+            "che",
+            6.95f, 0.25f)
+           .b,
+       "not UTF-8 (its byte 0xE9 starts no UTF-8 character): read as Windows-1252"},
+      // Excel, "CSV" in German settings: Windows-1252, semicolons, decimal commas.
+      {"itemnr;catagory;desc;price;weight\r\n1;Garn;Wolle, gr\xFCn;6,95;0,25\r\n"
+       "2;Zubeh\xF6r;Nadeln;12;1,5E-1\r\n",
+       told, cat,
+       item(1, "Garn", "Wolle, gr\x81n", 6.95f, 0.25f).b +
+           item(2, "Zubeh\x94r", "Nadeln", 12, 0.15f).b,
+       "Windows-1252"},
+      // Excel, "Unicode Text": UTF-16 with tabs, in English and in German settings.
+      {utf16(u"method\tpricea\tweighta\tpriceb\tweightb\r\nPost\u00e9\t3.5\t2\t7\t10\r\n"), told,
+       shp, shiprec("Post\x82", 3.5f, 2, 7, 10).b, ""},
+      {utf16(u"method\tpricea\tweighta\tpriceb\tweightb\r\nPost\t3\t2,5\t7\t10,25\r\n"), told, shp,
+       shiprec("Post", 3, 2.5f, 7, 10.25f).b, ""},
+      // UTF-16 with the high byte first, and UTF-16 with no byte order mark.
+      {utf16(u"method,pricea,weighta,priceb,weightb\nPost,1,2,3,4\n", false), told, shp,
+       shiprec("Post", 1, 2, 3, 4).b, ""},
+      {utf16(u"method,pricea,weighta,priceb,weightb\nPost,1,2,3,4\n", true, false), told, shp,
+       shiprec("Post", 1, 2, 3, 4).b, ""},
+      // LibreOffice, English: UTF-8 without a mark, LF, every text quoted.
+      {"\"method\",\"pricea\",\"weighta\",\"priceb\",\"weightb\"\n\"Parcel post\",3.5,2,7,10\n",
+       told, shp, shiprec("Parcel post", 3.5f, 2, 7, 10).b, ""},
+      // LibreOffice, German: semicolons and decimal commas, texts quoted.
+      {"\"paymethod\";\"clearbd\";\"cardfmt\";\"creditlimit\";\"cardfee\"\n"
+       "\"Karte; Visa\";1;\"####\";2500;0,35\n",
+       told, pay, payrec("Karte; Visa", 1, "####", 2500, 0.35f).b, ""},
+      // The decimal sign given: commas in a comma-separated sheet, points with semicolons.
+      {"method,pricea,weighta,priceb,weightb\nPost,\"3,5\",2,7,\"1,5e1\"\n", dcomma, shp,
+       shiprec("Post", 3.5f, 2, 7, 15).b, ""},
+      {"method;pricea;weighta;priceb;weightb\nPost;3.5;2;7;10\n", dpoint, shp,
+       shiprec("Post", 3.5f, 2, 7, 10).b, ""},
+      // Zero written as zero, and the least subnormal, are stored as they are.
+      {"method,pricea,weighta,priceb,weightb\nPost,0e5,-0.000,1e-45,3.4028235e38\n", told, shp,
+       shiprec("Post", 0, -0.0f, std::bit_cast<float>(1u), std::bit_cast<float>(0x7F7FFFFFu)).b,
+       ""},
+      // The shop numbers items by their order: a sheet sorted by price says so, once.
+      {"itemnr,catagory,desc,price,weight\n17,a,b,1,2\n3,c,d,5,6\n1,e,f,9,9\n", told, cat,
+       item(1, "a", "b", 1, 2).b + item(2, "c", "d", 5, 6).b + item(3, "e", "f", 9, 9).b,
+       "row 2: itemnr 17 is not the item's place in the sheet"},
+      {"itemnr,catagory,desc,price,weight\n1,a,b,1,2\n,c,d,5,6\n3,e,f,9,9\n", told, cat,
+       item(1, "a", "b", 1, 2).b + item(2, "c", "d", 5, 6).b + item(3, "e", "f", 9, 9).b, ""},
+  };
+  for (const auto& c : cases) {
+    unsheeted u = unsheet(c.sheet, c.o, "sheet.csv");
+    ASSERT_FALSE(u.no) << c.sheet << "\nrefused: row " << u.no->row << ", column " << u.no->column
+                       << ": " << u.no->why;
+    EXPECT_EQ(compiled(c.k.p, u.text), c.want) << c.sheet;
+    if (c.note.empty()) {
+      EXPECT_EQ(u.notes.size(), 0u) << c.sheet;
+    } else {
+      ASSERT_EQ(u.notes.size(), 1u) << c.sheet;
+      EXPECT_NE(u.notes[0].find(c.note), std::string::npos) << u.notes[0];
+    }
+  }
+}
+
+// What a spreadsheet program lets through and no control file gives as it was meant.
+TEST(unsheet, refusesnumbersandnamesthatwouldchangesilently) {
+  const std::string shphead = "method,pricea,weighta,priceb,weightb\n";
+  struct {
+    std::string sheet;
+    decimals sign;
+    std::size_t column;
+    std::string why;  // a part of the reason
+  } cases[] = {
+      {"method;pricea;weighta;priceb;weightb\nPost;6.95;2;3;4\n", decimals::told, 2,
+       "\"6.95\" has a point: where numbers have decimal commas a point is a thousands separator"},
+      {"method;pricea;weighta;priceb;weightb\nPost;1.234,50;2;3;4\n", decimals::told, 2,
+       "or use --decimal-point"},
+      {shphead + "Post,\"1,234.5\",2,3,4\n", decimals::told, 2, "\"1,234.5\" has a comma"},
+      {shphead + "Post,\"6,95\",2,3,4\n", decimals::point, 2, "or use --decimal-comma"},
+      {"method;pricea;weighta;priceb;weightb\nPost;1 234,50;2;3;4\n", decimals::told, 2,
+       "\"1 234,50\" has a thousands separator"},
+      {"method;pricea;weighta;priceb;weightb\nPost;1\u00a0234;2;3;4\n", decimals::told, 2,
+       "has a thousands separator"},
+      {"paymethod;clearbd;cardfmt;creditlimit;cardfee\nVisa;1.000;;1;2\n", decimals::told, 2,
+       "\"1.000\" has a point"},
+      {shphead + "Post,1e40,2,3,4\n", decimals::told, 2,
+       "\"1e40\" is beyond the largest real, 3.4028235e38, and would be stored as infinity"},
+      {shphead + "Post,1,-1e-50,3,4\n", decimals::told, 3,
+       "\"-1e-50\" is below the smallest real, 1e-45, and would be stored as 0"},
+      {shphead + "Post,1,2,3.5e38,4\n", decimals::told, 4, "stored as infinity"},
+      // Names a letter or two away from a field's are taken for slips.
+      {"itemnr,category,desc,price,weight\n", decimals::told, 2,
+       "it names no field of VARNOOK.CAT (did you mean catagory?)"},
+      {"catagory,desc,price,wieght\n", decimals::told, 4, "(did you mean weight?)"},
+      {"categry,descr,prise,wieght\n", decimals::told, 1, "(did you mean catagory?)"},
+      {"method,pricea,weighta,priceb,weightb,colour\n", decimals::told, 6,
+       "it names no field of VARNOOK.SHP"},
+      // A column with no name may hold no data.
+      {"method,pricea,weighta,,priceb,weightb\nPost,1,2,x,3,4\n", decimals::told, 4,
+       "it holds data, but its column has no name"},
+  };
+  for (const auto& c : cases) {
+    unsheeted u = unsheet(c.sheet, sheetopts{nullptr, c.sign}, "sheet.csv");
+    ASSERT_TRUE(u.no) << c.sheet;
+    EXPECT_EQ(u.no->column, c.column) << c.sheet;
+    EXPECT_NE(u.no->why.find(c.why), std::string::npos) << u.no->why;
+  }
+  // A name far from every field's has no suggestion.
+  unsheeted far = unsheet("method,pricea,weighta,priceb,weightb,colour\n", {}, "s.csv");
+  ASSERT_TRUE(far.no);
+  EXPECT_EQ(far.no->why.find("did you mean"), std::string::npos) << far.no->why;
+}
+
 TEST(unsheet, refusesnamingrowandcolumn) {
   const std::string shphead = "method,pricea,weighta,priceb,weightb\n";
   struct {
@@ -69,7 +211,8 @@ TEST(unsheet, refusesnamingrowandcolumn) {
   } cases[] = {
       {shphead + "Post,1,2,3,4\nCaf\u00e9 \u20ac,1,2,3,4\n", nullptr, 3, 1, "method",
        "\u20ac (U+20AC), which code page 437 has no character for"},
-      {shphead + "Post\xE9,1,2,3,4\n", nullptr, 2, 1, "method",
+      // UTF-8 told by its first character beyond ASCII; a later byte that is not UTF-8.
+      {shphead + "Caf\u00e9,1,2,3,4\nPost\xE9,1,2,3,4\n", nullptr, 3, 1, "method",
        "the byte 0xE9, which is not UTF-8"},
       {shphead + std::string("P\0st,1,2,3,4\n", 12), nullptr, 2, 1, "method", "a NUL"},
       {shphead + std::string(51, 'm') + ",1,2,3,4\n", nullptr, 2, 1, "method",
@@ -82,7 +225,7 @@ TEST(unsheet, refusesnamingrowandcolumn) {
       {shphead + "Po\u2192st,1,2,3,4\n", nullptr, 2, 1, "method", "Ctrl-Z"},
       {shphead + "Post,1,2,3,4x\n", nullptr, 2, 5, "weightb", "\"4x\" is not wholly a number"},
       {shphead + "Post,1,,3,4\n", nullptr, 2, 3, "weighta", "empty, where a number is needed"},
-      {shphead + "Post,1,2,\"1,5\",4\n", nullptr, 2, 4, "priceb", "\"1,5\" is not wholly"},
+      {shphead + "Post,1,2,\"1,5\",4\n", nullptr, 2, 4, "priceb", "\"1,5\" has a comma"},
       {shphead + "Post,1,2,0x10,4\n", nullptr, 2, 4, "priceb", "not wholly a number"},
       {shphead + "Post,1,2,3,nan(0x7FA00000)\n", nullptr, 2, 5, "weightb",
        "a NaN other than nan and -nan"},
@@ -91,6 +234,7 @@ TEST(unsheet, refusesnamingrowandcolumn) {
       {"paymethod,clearbd,cardfmt,creditlimit,cardfee\nVisa,1.0,,1,2\n", nullptr, 2, 2, "clearbd",
        "\"1.0\" is not wholly an integer"},
       {shphead + "Post,1,2,3\n", nullptr, 2, 0, "", "4 cells, and the header row 5"},
+      {shphead + "Post,1,2,3,4,x\n", nullptr, 2, 6, "", "holds data, but its column has no name"},
       {shphead + "\nPost,1,2,3,4\n", nullptr, 2, 0, "", "empty"},
       {"method,pricea,weighta,priceb,weightb,price\n", nullptr, 1, 6, "price",
        "names no field of VARNOOK.SHP"},
@@ -104,13 +248,48 @@ TEST(unsheet, refusesnamingrowandcolumn) {
       {shphead + "\"Post\"x,1,2,3,4\n", nullptr, 2, 1, "", "followed by more than"},
   };
   for (const auto& c : cases) {
-    unsheeted u = unsheet(c.sheet, c.type, "sheet.csv");
+    unsheeted u = unsheet(c.sheet, sheetopts{c.type}, "sheet.csv");
     ASSERT_TRUE(u.no) << c.sheet;
     EXPECT_EQ(u.text, "") << c.sheet;
     EXPECT_EQ(u.no->row, c.row) << c.sheet;
     EXPECT_EQ(u.no->column, c.column) << c.sheet;
     EXPECT_EQ(u.no->name, c.name) << c.sheet;
     EXPECT_NE(u.no->why.find(c.why), std::string::npos) << u.no->why;
+  }
+}
+
+// A sheet is read in pieces of whatever size its source gives: a byte order mark, a UTF-16
+// pair, a UTF-8 character, a CR LF or a doubled quote split between two reads reads the same.
+TEST(unsheet, readsthesamewhateverthereadsizes) {
+  struct text final : textout {
+    bool put(std::string_view s) override {
+      all += s;
+      return true;
+    }
+    std::string all;
+  };
+  auto piecewise = [](const std::string& sheet, std::size_t step) {
+    memsource check(sheet, memsource::npos, step), again(sheet, memsource::npos, step);
+    sheetrun first = unsheet(check, {}, "s.csv");
+    if (first.no) return "refused: " + first.no->why;
+    text out;
+    unsheet(again, {}, "s.csv", &out, first.records);
+    return out.all;
+  };
+  const std::string rows = "\"Caf\u00e9 \"\"\u2500\"\"\",1,2,3,4\r\nPost,1,2,3,4\r\n";
+  const std::string sheets[] = {
+      "\xEF\xBB\xBFmethod,pricea,weighta,priceb,weightb\r\n" + rows,
+      "method;pricea;weighta;priceb;weightb\r\nPaket \xFC"
+      "ber Nacht;9,75;5;18,5;20\r\n",
+      utf16(u"method\tpricea\tweighta\tpriceb\tweightb\r\nPost \U0001F600\t1\t2\t3\t4\r\n"),
+      utf16(u"method\tpricea\tweighta\tpriceb\tweightb\r\nCaf\u00e9\t1\t2\t3\t4\r\n", false),
+  };
+  for (const std::string& sheet : sheets) {
+    const std::string whole = piecewise(sheet, memsource::npos);
+    // Only the character beyond code page 437 is refused; the pair that gives it is read whole.
+    EXPECT_EQ(whole.starts_with("refused"), sheet == sheets[2]) << whole;
+    EXPECT_EQ(sheet == sheets[2], whole.find("(U+1F600)") != std::string::npos) << whole;
+    for (std::size_t step : {1, 2, 3, 5}) EXPECT_EQ(piecewise(sheet, step), whole) << step;
   }
 }
 

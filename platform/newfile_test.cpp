@@ -1,0 +1,132 @@
+#include "platform/newfile.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+
+#ifndef _WIN32
+#include <sys/resource.h>
+
+#include <csignal>
+#endif
+
+#include "tests/support/run.h"
+#include "tests/support/tempdir.h"
+
+namespace varnook {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class newfiletest : public testing::Test {
+ protected:
+  void SetUp() override { dir_ = freshdir("newfile"); }
+  void TearDown() override { fs::remove_all(dir_); }
+  std::string path(const std::string& name) const { return (dir_ / name).string(); }
+  void put(const std::string& name, const std::string& bytes) const {
+    std::ofstream(dir_ / name, std::ios::binary) << bytes;
+  }
+  // The names in the folder: a new file left behind shows here.
+  std::set<std::string> names() const {
+    std::set<std::string> n;
+    for (const auto& e : fs::directory_iterator(dir_)) n.insert(e.path().filename().string());
+    return n;
+  }
+  fs::path dir_;
+};
+
+TEST_F(newfiletest, replacesthetargetonlywhencommitted) {
+  put("CATALOG.CTL", "old");
+  newfile f;
+  ASSERT_TRUE(f.open(path("CATALOG.CTL")));
+  ASSERT_TRUE(f.write("new "));
+  ASSERT_TRUE(f.write("catalog"));
+  EXPECT_EQ(slurp(dir_ / "CATALOG.CTL"), "old");  // nothing seen before the commit
+  ASSERT_TRUE(f.commit()) << f.error();
+  EXPECT_EQ(slurp(dir_ / "CATALOG.CTL"), "new catalog");
+  EXPECT_EQ(names(), std::set<std::string>{"CATALOG.CTL"});
+  // A new target is made; an abandoned one, or one given up by its destructor, is not.
+  ASSERT_TRUE(f.open(path("fresh.csv")));
+  ASSERT_TRUE(f.write("x") && f.commit());
+  EXPECT_EQ(slurp(dir_ / "fresh.csv"), "x");
+  ASSERT_TRUE(f.open(path("CATALOG.CTL")));
+  ASSERT_TRUE(f.write("lost"));
+  f.abandon();
+  {
+    newfile g;
+    ASSERT_TRUE(g.open(path("CATALOG.CTL")));
+    ASSERT_TRUE(g.write("lost too"));
+  }
+  EXPECT_EQ(slurp(dir_ / "CATALOG.CTL"), "new catalog");
+  EXPECT_EQ(names(), (std::set<std::string>{"CATALOG.CTL", "fresh.csv"}));
+}
+
+TEST_F(newfiletest, cannotcreateinamissingfolder) {
+  newfile f;
+  EXPECT_FALSE(f.open(path("nowhere/CATALOG.CTL")));
+  EXPECT_EQ(f.error(), ENOENT);
+  EXPECT_FALSE(f.write("x"));
+  EXPECT_FALSE(f.commit());
+}
+
+#ifndef _WIN32
+
+TEST_F(newfiletest, keepsthemodeandthelink) {
+  put("real.ctl", "old");
+  fs::permissions(dir_ / "real.ctl", fs::perms(0640));
+  fs::create_symlink("real.ctl", dir_ / "CATALOG.CTL");
+  newfile f;
+  ASSERT_TRUE(f.open(path("CATALOG.CTL")));
+  ASSERT_TRUE(f.write("new") && f.commit());
+  EXPECT_TRUE(fs::is_symlink(dir_ / "CATALOG.CTL"));
+  EXPECT_EQ(slurp(dir_ / "real.ctl"), "new");
+  EXPECT_EQ(fs::status(dir_ / "real.ctl").permissions(), fs::perms(0640));
+  EXPECT_EQ(names(), (std::set<std::string>{"CATALOG.CTL", "real.ctl"}));
+}
+
+// A device is written to as it is: nothing can be renamed over it.
+TEST_F(newfiletest, writesadevicedirectly) {
+  newfile f;
+  ASSERT_TRUE(f.open("/dev/null"));
+  ASSERT_TRUE(f.write("x") && f.commit());
+  EXPECT_TRUE(fs::is_character_file("/dev/null"));
+  if (!fs::exists("/dev/full")) return;
+  ASSERT_TRUE(f.open("/dev/full"));
+  f.write(std::string(1 << 16, 'x'));
+  EXPECT_FALSE(f.commit());
+  EXPECT_EQ(f.error(), ENOSPC);
+}
+
+// A disk that fills up as the file is written: the target keeps what it held.
+TEST_F(newfiletest, afullfilesystemleavesthetargetasitwas) {
+  put("SHIPPERS.CTL", "old");
+  rlimit was{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &was), 0);
+  rlimit small = was;
+  small.rlim_cur = 4096;
+  auto* handler = std::signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  newfile f;
+  bool opened = f.open(path("SHIPPERS.CTL"));
+  if (opened) f.write(std::string(1 << 16, 'x'));
+  bool committed = opened && f.commit();
+  int err = f.error();
+  setrlimit(RLIMIT_FSIZE, &was);
+  std::signal(SIGXFSZ, handler);
+  ASSERT_TRUE(opened);
+  EXPECT_FALSE(committed);
+  EXPECT_EQ(err, EFBIG);
+  EXPECT_EQ(slurp(dir_ / "SHIPPERS.CTL"), "old");
+  EXPECT_EQ(names(), std::set<std::string>{"SHIPPERS.CTL"});
+}
+
+#endif
+
+}  // namespace
+
+}  // namespace varnook

@@ -1,0 +1,25 @@
+// A sheet's number cells, read as vcompile reads the same numbers from a control file.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace varnook {
+
+// s without the spaces and tabs around it.
+std::string_view trimmed(std::string_view s);
+
+// The real of a number cell: a decimal with a sign, a decimal sign and an exponent if wanted,
+// spaces or tabs around it, and a comma for the decimal sign where comma is set; or inf or nan
+// with a sign if wanted and in any case. Sets bits to the very value vcompile gives the same
+// number and returns empty, or returns why the cell gives none: it is empty, not wholly a
+// number, has a thousands separator, is a NaN other than nan and -nan, or would be stored as
+// infinity or 0 although it is neither.
+std::string readreal(std::string_view cell, bool comma, std::uint32_t& bits);
+
+// The integer of a number cell of the field name: a decimal integer from -32768 to 32767 with
+// spaces or tabs around it. Sets v and returns empty, or returns why the cell gives none.
+std::string readint(std::string_view cell, std::string_view name, bool comma, std::int16_t& v);
+
+}  // namespace varnook
