@@ -74,6 +74,17 @@ TEST_F(newfiletest, cannotcreateinamissingfolder) {
   EXPECT_FALSE(f.commit());
 }
 
+// A folder where the target would be: nothing is written, the folder stays, no new file is left.
+TEST_F(newfiletest, afolderinthewayisleftasitwas) {
+  fs::create_directories(dir_ / "D.CTL" / "inside");
+  newfile f;
+  EXPECT_FALSE(f.open(path("D.CTL")));
+  EXPECT_FALSE(f.write("new"));
+  EXPECT_FALSE(f.commit());
+  EXPECT_TRUE(fs::is_directory(dir_ / "D.CTL" / "inside"));
+  EXPECT_EQ(names(), (std::set<std::string>{"D.CTL"}));
+}
+
 #ifndef _WIN32
 
 TEST_F(newfiletest, keepsthemodeandthelink) {

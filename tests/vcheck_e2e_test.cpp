@@ -27,6 +27,13 @@ class vcheck : public testing::Test {
   void put(const std::string& name, const std::string& bytes) {
     std::ofstream(root_ / name, std::ios::binary) << bytes;
   }
+  // The files beside CATALOG.CTL that a fix may have left: its name and more.
+  int besides() const {
+    int n = 0;
+    for (const auto& e : fs::directory_iterator(root_))
+      n += e.path().filename().string().starts_with("CATALOG.CTL.");
+    return n;
+  }
   outcome run(const std::string& args) {
     return runcaptured(root_, "\"" + program(VCHECK) + "\" " + args, root_);
   }
@@ -235,7 +242,7 @@ TEST_F(vcheck, fixesinplace) {
                            "CATALOG.CTL: fixed: written back with 3 changes\n"
                            "CATALOG.CTL: 1 item, 0 errors, 0 warnings\n"));
   EXPECT_EQ(slurp(root_ / "CATALOG.CTL"), good);
-  EXPECT_FALSE(fs::exists(root_ / "CATALOG.CTL.new"));
+  EXPECT_EQ(besides(), 0) << "no new file is left";
   o = run("--fix CATALOG.CTL");  // nothing left to do
   EXPECT_EQ(o.status, 0);
   EXPECT_EQ(o.out, console("CATALOG.CTL: 1 item, 0 errors, 0 warnings\n"));
@@ -252,21 +259,11 @@ TEST_F(vcheck, fixesinplace) {
   EXPECT_EQ(slurp(root_ / "CATALOG.CTL"), euro);
 }
 
-// A write that fails, at any step, leaves the file as it was and no new file beside it.
+// A write that fails leaves the file as it was and no new file beside it.
 TEST_F(vcheck, afailedfixleavesthefile) {
-  const std::string bad = "Yarn\nMerino\n6.95\n0.25\n &\n";
-  put("CATALOG.CTL", bad);
-  fs::create_directories(root_ / "CATALOG.CTL.new");  // in the way
-  outcome o = run("--fix CATALOG.CTL");
-  EXPECT_EQ(o.status, 2);
-  EXPECT_NE(o.out.find(console("CATALOG.CTL: error: CATALOG.CTL.new is in the way (left by an "
-                               "earlier run?): remove it; the file is left as it was\n")),
-            std::string::npos)
-      << o.out;
-  EXPECT_EQ(slurp(root_ / "CATALOG.CTL"), bad);
-  EXPECT_TRUE(fs::is_directory(root_ / "CATALOG.CTL.new"));
-  fs::remove(root_ / "CATALOG.CTL.new");
-#ifndef _WIN32
+#ifdef _WIN32
+  GTEST_SKIP() << "needs a limit on file sizes";
+#else
   // The disk full: no file may grow past 1 KiB, and the signal that would end vcheck is ignored.
   std::string big;
   while (big.size() < 8192) big += "Yarn\nMerino wool skein, 100 g\n6.95\n0.25\n&\n";
@@ -276,10 +273,12 @@ TEST_F(vcheck, afailedfixleavesthefile) {
       root_, "trap '' XFSZ; ulimit -f 2; \"" + program(VCHECK) + "\" --fix CATALOG.CTL >stdout");
   EXPECT_EQ(st, 2);
   std::string out = slurp(root_ / "stdout");
-  EXPECT_NE(out.find("CATALOG.CTL: error: can't write CATALOG.CTL.new: "), std::string::npos)
+  EXPECT_NE(out.find("CATALOG.CTL: error: can't write it: File too large; the file is left as it "
+                     "was\n"),
+            std::string::npos)
       << out;
   EXPECT_EQ(slurp(root_ / "CATALOG.CTL"), big);
-  EXPECT_FALSE(fs::exists(root_ / "CATALOG.CTL.new"));
+  EXPECT_EQ(besides(), 0) << "no new file is left";
 #endif
 }
 

@@ -14,8 +14,8 @@
 
 #include "common/args.h"
 #include "common/kinds.h"
-#include "common/replace.h"
 #include "common/report.h"
+#include "platform/newfile.h"
 #include "platform/platform.h"
 #include "platform/stdfile.h"
 #include "vcheck/check.h"
@@ -78,6 +78,17 @@ int report(const std::string& name, const kind& k, source& in, std::uint64_t tol
   return s.errors + s.warnings + told > 0 ? 1 : 0;
 }
 
+// Writes bytes over the file named name as a whole, through a new file beside it renamed over
+// it once complete: what went wrong, with the file as it was, or nothing.
+std::string writeback(const std::string& name, std::string_view bytes) {
+  newfile out;
+  if (!out.open(name))
+    return std::string("can't create a new file beside it: ") + std::strerror(out.error());
+  if (!out.write(bytes) || !out.commit())
+    return std::string("can't write it: ") + std::strerror(out.error());
+  return {};
+}
+
 // Repairs the file named name, of kind k, whose bytes are bytes, and reports what is left.
 int repair(const std::string& name, const kind& k, const std::string& bytes, bool dryrun,
            std::uint64_t told) {
@@ -101,7 +112,7 @@ int repair(const std::string& name, const kind& k, const std::string& bytes, boo
     memsource in(r.bytes);
     return std::max(report(name, k, in, told), 1);
   }
-  if (std::string why = replace(name, r.bytes); !why.empty()) {
+  if (std::string why = writeback(name, r.bytes); !why.empty()) {
     say(name + ": error: " + why + "; the file is left as it was\n");
     return 2;
   }
