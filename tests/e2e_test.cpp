@@ -266,6 +266,12 @@ TEST_F(e2e, overlongitemstopsandkeepsearlierrecords) {
       {{{"CATALOG.CTL", "Yarn\nSkein\n6.95\n0.25\n&\n" + eleven}},
        "ERROR! you have an item that is more than 10 lines long in CATALOG.CTL\nSpinning wheel\n",
        {{"VARNOOK.CAT", item(1, "Yarn", "Skein", 6.95f, 0.25f).b}}},
+      // The description is shown with its control bytes escaped: none reaches the terminal.
+      {{{"CATALOG.CTL", "Yarn\nSkein\n6.95\n0.25\n&\nTools\nWheel \x1b]0;x\x07\x1b[2J\\\n" +
+                            eleven.substr(eleven.find("1\n"))}},
+       "ERROR! you have an item that is more than 10 lines long in CATALOG.CTL\n"
+       "Wheel \\x1B]0;x\\x07\\x1B[2J\\\n",
+       {{"VARNOOK.CAT", item(1, "Yarn", "Skein", 6.95f, 0.25f).b}}},
       {{{"PAYMETH.CTL", "Visa\n1\n####\n2500\n0.35\n&\nCash\n0\n\n0\n0\nsix\n&\n"}},
        "ERROR! Record too long in PAYMETH.CTL\n",
        {{"VARNOOK.CAT", examplecat()}, {"VARNOOK.PAY", payrec("Visa", 1, "####", 2500, 0.35f).b}}},

@@ -22,6 +22,22 @@ std::string_view fieldtext(const unsigned char* rec, field f) {
   return {p, static_cast<std::size_t>(std::find(p, p + f.width, '\0') - p)};
 }
 
+// Text from a control file for the report: a control byte (0 to 31, 127), which could move a
+// terminal's cursor or change its title, as \xHH; every other byte as it is.
+void saytext(files& f, std::string_view text) {
+  static constexpr char hex[] = "0123456789ABCDEF";
+  for (std::size_t at = 0, from = 0; at <= text.size(); ++at) {
+    auto c = at < text.size() ? static_cast<unsigned char>(text[at]) : 0;  // 0: the end
+    if (c >= 0x20 && c != 0x7F) continue;
+    f.say(text.substr(from, at - from));
+    if (at < text.size()) {
+      const char esc[] = {'\\', 'x', hex[c >> 4], hex[c & 15]};
+      f.say({esc, sizeof esc});
+    }
+    from = at + 1;
+  }
+}
+
 void sayline(files& f, std::string_view a, std::string_view b) {
   f.say(a);
   f.say(b);
@@ -43,7 +59,10 @@ int runpass(files& f, const pass& p, unsigned char* rec, const workspace& w) {
   bool written = f.closeout() && r.st != status::writeerr;
   if (r.st == status::overlong) {
     f.say(p.overlong);
-    if (p.overlongtext) sayline(f, fieldtext(rec, *p.overlongtext), "");
+    if (p.overlongtext) {
+      saytext(f, fieldtext(rec, *p.overlongtext));
+      f.say("\n");
+    }
   }
   if (r.st == status::readerr) sayline(f, "Error! Can't read ", p.ctl);
   if (!written) sayline(f, "Error! Can't write ", p.out);
