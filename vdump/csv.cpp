@@ -7,17 +7,13 @@
 
 namespace varnook {
 
-namespace {
-
-std::string quoted(std::string_view s, char sep) {
+std::string csvcell(std::string_view s, char sep) {
   if (s.find_first_of("\"\r\n") == std::string_view::npos && s.find(sep) == std::string_view::npos)
     return std::string(s);
   std::string q = "\"";
   for (char c : s) (q += c) += c == '"' ? "\"" : "";
   return q += '"';
 }
-
-}  // namespace
 
 walked csv(const kind& k, recordbytes& bytes, const emit& out, csvform form) {
   const char sep = form == csvform::semicolon ? ';' : ',';
@@ -29,7 +25,7 @@ walked csv(const kind& k, recordbytes& bytes, const emit& out, csvform form) {
     row.clear();
     for (cell& c : cells(k, rec)) {
       if (c.number && sep == ';') std::replace(c.text.begin(), c.text.end(), '.', ',');
-      (row += quoted(c.text, sep)) += sep;
+      (row += csvcell(c.text, sep)) += sep;
     }
     row.back() = '\r';
     out(row += '\n');

@@ -18,4 +18,8 @@ walked csv(const kind& k, recordbytes& bytes, const emit& out, csvform form = cs
 // The whole records in bytes as CSV.
 std::string csv(const kind& k, std::string_view bytes, csvform form = csvform::plain);
 
+// s as one CSV cell between cells parted by sep: quoted when it holds sep, a quote or a line
+// end, its quotes doubled.
+std::string csvcell(std::string_view s, char sep = ',');
+
 }  // namespace varnook

@@ -1,0 +1,63 @@
+// One side of a comparison: the records of a compiled file, or the records that a control file
+// compiles to, read from the first as often as the comparison needs.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/kinds.h"
+#include "core/bytes.h"
+
+namespace varnook {
+
+class side {
+ public:
+  side() = default;
+  side(const side&) = delete;
+  side& operator=(const side&) = delete;
+  ~side();
+
+  // Opens the file name as a compiled file of kind k, or, with ctl, as a control file of kind k
+  // that is compiled at once with vcompile's own passes. Returns why it cannot be compared, or
+  // empty: a file that cannot be opened or read, a control file with an item too long (vcompile
+  // stops there). A file that cannot be read twice (a pipe) is held as a control file's records
+  // are: in memory up to held bytes, in a temporary file beyond.
+  std::string open(const std::string& name, const kind& k, bool ctl);
+  // As open, for the bytes of a file held in memory.
+  std::string openbytes(std::string_view bytes, std::string_view name, const kind& k, bool ctl);
+
+  // Starts reading the records again from the first: false if the file cannot be read again.
+  bool rewind();
+  // The next whole record (valid until the next call), or null at the end or on a read error.
+  const unsigned char* next();
+  bool failed() const { return failed_; }       // a read error ended next
+  std::uint64_t tail() const { return tail_; }  // after next ended: bytes past the last record
+
+  static constexpr std::size_t held = 16 << 20;
+
+  std::string name;         // as messages show it
+  const kind* k = nullptr;  // of its records
+  bool ctl = false;         // a control file, compiled
+
+ private:
+  // Compiles the control file in into the records held: why it cannot be compared, or empty.
+  std::string compilefrom(source& in);
+
+  std::FILE* f_ = nullptr;          // the records, when not held in mem_
+  std::string mem_;                 // the records, when small enough or given in memory
+  std::size_t at_ = 0;              // the next record's offset in mem_, or in buf_ read from f_
+  std::vector<unsigned char> buf_;  // records read from f_
+  std::size_t len_ = 0;             // bytes in buf_
+  std::uint64_t tail_ = 0;          // bytes after the last whole record
+  bool failed_ = false;
+};
+
+// Why a file with tail bytes after its last whole record, the given number of them, is not a
+// file of whole records.
+std::string cutshort(std::uint64_t tail, std::uint64_t records);
+
+}  // namespace varnook
