@@ -59,25 +59,49 @@ std::vector<pairing> increasing(const std::vector<pairing>& p) {
   return run;
 }
 
-// The longest common subsequence of a small range, by the table of its prefixes.
-void exact(std::span<const std::uint64_t> a, std::span<const std::uint64_t> b, const range& r,
-           std::vector<pairing>& out) {
-  const std::size_t n = r.a1 - r.a0, m = r.b1 - r.b0;
-  std::vector<std::uint32_t> len((n + 1) * (m + 1));  // of the suffixes from (i, j)
-  auto at = [&](std::size_t i, std::size_t j) -> std::uint32_t& { return len[i * (m + 1) + j]; };
-  for (std::size_t i = n; i-- > 0;)
-    for (std::size_t j = m; j-- > 0;)
-      at(i, j) =
-          a[r.a0 + i] == b[r.b0 + j] ? at(i + 1, j + 1) + 1 : std::max(at(i + 1, j), at(i, j + 1));
-  for (std::size_t i = 0, j = 0; i < n && j < m;) {
-    if (a[r.a0 + i] == b[r.b0 + j]) {
-      out.emplace_back(r.a0 + i, r.b0 + j);
-      ++i, ++j;
-    } else if (at(i + 1, j) >= at(i, j + 1)) {
-      ++i;
-    } else {
-      ++j;
+// The fewest removals and insertions that turn a's part of r into b's, if there are at most
+// maxedits of them (fewer in a long part, so that the work stays below maxwork), found by
+// following the furthest reach on each diagonal for each number d of them (Myers' greedy
+// method); adds the pairs they leave in place to out. The reach after each d is kept to trace
+// the way back: d * d positions in all.
+void fewest(std::span<const std::uint64_t> a, std::span<const std::uint64_t> b, const range& r,
+            std::vector<pairing>& out) {
+  const std::int64_t n = r.a1 - r.a0, m = r.b1 - r.b0;
+  const std::int64_t maxd = std::min<std::int64_t>(maxedits, maxwork / (n + m));
+  std::vector<std::int64_t> reach(static_cast<std::size_t>(2 * maxd + 3));
+  auto at = [&](std::int64_t k) -> std::int64_t& {
+    return reach[static_cast<std::size_t>(k + maxd + 1)];
+  };
+  std::vector<std::int64_t> kept;  // reach on diagonals -d to d after each d
+  auto was = [&](std::int64_t d, std::int64_t k) {
+    return kept[static_cast<std::size_t>(d * d + k + d)];
+  };
+  // Whether the way to diagonal k after e edits came down from diagonal k + 1.
+  auto down = [&](std::int64_t e, std::int64_t k, auto reached) {
+    return k == -e || (k != e && reached(k - 1) < reached(k + 1));
+  };
+  for (std::int64_t d = 0; d <= maxd; ++d) {
+    for (std::int64_t k = -d; k <= d; k += 2) {
+      std::int64_t x = down(d, k, at) ? at(k + 1) : at(k - 1) + 1;
+      while (x < n && x - k < m && a[r.a0 + x] == b[r.b0 + x - k]) ++x;
+      at(k) = x;
+      if (x < n || x - k < m) continue;
+      std::vector<pairing> back;  // from the end: each edit's run of equal elements, then the edit
+      auto keep = [&](std::int64_t from, std::int64_t diag) {
+        for (; x > from; --x) back.emplace_back(r.a0 + x - 1, r.b0 + x - 1 - diag);
+      };
+      for (std::int64_t e = d, kk = k; e > 0; --e) {
+        auto before = [&](std::int64_t j) { return was(e - 1, j); };
+        const bool fromabove = down(e, kk, before);
+        const std::int64_t pk = fromabove ? kk + 1 : kk - 1, px = was(e - 1, pk);
+        keep(fromabove ? px : px + 1, kk);
+        x = px, kk = pk;
+      }
+      keep(0, 0);
+      out.insert(out.end(), back.rbegin(), back.rend());
+      return;
     }
+    for (std::int64_t k = -d; k <= d; ++k) kept.push_back(at(k));
   }
 }
 
@@ -97,7 +121,7 @@ std::vector<pairing> align(std::span<const std::uint64_t> a, std::span<const std
     if (r.a0 == r.a1 || r.b0 == r.b1) continue;
     std::vector<pairing> anchors = increasing(uniques(a, b, r));
     if (anchors.empty()) {
-      if (std::uint64_t{r.a1 - r.a0} * (r.b1 - r.b0) <= dpcells) exact(a, b, r, out);
+      fewest(a, b, r, out);
       continue;
     }
     std::uint32_t a0 = r.a0, b0 = r.b0;

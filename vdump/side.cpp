@@ -13,13 +13,13 @@ namespace varnook {
 
 namespace {
 
-// Records kept in memory up to side::held bytes, then in a temporary file that the system
+// Records kept in memory up to a number of bytes, then in a temporary file that the system
 // removes when it is closed.
 class spool final : public sink {
  public:
-  spool(std::string& mem, std::FILE*& f) : mem_(mem), f_(f) {}
+  spool(std::string& mem, std::FILE*& f, std::size_t held) : mem_(mem), f_(f), held_(held) {}
   bool write(const unsigned char* p, std::size_t n) override {
-    if (!f_ && mem_.size() + n <= side::held) {
+    if (!f_ && mem_.size() + n <= held_) {
       mem_.append(reinterpret_cast<const char*>(p), n);
       return true;
     }
@@ -39,6 +39,7 @@ class spool final : public sink {
   }
   std::string& mem_;
   std::FILE*& f_;
+  std::size_t held_;
 };
 
 std::string why(std::string_view what, int err) {
@@ -64,7 +65,7 @@ std::string side::open(const std::string& path, const kind& kd, bool isctl) {
   if (ctl) {
     no = compilefrom(in);
   } else {  // a pipe: read once, into the spool
-    spool out(mem_, f_);
+    spool out(mem_, f_, held_);
     std::vector<char> buf(1 << 16);
     std::ptrdiff_t got;
     while ((got = in.read(buf.data(), buf.size())) > 0)
@@ -92,7 +93,7 @@ std::string side::openbytes(std::string_view bytes, std::string_view path, const
 
 std::string side::compilefrom(source& in) {
   std::vector<unsigned char> rec(k->p.size);
-  spool out(mem_, f_);
+  spool out(mem_, f_, held_);
   direct h(out);
   result r = compile(in, h, k->p, rec.data(), defaultworkspace());
   if (r.st == status::readerr) return why("can't read", errno);

@@ -16,7 +16,8 @@ namespace varnook {
 
 class side {
  public:
-  side() = default;
+  // At most held bytes of compiled records are kept in memory; the rest go to a temporary file.
+  explicit side(std::size_t held = side::held) : held_(held) {}
   side(const side&) = delete;
   side& operator=(const side&) = delete;
   ~side();
@@ -37,7 +38,7 @@ class side {
   bool failed() const { return failed_; }       // a read error ended next
   std::uint64_t tail() const { return tail_; }  // after next ended: bytes past the last record
 
-  static constexpr std::size_t held = 16 << 20;
+  static constexpr std::size_t held = 16 << 20;  // by default
 
   std::string name;         // as messages show it
   const kind* k = nullptr;  // of its records
@@ -54,6 +55,7 @@ class side {
   std::size_t len_ = 0;             // bytes in buf_
   std::uint64_t tail_ = 0;          // bytes after the last whole record
   bool failed_ = false;
+  std::size_t held_;
 };
 
 // Why a file with tail bytes after its last whole record, the given number of them, is not a
