@@ -78,18 +78,17 @@ std::vector<pairing> bykey(const prints& a, const prints& b, std::uint32_t a0, s
 }
 
 // The columns (as columns names them) in which two records of items at places x and y differ:
-// itemnr only where it differs by more than the items' move.
+// itemnr only where it differs by more than the items' move, in 16 bits as the numbers go on from
+// -32768 after 32767.
 std::vector<std::size_t> differing(const kind& k, const unsigned char* x, std::uint64_t xat,
                                    const unsigned char* y, std::uint64_t yat) {
   std::vector<std::size_t> cols;
   std::size_t c = 0;
   if (k.itemnr) {
-    auto nr = [&](const unsigned char* r) {
-      return static_cast<std::int16_t>(decodefixed16(r + k.itemnr->off));
+    auto offset = [&](const unsigned char* r, std::uint64_t at) {
+      return static_cast<std::uint16_t>(decodefixed16(r + k.itemnr->off) - at);
     };
-    const auto xnr = static_cast<std::int64_t>(nr(x)), ynr = static_cast<std::int64_t>(nr(y));
-    if (xnr - static_cast<std::int64_t>(xat) != ynr - static_cast<std::int64_t>(yat))
-      cols.push_back(c);
+    if (offset(x, xat) != offset(y, yat)) cols.push_back(c);
     ++c;
   }
   for (const target& s : k.p.targets) {

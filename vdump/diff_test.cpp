@@ -108,6 +108,12 @@ TEST(diff, catalogitemsmovewiththeirnumbers) {
                .b;
   }
   now.replace(5 * 458 + 456, 2, std::string("\x09\x00", 2));  // the last item numbered 9, not 6
+  // Numbers go on from -32768 after 32767: the move is the same.
+  EXPECT_EQ(compare({cat, item(32767, "Tools", "Swift", 1, 1).b},
+                    {cat, item(32767, "Yarn", "", 2, 1).b + item(-32768, "Tools", "Swift", 1, 1).b})
+                .out,
+            "added item 1: Yarn / \n  catagory: \"Yarn\"\n  price: 2\n  weight: 1\n"
+            "1 added; 1 item the same\n");
   outcome o = compare({cat, old}, {cat, now});
   EXPECT_EQ(o.status, 1);
   EXPECT_EQ(o.out,
