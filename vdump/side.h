@@ -22,14 +22,14 @@ class side {
   side& operator=(const side&) = delete;
   ~side();
 
-  // Opens the file name as a compiled file of kind k, or, with ctl, as a control file of kind k
-  // that is compiled at once with vcompile's own passes. Returns why it cannot be compared, or
+  // Opens the file path as a compiled file of kind kd, or, with isctl, as a control file of that
+  // kind, compiled at once with vcompile's own passes. Returns why it cannot be compared, or
   // empty: a file that cannot be opened or read, a control file with an item too long (vcompile
   // stops there). A file that cannot be read twice (a pipe) is held as a control file's records
   // are: in memory up to held bytes, in a temporary file beyond.
-  std::string open(const std::string& name, const kind& k, bool ctl);
+  std::string open(const std::string& path, const kind& kd, bool isctl);
   // As open, for the bytes of a file held in memory.
-  std::string openbytes(std::string_view bytes, std::string_view name, const kind& k, bool ctl);
+  std::string openbytes(std::string_view bytes, std::string_view path, const kind& kd, bool isctl);
 
   // Starts reading the records again from the first: false if the file cannot be read again.
   bool rewind();
