@@ -501,9 +501,9 @@ TEST_F(vdump, diffrefusestroubleandsaysso) {
        "vdump: notes.txt: can't tell its kind from its name: use --type cat|pay|shp; no diff "
        "made\n"},
       {"--diff shop/VARNOOK.SHP",
-       "vdump: usage: --diff takes two files, the old and the new (vdump --help tells more)\n"},
+       "vdump: --diff takes two files, the old and the new (vdump --help tells more)\n"},
       {"--diff --ctl a.shp b.shp",
-       "vdump: usage: choose one of --ctl and --diff (vdump --help tells more)\n"},
+       "vdump: choose one of --ctl and --diff (vdump --help tells more)\n"},
   };
   for (const auto& c : cases) {
     outcome o = vdump_(c.args);

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "common/walk.h"
 #include "core/names.h"
 #include "core/records.h"
 #include "vdump/align.h"
@@ -86,7 +87,7 @@ std::vector<std::size_t> differing(const kind& k, const unsigned char* x, std::u
   std::size_t c = 0;
   if (k.itemnr) {
     auto offset = [&](const unsigned char* r, std::uint64_t at) {
-      return static_cast<std::uint16_t>(decodefixed16(r + k.itemnr->off) - at);
+      return static_cast<std::uint16_t>(static_cast<std::uint64_t>(itemnr(k, r)) - at);
     };
     if (offset(x, xat) != offset(y, yat)) cols.push_back(c);
     ++c;

@@ -3,6 +3,7 @@
 #include "common/cp437.h"
 #include "common/fields.h"
 #include "common/report.h"
+#include "common/walk.h"
 #include "vdump/cells.h"
 #include "vdump/csv.h"
 #include "vdump/json.h"
@@ -14,8 +15,7 @@ namespace {
 // A column of a record as the operator reads it: a text quoted and escaped as in JSON, so that
 // spaces at its ends show; a number as vdump's table writes it.
 std::string plain(const kind& k, const unsigned char* rec, std::size_t col) {
-  if (k.itemnr && col == 0)
-    return std::to_string(static_cast<std::int16_t>(decodefixed16(rec + k.itemnr->off)));
+  if (k.itemnr && col == 0) return std::to_string(itemnr(k, rec));
   const target& s = k.p.targets[col - (k.itemnr ? 1 : 0)];
   return s.how == conv::text ? jsonstring(utf8(value(rec, s))) : value(rec, s);
 }
