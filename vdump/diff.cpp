@@ -131,6 +131,7 @@ class walk {
     held_.clear();
     return ok_;
   }
+  // Adds s to what is held, writing it all once it is large: false if it could not be written.
   bool out(std::string_view s) {
     held_ += s;
     return held_.size() < (1 << 16) || flush();
@@ -152,6 +153,7 @@ class walk {
     }
     return true;
   }
+  // Writes one item's change in the diff's form: false if it could not be written.
   bool show(const itemchange& c) {
     bool first = first_;
     first_ = false;
