@@ -45,12 +45,12 @@ struct prints {
   std::vector<std::uint64_t> whole, key;  // of each record, in file order
 };
 
-// Reads every record of s into p: what is wrong with the file, or empty.
-std::string scan(side& s, prints& p) {
+// Reads every record of s into p, at most limit of them: what is wrong with the file, or empty.
+std::string scan(side& s, prints& p, std::uint64_t limit) {
   if (!s.rewind()) return "can't read it again";
   while (const unsigned char* rec = s.next()) {
-    if (p.whole.size() == maxrecords)
-      return "it holds more than the " + std::to_string(maxrecords) + " records --diff compares";
+    if (p.whole.size() == limit)
+      return "it holds more than the " + std::to_string(limit) + " records --diff compares";
     p.whole.push_back(whole(*s.k, rec));
     p.key.push_back(key(*s.k, rec));
   }
@@ -180,7 +180,8 @@ class walk {
 
 }  // namespace
 
-diffed diff(side& old, side& now, diffform f, const std::function<bool(std::string_view)>& put) {
+diffed diff(side& old, side& now, diffform f, const std::function<bool(std::string_view)>& put,
+            std::uint64_t limit) {
   if (old.k != now.k)
     return {2,
             now.name,
@@ -189,7 +190,7 @@ diffed diff(side& old, side& now, diffform f, const std::function<bool(std::stri
             {}};
   prints pa, pb;
   for (auto [s, p] : {std::pair{&old, &pa}, std::pair{&now, &pb}})
-    if (std::string no = scan(*s, *p); !no.empty()) return {2, s->name, no, {}};
+    if (std::string no = scan(*s, *p, limit); !no.empty()) return {2, s->name, no, {}};
   std::vector<pairing> same = align(pa.whole, pb.whole);
   same.emplace_back(pa.whole.size(), pb.whole.size());  // the ends: no pair
   for (side* s : {&old, &now})

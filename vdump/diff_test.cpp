@@ -196,13 +196,25 @@ TEST(diff, writesforscripts) {
             "\n  \"same\": 2,\n  \"changed\": 0,\n  \"removed\": 0,\n  \"added\": 0\n}\n");
 }
 
-TEST(diff, tellsanoutputthatfails) {
+// An output that fails, and a file of more records than are compared, are trouble.
+TEST(diff, tellsanoutputthatfailsandfilestoolarge) {
   side x, y;
   ASSERT_EQ(x.openbytes(parcel, "OLD", shp, false), "");
-  ASSERT_EQ(y.openbytes(express, "NEW", shp, false), "");
+  ASSERT_EQ(y.openbytes(shipped({parcel, express, collect}), "NEW", shp, false), "");
   diffed d = diff(x, y, diffform::text, [](std::string_view) { return false; });
   EXPECT_EQ(d.status, 2);
   EXPECT_EQ(d.file + ": " + d.trouble, "standard output: can't write");
+  std::string out;
+  d = diff(
+      x, y, diffform::text,
+      [&](std::string_view s) {
+        out += s;
+        return true;
+      },
+      2);
+  EXPECT_EQ(d.status, 2);
+  EXPECT_EQ(d.file + ": " + d.trouble, "NEW: it holds more than the 2 records --diff compares");
+  EXPECT_EQ(out, "");
 }
 
 // The pairs align gives are of equal elements, in order in both; around a change they hold.
