@@ -200,6 +200,9 @@ diffed diff(side& old, side& now, diffform f, const std::function<bool(std::stri
   for (std::size_t i = 0; ok && i < same.size(); ++i)
     ok = w.gap(same[i].first, same[i].second) && (i + 1 == same.size() || w.paired());
   if (!w.trouble.empty()) return {2, w.file, w.trouble, w.t};
+  for (side* s : {&old, &now})  // nothing more than the first reading found
+    if (ok && (s->next() || s->tail() || s->failed()))
+      return {2, s->name, "it changed while being compared", w.t};
   if (!ok || !w.out(closing(f, w.t)) || !w.flush()) return {2, {}, "can't write", w.t};
   return {w.t.changed + w.t.removed + w.t.added ? 1 : 0, {}, {}, w.t};
 }

@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "common/kinds.h"
 #include "tests/support/image.h"
+#include "tests/support/tempdir.h"
 #include "vdump/align.h"
 
 namespace varnook {
@@ -215,6 +218,38 @@ TEST(diff, tellsanoutputthatfailsandfilestoolarge) {
   EXPECT_EQ(d.status, 2);
   EXPECT_EQ(d.file + ": " + d.trouble, "NEW: it holds more than the 2 records --diff compares");
   EXPECT_EQ(out, "");
+}
+
+// A file that changes between its two readings is trouble, not a diff of neither.
+TEST(diff, tellsafilethatchangeswhilecompared) {
+  const std::filesystem::path dir = freshdir("diff");
+  const std::string path = (dir / "new.shp").string();
+  std::string old, now;
+  for (int i = 0; i < 3000; ++i) {
+    old += shiprec("Shipper " + std::to_string(i), 1, 2, 3, 4).b;
+    now += shiprec("Shipper " + std::to_string(i), 5, 2, 3, 4).b;
+  }
+  struct {
+    const char* what;
+    std::string later;  // the file as it is once the diff has begun to write
+  } cases[] = {
+      {"changed", now.substr(0, 2500 * 67) + old.substr(2500 * 67)},
+      {"grown", now + parcel},
+  };
+  for (const auto& c : cases) {
+    std::ofstream(path, std::ios::binary) << now;
+    side x, y;
+    ASSERT_EQ(x.openbytes(old, "OLD", shp, false), "");
+    ASSERT_EQ(y.open(path, shp, false), "");
+    bool changed = false;
+    diffed d = diff(x, y, diffform::text, [&](std::string_view) {
+      if (!changed) std::ofstream(path, std::ios::binary) << c.later;
+      return changed = true;
+    });
+    EXPECT_EQ(d.status, 2) << c.what;
+    EXPECT_EQ(d.file + ": " + d.trouble, path + ": it changed while being compared") << c.what;
+  }
+  std::filesystem::remove_all(dir);
 }
 
 // The pairs align gives are of equal elements, in order in both; around a change they hold.
