@@ -55,6 +55,7 @@ std::string scan(side& s, prints& p, std::uint64_t limit) {
     p.key.push_back(key(*s.k, rec));
   }
   if (s.failed()) return "can't read";
+  if (s.toolarge()) return toolargetext();
   if (s.tail()) return cutshort(s.tail(), p.whole.size());
   return {};
 }
@@ -201,7 +202,7 @@ diffed diff(side& old, side& now, diffform f, const std::function<bool(std::stri
     ok = w.gap(same[i].first, same[i].second) && (i + 1 == same.size() || w.paired());
   if (!w.trouble.empty()) return {2, w.file, w.trouble, w.t};
   for (side* s : {&old, &now})  // nothing more than the first reading found
-    if (ok && (s->next() || s->tail() || s->failed()))
+    if (ok && (s->next() || s->tail() || s->failed() || s->toolarge()))
       return {2, s->name, "it changed while being compared", w.t};
   if (!ok || !w.out(closing(f, w.t)) || !w.flush()) return {2, {}, "can't write", w.t};
   return {w.t.changed + w.t.removed + w.t.added ? 1 : 0, {}, {}, w.t};

@@ -209,8 +209,7 @@ int show(const options& o, const std::string& name, bool heading, output& out) {
     });
   }
   if (w.toolarge) {
-    trouble(name, "more than " + std::to_string(maxfilebytes >> 30) +
-                      " GiB, far more than any shop's compiled file: not read further");
+    trouble(name, toolargetext());
     return 1;
   }
   if (w.failed) {

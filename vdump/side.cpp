@@ -68,13 +68,13 @@ std::string side::open(const std::string& path, const kind& kd, bool isctl) {
     spool out(mem_, f_, held_);
     std::vector<char> buf(1 << 16);
     std::ptrdiff_t got;
-    while ((got = in.read(buf.data(), buf.size())) > 0)
-      if (!out.write(reinterpret_cast<const unsigned char*>(buf.data()),
-                     static_cast<std::size_t>(got))) {
+    for (std::uint64_t all = 0; no.empty() && (got = in.read(buf.data(), buf.size())) > 0;) {
+      if ((all += static_cast<std::uint64_t>(got)) > maxfilebytes) no = toolargetext();
+      if (no.empty() && !out.write(reinterpret_cast<const unsigned char*>(buf.data()),
+                                   static_cast<std::size_t>(got)))
         no = why("can't hold its records", out.err);
-        break;
-      }
-    if (got < 0) no = why("can't read", errno);
+    }
+    if (no.empty() && got < 0) no = why("can't read", errno);
   }
   std::fclose(f);
   return no.empty() && !rewind() ? why("can't read", errno) : no;
@@ -105,37 +105,22 @@ std::string side::compilefrom(source& in) {
 }
 
 bool side::rewind() {
-  at_ = len_ = tail_ = 0, failed_ = false;
-  return !f_ || std::fseek(f_, 0, SEEK_SET) == 0;
+  rd_.reset();
+  if (f_) {
+    if (std::fseek(f_, 0, SEEK_SET) != 0) return false;
+    in_ = std::make_unique<filesource>(f_);
+  } else {
+    in_ = std::make_unique<memsource>(mem_);
+  }
+  rd_ = std::make_unique<recordreader>(*in_, k->p.size);
+  return true;
 }
 
-const unsigned char* side::next() {
-  const std::size_t size = k->p.size;
-  if (!f_) {
-    if (at_ + size > mem_.size()) {
-      tail_ = mem_.size() - at_;
-      return nullptr;
-    }
-    at_ += size;
-    return reinterpret_cast<const unsigned char*>(mem_.data() + at_ - size);
-  }
-  if (at_ + size > len_) {
-    if (buf_.empty()) buf_.resize(size * 512);
-    std::memmove(buf_.data(), buf_.data() + at_, len_ - at_);
-    len_ -= at_, at_ = 0;
-    while (len_ < buf_.size()) {
-      std::size_t got = std::fread(buf_.data() + len_, 1, buf_.size() - len_, f_);
-      len_ += got;
-      if (got == 0) break;
-    }
-    if (std::ferror(f_)) failed_ = true;
-    if (failed_ || len_ < size) {
-      tail_ = len_;
-      return nullptr;
-    }
-  }
-  at_ += size;
-  return buf_.data() + at_ - size;
+const unsigned char* side::next() { return rd_->next(); }
+
+std::string toolargetext() {
+  return "more than " + std::to_string(maxfilebytes >> 30) +
+         " GiB, far more than any shop's compiled file: not read further";
 }
 
 std::string cutshort(std::uint64_t tail, std::uint64_t records) {

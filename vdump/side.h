@@ -5,11 +5,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "common/kinds.h"
+#include "common/walk.h"
 #include "core/bytes.h"
 
 namespace varnook {
@@ -35,8 +37,9 @@ class side {
   bool rewind();
   // The next whole record (valid until the next call), or null at the end or on a read error.
   const unsigned char* next();
-  bool failed() const { return failed_; }       // a read error ended next
-  std::uint64_t tail() const { return tail_; }  // after next ended: bytes past the last record
+  bool failed() const { return rd_ && rd_->failed(); }      // a read error ended next
+  bool toolarge() const { return rd_ && rd_->toolarge(); }  // more than maxfilebytes ended it
+  std::uint64_t tail() const { return rd_ ? rd_->partial() : 0; }  // bytes past the last record
 
   static constexpr std::size_t held = 16 << 20;  // by default
 
@@ -48,15 +51,15 @@ class side {
   // Compiles the control file in into the records held: why it cannot be compared, or empty.
   std::string compilefrom(source& in);
 
-  std::FILE* f_ = nullptr;          // the records, when not held in mem_
-  std::string mem_;                 // the records, when small enough or given in memory
-  std::size_t at_ = 0;              // the next record's offset in mem_, or in buf_ read from f_
-  std::vector<unsigned char> buf_;  // records read from f_
-  std::size_t len_ = 0;             // bytes in buf_
-  std::uint64_t tail_ = 0;          // bytes after the last whole record
-  bool failed_ = false;
+  std::FILE* f_ = nullptr;            // the records, when not held in mem_
+  std::string mem_;                   // the records, when small enough or given in memory
+  std::unique_ptr<source> in_;        // f_ or mem_ from the first record
+  std::unique_ptr<recordreader> rd_;  // of in_
   std::size_t held_;
 };
+
+// Why a file is not read past maxfilebytes.
+std::string toolargetext();
 
 // Why a file with tail bytes after its last whole record, the given number of them, is not a
 // file of whole records.
