@@ -67,7 +67,7 @@ std::string side::open(const std::string& path, const kind& kd, bool isctl) {
   } else {  // a pipe: read once, into the spool
     spool out(mem_, f_, held_);
     std::vector<char> buf(1 << 16);
-    std::ptrdiff_t got;
+    std::ptrdiff_t got = 0;
     for (std::uint64_t all = 0; no.empty() && (got = in.read(buf.data(), buf.size())) > 0;) {
       if ((all += static_cast<std::uint64_t>(got)) > maxfilebytes) no = toolargetext();
       if (no.empty() && !out.write(reinterpret_cast<const unsigned char*>(buf.data()),
