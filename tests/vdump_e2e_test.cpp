@@ -477,6 +477,13 @@ TEST_F(vdump, diffshowswhatacompilewouldchange) {
   EXPECT_EQ(o.status, 0);
   EXPECT_EQ(o.out, "change,old,new,field,was,now\r\n");
   EXPECT_EQ(files(shop), before);
+  // With -o the diff replaces its file when made, whether the files differ or not.
+  for (const char* form : {"", "--csv ", "--json "}) {
+    const std::string args = "--diff " + std::string(form) + "shop/VARNOOK.CAT next/catalog.ctl";
+    put(next / "diff.txt", "old");
+    EXPECT_EQ(vdump_(args + " -o next/diff.txt").status, 1) << form;
+    EXPECT_EQ(slurp(next / "diff.txt"), vdump_(args).out) << form;
+  }
 }
 
 TEST_F(vdump, diffrefusestroubleandsaysso) {
@@ -514,6 +521,19 @@ TEST_F(vdump, diffrefusestroubleandsaysso) {
   if (fs::exists("/dev/full")) {
     EXPECT_EQ(vdump_("--diff shop/VARNOOK.CAT shop/VARNOOK.CAT", "/dev/full").status, 2);
   }
+  // Trouble, or an output that cannot be written, leaves -o's file as it was.
+  put(root_ / "diff.txt", "old");
+  for (std::string out : {"diff.txt", "/dev/full"}) {
+    if (out == "/dev/full" && !fs::exists(out)) continue;
+    outcome o = vdump_("--diff cut.cat shop/VARNOOK.CAT -o " + out);
+    EXPECT_EQ(o.status, 2) << out;
+    if (out == "diff.txt") {
+      EXPECT_EQ(slurp(root_ / out), "old");
+    }
+    o = vdump_("--diff shop/VARNOOK.CAT shop/VARNOOK.CAT -o " + out);
+    EXPECT_EQ(o.status, out == "diff.txt" ? 0 : 2) << out;
+  }
+  EXPECT_EQ(slurp(root_ / "diff.txt"), console("no change: 12 items the same\n"));
 }
 
 #ifndef _WIN32

@@ -206,7 +206,8 @@ TEST(diff, tellsanoutputthatfailsandfilestoolarge) {
   ASSERT_EQ(y.openbytes(shipped({parcel, express, collect}), "NEW", shp, false), "");
   diffed d = diff(x, y, diffform::text, [](std::string_view) { return false; });
   EXPECT_EQ(d.status, 2);
-  EXPECT_EQ(d.file + ": " + d.trouble, "standard output: can't write");
+  EXPECT_EQ(d.file, "");  // the output
+  EXPECT_EQ(d.trouble, "can't write");
   std::string out;
   d = diff(
       x, y, diffform::text,
