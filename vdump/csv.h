@@ -7,6 +7,7 @@
 #include "common/forms.h"
 #include "common/kinds.h"
 #include "common/walk.h"
+#include "vdump/cells.h"
 
 namespace varnook {
 
@@ -21,5 +22,14 @@ std::string csv(const kind& k, std::string_view bytes, csvform form = csvform::p
 // s as one CSV cell between cells parted by sep: quoted when it holds sep, a quote or a line
 // end, its quotes doubled.
 std::string csvcell(std::string_view s, char sep = ',');
+
+// The separator of the cells of a form of CSV, and what comes before its first row: the UTF-8
+// byte order mark but in the plain form.
+char csvsep(csvform form);
+std::string_view csvstart(csvform form);
+
+// A cell as a form of CSV writes it: a number with a decimal comma in the semicolon form, and
+// quoted as csvcell quotes.
+std::string csvcell(const cell& c, csvform form);
 
 }  // namespace varnook

@@ -103,9 +103,9 @@ std::vector<std::size_t> differing(const kind& k, const unsigned char* x, std::u
 // The second reading of both files, item by item in the order the diff shows them.
 class walk {
  public:
-  walk(side& a, side& b, const prints& pa, const prints& pb, diffform f,
+  walk(side& a, side& b, const prints& pa, const prints& pb, diffform f, csvform form,
        const std::function<bool(std::string_view)>& put)
-      : a_(a), b_(b), pa_(pa), pb_(pb), f_(f), put_(put) {}
+      : a_(a), b_(b), pa_(pa), pb_(pb), f_(f), form_(form), put_(put) {}
 
   // Shows the gap before the pair at (i, j), the ends if there is none: false on trouble.
   bool gap(std::uint32_t i, std::uint32_t j) {
@@ -158,7 +158,7 @@ class walk {
   bool show(const itemchange& c) {
     bool first = first_;
     first_ = false;
-    return out(shown(f_, *a_.k, c, first));
+    return out(shown(f_, *a_.k, c, first, form_));
   }
   // The record at place at of s, read in turn: null with trouble if it is not the one scanned.
   const unsigned char* take(side& s, const prints& p, std::uint32_t at) {
@@ -173,6 +173,7 @@ class walk {
   side &a_, &b_;
   const prints &pa_, &pb_;
   diffform f_;
+  csvform form_;
   const std::function<bool(std::string_view)>& put_;
   std::uint32_t ai_ = 0, bj_ = 0;  // the next item of each file to show
   bool first_ = true, ok_ = true;
@@ -182,7 +183,7 @@ class walk {
 }  // namespace
 
 diffed diff(side& old, side& now, diffform f, const std::function<bool(std::string_view)>& put,
-            std::uint64_t limit) {
+            csvform form, std::uint64_t limit) {
   if (old.k != now.k)
     return {2,
             now.name,
@@ -196,8 +197,8 @@ diffed diff(side& old, side& now, diffform f, const std::function<bool(std::stri
   same.emplace_back(pa.whole.size(), pb.whole.size());  // the ends: no pair
   for (side* s : {&old, &now})
     if (!s->rewind()) return {2, s->name, "can't read it again", {}};
-  walk w(old, now, pa, pb, f, put);
-  bool ok = w.out(opening(f, *old.k, old.name, now.name));
+  walk w(old, now, pa, pb, f, form, put);
+  bool ok = w.out(opening(f, *old.k, old.name, now.name, form));
   for (std::size_t i = 0; ok && i < same.size(); ++i)
     ok = w.gap(same[i].first, same[i].second) && (i + 1 == same.size() || w.paired());
   if (!w.trouble.empty()) return {2, w.file, w.trouble, w.t};
@@ -218,7 +219,7 @@ diffed difffiles(const options& o, const std::function<bool(std::string_view)>& 
     if (std::string no = sides[i].open(name, *k, ctl); !no.empty()) return {2, name, no, {}};
   }
   const diffform f = o.csv ? diffform::csv : o.json ? diffform::json : diffform::text;
-  return diff(sides[0], sides[1], f, put);
+  return diff(sides[0], sides[1], f, put, o.form);
 }
 
 }  // namespace varnook

@@ -35,16 +35,19 @@ struct outcome {
 };
 
 outcome compare(const file& a, const file& b, diffform f = diffform::text,
-                std::size_t held = side::held) {
+                std::size_t held = side::held, csvform form = csvform::plain) {
   side x(held), y(held);
   std::string no = x.openbytes(a.bytes, a.name, a.k, a.ctl);
   if (no.empty()) no = y.openbytes(b.bytes, b.name == "OLD" ? "NEW" : b.name, b.k, b.ctl);
   if (!no.empty()) return {-1, "", no};
   std::string out;
-  diffed d = diff(x, y, f, [&](std::string_view s) {
-    out += s;
-    return true;
-  });
+  diffed d = diff(
+      x, y, f,
+      [&](std::string_view s) {
+        out += s;
+        return true;
+      },
+      form);
   return {d.status, out, d.file.empty() ? d.trouble : d.file + ": " + d.trouble};
 }
 
@@ -194,6 +197,11 @@ TEST(diff, writesforscripts) {
             "shop\", \"pricea\": 0, \"weighta\": 100, \"priceb\": 0, \"weightb\": 100}}\n"
             "  ],\n  \"same\": 0,\n  \"changed\": 1,\n  \"removed\": 1,\n  \"added\": 1\n}\n");
   EXPECT_EQ(compare(old, old, diffform::csv).out, "change,old,new,field,was,now\r\n");
+  // For a spreadsheet program set for decimal commas: a byte order mark, semicolons.
+  EXPECT_EQ(
+      compare({shp, express}, {shp, dearer}, diffform::csv, side::held, csvform::semicolon).out,
+      "\xEF\xBB\xBF"
+      "change;old;new;field;was;now\r\nchanged;1;1;pricea;9,75;10\r\n");
   EXPECT_EQ(compare(old, old, diffform::json).out,
             "{\n  \"old\": \"OLD\",\n  \"new\": \"NEW\",\n  \"kind\": \"shp\",\n  \"changes\": [],"
             "\n  \"same\": 2,\n  \"changed\": 0,\n  \"removed\": 0,\n  \"added\": 0\n}\n");
@@ -215,7 +223,7 @@ TEST(diff, tellsanoutputthatfailsandfilestoolarge) {
         out += s;
         return true;
       },
-      2);
+      csvform::plain, 2);
   EXPECT_EQ(d.status, 2);
   EXPECT_EQ(d.file + ": " + d.trouble, "NEW: it holds more than the 2 records --diff compares");
   EXPECT_EQ(out, "");

@@ -52,17 +52,19 @@ std::string text(const kind& k, const itemchange& c) {
 
 constexpr std::string_view whats[] = {"changed", "removed", "added"};
 
-std::string csvrows(const kind& k, const itemchange& c) {
+std::string csvrows(const kind& k, const itemchange& c, csvform form) {
+  const std::string sep(1, csvsep(form));
   std::string out;
-  const std::string head = std::string(whats[c.what]) + "," + (c.was ? std::to_string(c.was) : "") +
-                           "," + (c.now ? std::to_string(c.now) : "") + ",";
+  const std::string head = std::string(whats[c.what]) + sep + (c.was ? std::to_string(c.was) : "") +
+                           sep + (c.now ? std::to_string(c.now) : "") + sep;
   std::vector<cell> was, now;
   if (c.oldrec) was = cells(k, c.oldrec);
   if (c.newrec) now = cells(k, c.newrec);
   auto row = [&](std::size_t col) {
     const std::vector<cell>& any = was.empty() ? now : was;
-    out += head + csvcell(any[col].name) + "," + (was.empty() ? "" : csvcell(was[col].text)) + "," +
-           (now.empty() ? "" : csvcell(now[col].text)) + "\r\n";
+    out += head + csvcell(any[col].name, sep[0]) + sep +
+           (was.empty() ? "" : csvcell(was[col], form)) + sep +
+           (now.empty() ? "" : csvcell(now[col], form)) + "\r\n";
   };
   if (c.what == itemchange::changed) {
     for (std::size_t col : c.fields) row(col);
@@ -90,16 +92,23 @@ std::string jsonitem(const kind& k, const itemchange& c) {
 
 }  // namespace
 
-std::string opening(diffform f, const kind& k, std::string_view old, std::string_view now) {
-  if (f == diffform::csv) return "change,old,new,field,was,now\r\n";
+std::string opening(diffform f, const kind& k, std::string_view old, std::string_view now,
+                    csvform form) {
+  if (f == diffform::csv) {
+    std::string head(csvstart(form));
+    for (std::string_view c : {"change", "old", "new", "field", "was", "now"})
+      (head += c) += csvsep(form);
+    head.back() = '\r';
+    return head += '\n';
+  }
   if (f == diffform::text) return {};
   return "{\n  \"old\": " + jsonstring(old) + ",\n  \"new\": " + jsonstring(now) +
          ",\n  \"kind\": \"" + std::string(k.tag) + "\",\n  \"changes\": [";
 }
 
-std::string shown(diffform f, const kind& k, const itemchange& c, bool first) {
+std::string shown(diffform f, const kind& k, const itemchange& c, bool first, csvform form) {
   if (f == diffform::text) return text(k, c);
-  if (f == diffform::csv) return csvrows(k, c);
+  if (f == diffform::csv) return csvrows(k, c, form);
   return (first ? "\n    " : ",\n    ") + jsonitem(k, c);
 }
 

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/forms.h"
 #include "common/kinds.h"
 
 namespace varnook {
@@ -25,11 +26,13 @@ struct itemchange {
   std::vector<std::size_t> fields;       // of a changed item: the columns (see columns) that differ
 };
 
-// What opens the diff of old and now.
-std::string opening(diffform f, const kind& k, std::string_view old, std::string_view now);
+// What opens the diff of old and now; a CSV's in the given form of CSV.
+std::string opening(diffform f, const kind& k, std::string_view old, std::string_view now,
+                    csvform form = csvform::plain);
 
 // One item's change; first when no item came before it.
-std::string shown(diffform f, const kind& k, const itemchange& c, bool first);
+std::string shown(diffform f, const kind& k, const itemchange& c, bool first,
+                  csvform form = csvform::plain);
 
 // What closes the diff.
 std::string closing(diffform f, const tally& t);
