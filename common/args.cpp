@@ -26,6 +26,8 @@ options parse(const std::vector<std::string>& args, tool t) {
       o.fix = true;
     } else if (a == "--dry-run" && !vdump) {
       o.dryrun = true;
+    } else if (a == "--diff" && vdump) {
+      o.diff = true;
     } else if ((a == "--csv" || a.starts_with("--csv=")) && vdump) {
       o.csv = true;
       const std::string form = a.size() > 5 ? a.substr(6) : "plain";
@@ -54,8 +56,10 @@ options parse(const std::vector<std::string>& args, tool t) {
   if (o.error.empty() && !o.help && vdump) {
     if (o.files.empty()) o.error = "no file named";
     const char* one = o.ctl ? "--ctl" : o.csv ? "--csv" : o.json ? "--json" : nullptr;
-    if (one && o.files.size() > 1) o.error = std::string(one) + " takes one file";
+    if (one && o.files.size() > 1 && !o.diff) o.error = std::string(one) + " takes one file";
     if (o.ctl + o.csv + o.json > 1) o.error = "choose one of --ctl, --csv and --json";
+    if (o.diff && o.files.size() != 2) o.error = "--diff takes two files, the old and the new";
+    if (o.diff && o.ctl) o.error = "choose one of --ctl and --diff";
   }
   return o;
 }

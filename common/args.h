@@ -16,6 +16,7 @@ struct options {
   bool fix = false, dryrun = false;  // vcheck's --fix, and --dry-run with it
   csvform form = csvform::plain;     // --csv=excel, --csv=semicolon: the CSV for a spreadsheet
   decimals sign = decimals::told;    // --decimal-comma, --decimal-point: of a sheet's numbers
+  bool diff = false;                 // --diff: what changed between two files
   const kind* type = nullptr;        // --type: the kind of every file; else told by each name
   std::string out;                   // -o: the file that the output replaces; else standard output
   std::vector<std::string> files;

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <map>
 #include <set>
 #include <string>
 #include <utility>
@@ -429,6 +430,154 @@ TEST_F(vdump, unwritableoutputfails) {
   EXPECT_EQ(vdump_("--ctl shop/VARNOOK.CAT", "/dev/full").status, 1);
   EXPECT_EQ(vdump_("shop/VARNOOK.CAT", "/dev/full").status, 1);
 }
+
+// The names of the files in dir and their bytes.
+std::map<std::string, std::string> files(const fs::path& dir) {
+  std::map<std::string, std::string> all;
+  for (const auto& e : fs::directory_iterator(dir)) all[e.path().filename().string()] = slurp(e);
+  return all;
+}
+
+// What a compile of an edited catalog would change, before it runs: a price changed, an item
+// put in; and the catalog it compiled from, which changes nothing. Nothing is written.
+TEST_F(vdump, diffshowswhatacompilewouldchange) {
+  fs::path shop = compiledexamples(), next = root_ / "next";
+  fs::create_directories(next);
+  std::string ctl = slurp(shop / "CATALOG.CTL");
+  ctl.replace(ctl.find("8.50"), 4, "9.25");
+  ctl.insert(ctl.find("* ---- Needles"),
+             "Yarn\r\nSock yarn, 100 g, \x84ulmenblau\r\n7.40\r\n0.22\r\n&\r\n");
+  put(next / "catalog.ctl", ctl);
+  const auto before = files(shop);
+  outcome o = vdump_("--diff shop/VARNOOK.CAT next/catalog.ctl");
+  EXPECT_EQ(o.status, 1);
+  EXPECT_EQ(o.err, "");
+  EXPECT_EQ(o.out, console("changed item 2: Yarn / Alpaca blend skein, 50 g, natural cream\n"
+                           "  price: 8.5 -> 9.25\n"
+                           "added item 4: Yarn / Sock yarn, 100 g, \u00e4ulmenblau\n"
+                           "  catagory: \"Yarn\"\n  desc: \"Sock yarn, 100 g, \u00e4ulmenblau\"\n"
+                           "  price: 7.4\n  weight: 0.22\n"
+                           "1 changed, 1 added; 11 items the same\n"));
+  o = vdump_("--diff --json next/catalog.ctl shop/VARNOOK.CAT");
+  EXPECT_EQ(o.status, 1);
+  EXPECT_NE(o.out.find("\n    {\"change\": \"removed\", \"old\": 4, \"record\": {\"itemnr\": 4, "
+                       "\"catagory\": \"Yarn\", \"desc\": \"Sock yarn, 100 g, \u00e4ulmenblau\", "
+                       "\"price\": 7.4,"),
+            std::string::npos)
+      << o.out;
+  const char* same[][3] = {{"VARNOOK.CAT", "CATALOG.CTL", "no change: 12 items the same\n"},
+                           {"VARNOOK.PAY", "PAYMETH.CTL", "no change: 3 items the same\n"},
+                           {"VARNOOK.SHP", "SHIPPERS.CTL", "no change: 3 items the same\n"}};
+  for (auto [bin, src, want] : same) {
+    o = vdump_("--diff shop/" + std::string(bin) + " shop/" + src);
+    EXPECT_EQ(o.status, 0) << bin;
+    EXPECT_EQ(o.out, console(want)) << bin;
+  }
+  o = vdump_("--diff --csv shop/VARNOOK.SHP shop/VARNOOK.SHP");
+  EXPECT_EQ(o.status, 0);
+  EXPECT_EQ(o.out, "change,old,new,field,was,now\r\n");
+  EXPECT_EQ(files(shop), before);
+  // With -o the diff replaces its file when made, whether the files differ or not.
+  for (const char* form : {"", "--csv ", "--json "}) {
+    const std::string args = "--diff " + std::string(form) + "shop/VARNOOK.CAT next/catalog.ctl";
+    put(next / "diff.txt", "old");
+    EXPECT_EQ(vdump_(args + " -o next/diff.txt").status, 1) << form;
+    EXPECT_EQ(slurp(next / "diff.txt"), vdump_(args).out) << form;
+  }
+}
+
+TEST_F(vdump, diffrefusestroubleandsaysso) {
+  fs::path shop = compiledexamples();
+  put(root_ / "cut.cat", slurp(shop / "VARNOOK.CAT").substr(0, 1000));
+  put(root_ / "SHIPPERS.CTL", "Post\n1\n2\n3\n4\n5\n&\n");
+  struct {
+    std::string args;
+    std::string err;
+  } cases[] = {
+      {"--diff shop/VARNOOK.CAT shop/VARNOOK.PAY",
+       "vdump: shop/VARNOOK.PAY: it holds paymethods records and shop/VARNOOK.CAT products "
+       "records: --diff compares files of one kind; no diff made\n"},
+      {"--diff cut.cat shop/VARNOOK.CAT",
+       "vdump: cut.cat: cut short: 84 bytes after record 2 are not a whole record; no diff made\n"},
+      {"--diff shop/VARNOOK.SHP SHIPPERS.CTL",
+       "vdump: SHIPPERS.CTL: item 1 has more than 5 data lines: vcompile stops there; no diff "
+       "made\n"},
+      {"--diff shop/VARNOOK.SHP missing.shp",
+       "vdump: missing.shp: can't open: No such file or directory; no diff made\n"},
+      {"--diff shop/VARNOOK.SHP notes.txt",
+       "vdump: notes.txt: can't tell its kind from its name: use --type cat|pay|shp; no diff "
+       "made\n"},
+      {"--diff shop/VARNOOK.SHP",
+       "vdump: --diff takes two files, the old and the new (vdump --help tells more)\n"},
+      {"--diff --ctl a.shp b.shp",
+       "vdump: choose one of --ctl and --diff (vdump --help tells more)\n"},
+  };
+  for (const auto& c : cases) {
+    outcome o = vdump_(c.args);
+    EXPECT_EQ(o.status, 2) << c.args;
+    EXPECT_EQ(o.out, "") << c.args;
+    EXPECT_EQ(o.err, console(c.err)) << c.args;
+  }
+  if (fs::exists("/dev/full")) {
+    EXPECT_EQ(vdump_("--diff shop/VARNOOK.CAT shop/VARNOOK.CAT", "/dev/full").status, 2);
+  }
+  // Trouble, or an output that cannot be written, leaves -o's file as it was.
+  put(root_ / "diff.txt", "old");
+  for (std::string out : {"diff.txt", "/dev/full"}) {
+    if (out == "/dev/full" && !fs::exists(out)) continue;
+    outcome o = vdump_("--diff cut.cat shop/VARNOOK.CAT -o " + out);
+    EXPECT_EQ(o.status, 2) << out;
+    if (out == "diff.txt") {
+      EXPECT_EQ(slurp(root_ / out), "old");
+    }
+    o = vdump_("--diff shop/VARNOOK.CAT shop/VARNOOK.CAT -o " + out);
+    EXPECT_EQ(o.status, out == "diff.txt" ? 0 : 2) << out;
+  }
+  EXPECT_EQ(slurp(root_ / "diff.txt"), console("no change: 12 items the same\n"));
+}
+
+#ifndef _WIN32
+// A file that can be read only once, such as a pipe, is held while it is compared.
+TEST_F(vdump, diffreadsapipe) {
+  fs::path shop = compiledexamples();
+  outcome o = run(root_, "cat shop/VARNOOK.SHP | " + vdumpcmd +
+                             " --diff --type shp shop/VARNOOK.SHP /dev/stdin");
+  EXPECT_EQ(o.err, "");
+  EXPECT_EQ(o.status, 0);
+  EXPECT_EQ(o.out, "no change: 3 items the same\n");
+}
+#endif
+
+#ifdef PEAKRUN
+// The memory of a diff grows with the records compared by far less than their size.
+TEST_F(vdump, diffkeepsitsmemorysmall) {
+  auto peak = [&](int items) {
+    std::string old, now;
+    for (int i = 1; i <= items; ++i) {
+      auto nr = static_cast<std::int16_t>(i);
+      old += item(nr, "Yarn", "Skein " + std::to_string(i), 1.5f, 1).b;
+      now += item(nr, "Yarn", "Skein " + std::to_string(i), i % 1000 ? 1.5f : 2.5f, 1).b;
+    }
+    put(root_ / "old.cat", old);
+    put(root_ / "new.cat", now);
+    fs::path kb = root_ / "peak";
+    // Built with AddressSanitizer, vdump would count the freed memory that the sanitizer holds
+    // back from reuse, up to 256 MiB: a quarantine of 1 MiB leaves its own memory to be seen.
+    EXPECT_EQ(runin(root_, "ASAN_OPTIONS=quarantine_size_mb=1 \"" + program(PEAKRUN) + "\" \"" +
+                               kb.string() + "\" " + vdumpcmd + " --diff old.cat new.cat >\"" +
+                               (root_ / "stdout").string() + "\""),
+              1);
+    return std::atol(slurp(kb).c_str());
+  };
+  const int small = 10000, large = 100000;  // 4.6 MB and 46 MB each
+  long a = peak(small), b = peak(large);
+  EXPECT_GT(a, 0);
+  // Holding both files would take 916 bytes a record more.
+  EXPECT_LT((b - a) * 1024 / (large - small), 200)
+      << small << " records " << a << " kB, " << large << " records " << b << " kB";
+  std::printf("peak memory %ld kB for %d records a file, %ld kB for %d\n", a, small, b, large);
+}
+#endif
 
 }  // namespace
 

@@ -145,6 +145,82 @@ def check(path, kind, data):
     return csvrun, jsonrun
 
 
+def checkdiff(old, new, kind):
+    """Runs vdump --diff --csv and --json on two files of a kind and checks that both say the
+    same and that, read back, they tell exactly what changed: every field named changed differs
+    in its bytes (itemnr by more than its item's move), with the values each file's own CSV
+    shows, and the items not named pair up in order, alike in every byte. Returns how many
+    items changed."""
+    size, fields = KINDS[kind]
+    cells = {}
+    recs = {}
+    for path in (old, new):
+        with open(path, "rb") as f:
+            data = f.read()
+        c, _ = check(path, kind, data)
+        cells[path] = list(csv.reader(io.StringIO(c.stdout.decode("utf-8"), newline="")))[1:]
+        recs[path] = [data[i * size:(i + 1) * size] for i in range(len(data) // size)]
+    a, b = recs[old], recs[new]
+
+    def differs(i, j):
+        out = []
+        for name, how, off, width in fields:
+            if name == "itemnr":
+                moved = [(struct.unpack_from("<H", r, off)[0] - at) & 0xFFFF
+                         for r, at in ((a[i], i), (b[j], j))]
+                if moved[0] != moved[1]:
+                    out.append(name)
+            elif a[i][off:off + width] != b[j][off:off + width]:
+                out.append(name)
+        return out
+
+    names = [f[0] for f in fields]
+    c = subprocess.run([VDUMP, "--diff", "--csv", "--type", kind, old, new], capture_output=True)
+    j = subprocess.run([VDUMP, "--diff", "--json", "--type", kind, old, new], capture_output=True)
+    assert c.stderr == j.stderr == b"", (old, new, c.stderr)
+    rows = list(csv.reader(io.StringIO(c.stdout.decode("utf-8"), newline=""), strict=True))
+    assert rows[0] == ["change", "old", "new", "field", "was", "now"], rows[0]
+    doc = loadjson(j.stdout)
+    assert list(doc) == ["old", "new", "kind", "changes", "same", "changed", "removed", "added"]
+    assert (doc["old"], doc["new"], doc["kind"]) == (old, new, kind)
+    want = []  # the CSV rows the JSON stands for
+    taken = {"old": set(), "new": set()}
+    last = {"old": 0, "new": 0}
+    for ch in doc["changes"]:
+        what = ch["change"]
+        n, m = int(ch.get("old", 0)), int(ch.get("new", 0))
+        for side, at in (("old", n), ("new", m)):
+            if at:
+                assert at > last[side], (old, new, ch)  # in order in both files
+                last[side] = at
+                taken[side].add(at - 1)
+        head = [what, str(n) if n else "", str(m) if m else ""]
+        if what == "changed":
+            assert list(ch) == ["change", "old", "new", "fields"], ch
+            assert list(ch["fields"]) == differs(n - 1, m - 1) != [], (old, new, ch)
+            for name, v in ch["fields"].items():
+                col = names.index(name)
+                assert (v["was"], v["now"]) == (cells[old][n - 1][col], cells[new][m - 1][col])
+                want.append(head + [name, v["was"], v["now"]])
+        else:
+            assert what in ("removed", "added") and list(ch["record"]) == names, ch
+            at, path = (n, old) if what == "removed" else (m, new)
+            assert list(ch["record"].values()) == cells[path][at - 1], (path, ch)
+            for name, v in ch["record"].items():
+                want.append(head + [name] + ([v, ""] if what == "removed" else ["", v]))
+    assert rows[1:] == want, (old, new)
+    same = list(zip([i for i in range(len(a)) if i not in taken["old"]],
+                    [k for k in range(len(b)) if k not in taken["new"]]))
+    assert len(a) - len(taken["old"]) == len(b) - len(taken["new"]) == len(same)
+    assert all(differs(i, k) == [] for i, k in same), (old, new)
+    count = {w: sum(ch["change"] == w for ch in doc["changes"])
+             for w in ("changed", "removed", "added")}
+    assert doc["same"] == num(len(same)), (old, new)
+    assert all(doc[w] == num(count[w]) for w in count), (old, new)
+    assert c.returncode == j.returncode == (1 if doc["changes"] else 0)
+    return len(doc["changes"])
+
+
 def record(r, kind):
     """A record of any bytes: texts of any length and content, reals and integers of any bits,
     with the odd classes of real often."""
@@ -191,6 +267,28 @@ def main():
                 c, j = check(path, kind, data)
                 assert c.returncode == j.returncode == 0, path
                 files += 1
+        # Diffs of files against edited copies: items put in, taken out, moved and changed.
+        changes = 0
+        for kind in KINDS:
+            size = KINDS[kind][0]
+            for n in range(10):
+                base = [record(r, kind) for _ in range(r.randrange(30))]
+                edited = list(base)
+                for _ in range(r.randrange(6)):
+                    at = r.randrange(len(edited) + 1)
+                    step = r.random()
+                    if step < 0.3 or not edited:
+                        edited.insert(at, record(r, kind))
+                    elif step < 0.5:
+                        del edited[min(at, len(edited) - 1)]
+                    else:
+                        rec = bytearray(edited[min(at, len(edited) - 1)])
+                        rec[r.randrange(size)] ^= 1 << r.randrange(8)
+                        edited[min(at, len(edited) - 1)] = bytes(rec)
+                for path, recs in (("old%d.%s" % (n, kind), base), ("new%d.%s" % (n, kind), edited)):
+                    with open(path, "wb") as f:
+                        f.write(b"".join(recs))
+                changes += checkdiff("old%d.%s" % (n, kind), "new%d.%s" % (n, kind), kind)
         # A file cut short: its whole records, then the table's complaint and status.
         data = b"".join(record(r, "pay") for _ in range(3)) + b"abcde"
         with open("cut.pay", "wb") as f:
@@ -199,7 +297,8 @@ def main():
         table = subprocess.run([VDUMP, "cut.pay"], capture_output=True)
         assert table.returncode == c.returncode == j.returncode == 1
         assert table.stderr == c.stderr == j.stderr and b"cut short" in table.stderr
-        print("read back the examples, %d generated files and a cut-short file" % files)
+        print("read back the examples, %d generated files and a cut-short file, and 30 diffs "
+              "of %d changes" % (files, changes))
     finally:
         os.chdir("/")
         shutil.rmtree(tmp)

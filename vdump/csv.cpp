@@ -7,9 +7,7 @@
 
 namespace varnook {
 
-namespace {
-
-std::string quoted(std::string_view s, char sep) {
+std::string csvcell(std::string_view s, char sep) {
   if (s.find_first_of("\"\r\n") == std::string_view::npos && s.find(sep) == std::string_view::npos)
     return std::string(s);
   std::string q = "\"";
@@ -17,20 +15,25 @@ std::string quoted(std::string_view s, char sep) {
   return q += '"';
 }
 
-}  // namespace
+char csvsep(csvform form) { return form == csvform::semicolon ? ';' : ','; }
+
+std::string_view csvstart(csvform form) { return form == csvform::plain ? "" : "\xEF\xBB\xBF"; }
+
+std::string csvcell(const cell& c, csvform form) {
+  std::string text = c.text;
+  if (c.number && form == csvform::semicolon) std::replace(text.begin(), text.end(), '.', ',');
+  return csvcell(text, csvsep(form));
+}
 
 walked csv(const kind& k, recordbytes& bytes, const emit& out, csvform form) {
-  const char sep = form == csvform::semicolon ? ';' : ',';
-  std::string row = form == csvform::plain ? "" : "\xEF\xBB\xBF";
+  const char sep = csvsep(form);
+  std::string row(csvstart(form));
   for (std::string_view name : columns(k)) (row += name) += sep;
   row.back() = '\r';
   out(row += '\n');
   return eachrecord(k, bytes, [&](std::uint64_t, const unsigned char* rec) {
     row.clear();
-    for (cell& c : cells(k, rec)) {
-      if (c.number && sep == ';') std::replace(c.text.begin(), c.text.end(), '.', ',');
-      (row += quoted(c.text, sep)) += sep;
-    }
+    for (const cell& c : cells(k, rec)) (row += csvcell(c, form)) += sep;
     row.back() = '\r';
     out(row += '\n');
   });

@@ -7,6 +7,7 @@
 #include "common/forms.h"
 #include "common/kinds.h"
 #include "common/walk.h"
+#include "vdump/cells.h"
 
 namespace varnook {
 
@@ -17,5 +18,18 @@ walked csv(const kind& k, recordbytes& bytes, const emit& out, csvform form = cs
 
 // The whole records in bytes as CSV.
 std::string csv(const kind& k, std::string_view bytes, csvform form = csvform::plain);
+
+// s as one CSV cell between cells parted by sep: quoted when it holds sep, a quote or a line
+// end, its quotes doubled.
+std::string csvcell(std::string_view s, char sep = ',');
+
+// The separator of the cells of a form of CSV, and what comes before its first row: the UTF-8
+// byte order mark but in the plain form.
+char csvsep(csvform form);
+std::string_view csvstart(csvform form);
+
+// A cell as a form of CSV writes it: a number with a decimal comma in the semicolon form, and
+// quoted as csvcell quotes.
+std::string csvcell(const cell& c, csvform form);
 
 }  // namespace varnook

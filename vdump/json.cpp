@@ -28,18 +28,21 @@ std::string jsonstring(std::string_view s) {
   return out += '"';
 }
 
+std::string jsonobject(const std::vector<cell>& fields) {
+  std::string out = "{";
+  for (const cell& c : fields) {
+    if (out.size() > 1) out += ", ";
+    ((out += '"') += c.name) += "\": ";
+    out += c.number ? c.text : jsonstring(c.text);
+  }
+  return out += '}';
+}
+
 walked json(const kind& k, recordbytes& bytes, const emit& out) {
   out("{\n  \"file\": " + jsonstring(bytes.name()) + ",\n  \"kind\": \"" + std::string(k.tag) +
       "\",\n  \"recordsize\": " + std::to_string(k.p.size) + ",\n  \"records\": [");
-  std::string obj;
   walked w = eachrecord(k, bytes, [&](std::uint64_t nr, const unsigned char* rec) {
-    obj = nr == 1 ? "\n    {" : ",\n    {";
-    for (const cell& c : cells(k, rec)) {
-      if (obj.back() != '{') obj += ", ";
-      ((obj += '"') += c.name) += "\": ";
-      obj += c.number ? c.text : jsonstring(c.text);
-    }
-    out(obj += '}');
+    out((nr == 1 ? "\n    " : ",\n    ") + jsonobject(cells(k, rec)));
   });
   out(w.count > 0 ? "\n  ]\n}\n" : "]\n}\n");
   return w;

@@ -3,9 +3,11 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/kinds.h"
 #include "common/walk.h"
+#include "vdump/cells.h"
 
 namespace varnook {
 
@@ -20,5 +22,9 @@ std::string json(const kind& k, std::string_view bytes, std::string_view from);
 // s as a JSON string: quotes, backslashes and control characters escaped, each byte that is
 // not part of well-formed UTF-8 replaced by U+FFFD.
 std::string jsonstring(std::string_view s);
+
+// Cells as one JSON object on one line, each under its name; numbers as numbers, all else as
+// strings.
+std::string jsonobject(const std::vector<cell>& fields);
 
 }  // namespace varnook

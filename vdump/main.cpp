@@ -20,6 +20,7 @@
 #include "platform/stdfile.h"
 #include "vdump/csv.h"
 #include "vdump/ctl.h"
+#include "vdump/diff.h"
 #include "vdump/json.h"
 #include "vdump/sheet.h"
 #include "vdump/table.h"
@@ -32,6 +33,7 @@ constexpr std::string_view helptext =
     "usage: vdump [--type cat|pay|shp] [-o OUT] FILE...\n"
     "       vdump --csv[=excel|=semicolon]|--json|--ctl [--type cat|pay|shp] [-o OUT] FILE\n"
     "       vdump --ctl [--type cat|pay|shp] [--decimal-comma|--decimal-point] [-o OUT] FILE.csv\n"
+    "       vdump --diff [--csv|--json] [--type cat|pay|shp] [-o OUT] OLD NEW\n"
     "\n"
     "Shows each compiled file (VARNOOK.CAT, VARNOOK.PAY, VARNOOK.SHP) as a table, one row\n"
     "for each record. With --ctl, writes the control file that compiles back to exactly the\n"
@@ -44,6 +46,8 @@ constexpr std::string_view helptext =
     "  --csv=semicolon  ... for one set for decimal commas: semicolons, decimal commas\n"
     "  --json           write the records of FILE as one JSON document\n"
     "  --ctl            write the control file of FILE, or of the sheet FILE.csv\n"
+    "  --diff           show what changed from OLD to NEW, item by item; either may be a\n"
+    "                   control file\n"
     "  --type           the kind of every FILE: cat, pay or shp; by default told by the extension\n"
     "  --decimal-comma  a sheet's numbers have decimal commas (the default with semicolons)\n"
     "  --decimal-point  a sheet's numbers have decimal points (the default with commas)\n"
@@ -205,8 +209,7 @@ int show(const options& o, const std::string& name, bool heading, output& out) {
     });
   }
   if (w.toolarge) {
-    trouble(name, "more than " + std::to_string(maxfilebytes >> 30) +
-                      " GiB, far more than any shop's compiled file: not read further");
+    trouble(name, toolargetext());
     return 1;
   }
   if (w.failed) {
@@ -215,9 +218,7 @@ int show(const options& o, const std::string& name, bool heading, output& out) {
     return 1;
   }
   if (w.partial && !o.ctl) {
-    trouble(name, "cut short: " + count(w.partial, "byte") + " after record " +
-                      std::to_string(w.count) + (w.partial == 1 ? " is" : " are") +
-                      " not a whole record");
+    trouble(name, cutshort(w.partial, w.count));
     return 1;
   }
   return 0;
@@ -251,24 +252,31 @@ static int run(int argc, char** argv) {
   int status = 0;
   if (o.help) {
     out.put(helptext);
+  } else if (o.diff) {
+    diffed d = o.out.empty() && (o.csv || o.json) && !rawout()
+                   ? diffed{2, {}, {}, {}}
+                   : difffiles(o, [&](std::string_view s) { return out.put(s); });
+    if (!d.file.empty()) trouble(d.file, d.trouble + "; no diff made");  // else the output failed
+    status = d.status;
   } else {
     for (std::size_t i = 0; i < o.files.size(); ++i) {
       if (i > 0 && !o.ctl) out.put("\n");
       status = std::max(status, show(o, o.files[i], !o.ctl, out));
     }
   }
-  // The file named by -o is replaced only by a run that did all it was asked.
-  if (!o.out.empty() && !o.help && (status != 0 || !file.commit())) {
+  // The file named by -o is replaced only by a run that did all it was asked: for --diff, one that
+  // found the files the same or told how they differ.
+  if (!o.out.empty() && !o.help && (status > (o.diff ? 1 : 0) || !file.commit())) {
     if (file.error()) {
       trouble(o.out, std::string("can't write: ") + std::strerror(file.error()) +
                          "; it keeps what it held");
-      status = std::max(status, 1);
+      status = std::max(status, o.diff ? 2 : 1);
     }
     file.abandon();
   }
   if (!stdoutok()) {
     trouble("standard output", "can't write");
-    status = std::max(status, 1);
+    status = std::max(status, o.diff ? 2 : 1);
   }
   return status;
 }
