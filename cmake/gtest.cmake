@@ -17,6 +17,7 @@ if(NOT gtest_links)
     FetchContent_Declare(googletest
       URL https://github.com/google/googletest/archive/refs/tags/v1.14.0.tar.gz)
   endif()
+  set(gtest_disable_pthreads ${EMSCRIPTEN} CACHE BOOL "" FORCE)  # none in WebAssembly
   set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
   set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
   FetchContent_MakeAvailable(googletest)
