@@ -185,6 +185,7 @@ test('dropped examples: vcheck findings, vcompile report and tables as the progr
       assert.deepEqual(await tablerows(n), want, `${n}: the table is vdump's CSV`);
     }
   }
+  await page.screenshot({ path: path.join(opt.shots, 'compiled.png') });
 });
 
 test('saved compiled files, CSV, JSON, recovered and unedited control files are the programs\' bytes', async () => {
@@ -237,6 +238,7 @@ test('a control file with mistakes: findings at their lines, in the list and bes
   const marked = await page.$$eval('.gutter span', (s) => s.map((e) => Number(e.textContent)));
   const lines = [...new Set(want.map((l) => Number(l.split(':')[1])))];
   assert.deepEqual(marked, lines, 'the gutter marks the lines named');
+  await page.screenshot({ path: path.join(opt.shots, 'findings.png') });
   // The first finding's button puts the cursor at its line, from the keyboard.
   await page.focus('.findings li button');
   await page.keyboard.press('Enter');
@@ -298,7 +300,7 @@ test('files that cannot be used get a clear message in the page', async () => {
 });
 
 test('readable at phone width, with nothing wider than the screen', async () => {
-  await page.setViewport({ width: 375, height: 740, isMobile: true });
+  await page.setViewport({ width: 375, height: 740 }); // isMobile would reload the page
   await showfile('CATALOG.CTL');
   await page.screenshot({ path: path.join(opt.shots, 'phone.png') });
   const wide = await page.evaluate(() => document.documentElement.scrollWidth - innerWidth);
