@@ -1,7 +1,6 @@
 // Linux, macOS and the BSDs.
 #include <fcntl.h>
 #include <sys/file.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #if defined(__linux__)
@@ -16,31 +15,6 @@
 #include "platform/platform.h"
 
 namespace varnook::platform {
-
-same isfile(std::FILE* f, const std::string& name) {
-  struct stat a, b;
-  if (fstat(fileno(f), &a) != 0) return same::unknown;
-  if (stat(name.c_str(), &b) != 0) return errno == ENOENT ? same::no : same::unknown;
-  return a.st_dev == b.st_dev && a.st_ino == b.st_ino ? same::yes : same::no;
-}
-
-std::FILE* openout(const std::string& name) {
-  int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
-  if (fd < 0) return nullptr;
-  std::FILE* f = fdopen(fd, "wb");
-  if (!f) close(fd);
-  return f;
-}
-
-std::int64_t filesize(std::FILE* f) {
-  struct stat st;
-  return fstat(fileno(f), &st) == 0 ? static_cast<std::int64_t>(st.st_size) : -1;
-}
-
-bool truncate(std::FILE* f, std::uint64_t size) {
-  return std::fflush(f) == 0 && ftruncate(fileno(f), static_cast<off_t>(size)) == 0 &&
-         std::fseek(f, 0, SEEK_END) == 0;
-}
 
 bool lockfolder(const std::function<void()>& waiting) {
   int fd = open(".", O_RDONLY | O_CLOEXEC);  // held open, and locked, until the process ends
