@@ -160,8 +160,11 @@ test('loads from file:// with nothing to show yet', async () => {
 });
 
 test('dropped examples: vcheck findings, vcompile report and tables as the programs give', async () => {
+  const t0 = Date.now();
   await give(examples);
   for (const n of ctls) await wait((n) => document.querySelector(`[data-file="${n}"]`), n);
+  await wait(() => /^vcheck SHIPPERS\.CTL/.test(document.querySelector('#timing').textContent));
+  const checked = (Date.now() - t0) / 1000;
   for (const n of ctls) {
     await showfile(n);
     assert.deepEqual(await findings(n), nativefindings(n, examples[n]), n);
@@ -171,8 +174,14 @@ test('dropped examples: vcheck findings, vcompile report and tables as the progr
       summary.slice(n.length + 2));
   }
   const ref = native(opt.vcompile, [], folder('examples', examples));
+  const check = native(opt.vcheck, [], path.join(tmp, 'examples'));
+  const t1 = Date.now();
   await click('Compile', '#files');
   await wait(() => document.querySelector('.report'));
+  await wait(() => document.querySelector('section[aria-label="VARNOOK.SHP"] tbody tr'));
+  console.log(`examples: vcheck native ${check.s.toFixed(3)} s, page (open and check all three)` +
+    ` ${checked.toFixed(3)} s; vcompile native ${ref.s.toFixed(3)} s, page (compile and show)` +
+    ` ${((Date.now() - t1) / 1000).toFixed(3)} s`);
   assert.equal(await text('.report'), ref.out.toString());
   const dir = path.join(tmp, 'examples');
   for (const n of outs) {
