@@ -351,7 +351,18 @@ function page() {
     }
     if (report) items.push(el('button', { onclick: () => show({ report: true }) }, 'Report'));
     if (controls.size) items.push(el('button', { class: 'go', onclick: compile }, 'Compile'));
-    $('files').replaceChildren(...items);
+    // The same files as before keep their buttons, and only their counts change: a button that
+    // the operator is about to press, or has the focus on, stays where it is.
+    const old = [...$('files').children];
+    const key = (b) => b.dataset.file || b.textContent;
+    if (old.length === items.length && old.every((b, i) => key(b) === key(items[i]))) {
+      old.forEach((b, i) => {
+        const count = b.querySelector('.count');
+        if (count) count.replaceWith(items[i].querySelector('.count'));
+      });
+    } else {
+      $('files').replaceChildren(...items);
+    }
   }
 
   function show(what) {

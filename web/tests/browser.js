@@ -1,8 +1,8 @@
 // The page varnook.html in headless Chromium, as an operator uses it: opens the examples and
 // other files by dropping or picking them, reads what the page shows, edits, compiles and saves,
 // and holds every saved file against what the native programs give for the same input.
-// Usage: node browser.js --page P --chromium C --modules DIR --vcompile V --vdump D --vcheck K
-//        --gen G --examples DIR --shots DIR
+// Usage: node browser.js --page P (--chromium C | --firefox F) --modules DIR --vcompile V
+//        --vdump D --vcheck K --gen G --examples DIR --shots DIR
 'use strict';
 
 const assert = require('node:assert/strict');
@@ -42,16 +42,35 @@ const examples = Object.fromEntries(ctls.map((n) => [n, fs.readFileSync(path.joi
 let browser, page, cdp, downloads = 0;
 const problems = []; // errors of the page itself, and requests for anything not on this machine
 
+// Firefox saves every download into one folder, set when it starts; Chromium into any folder,
+// told before each download.
+const firefox = Boolean(opt.firefox);
+const firefoxsaves = path.join(tmp, 'firefox-saves');
+
 async function launch() {
-  const args = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
-    '--disable-background-networking', '--disable-component-update', '--disable-sync'];
-  if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
-  browser = await puppeteer.launch({
-    executablePath: opt.chromium, headless: false, args,
-    userDataDir: fs.mkdtempSync(path.join(tmp, 'profile-')),
-  });
+  const profile = fs.mkdtempSync(path.join(tmp, 'profile-'));
+  if (firefox) {
+    fs.mkdirSync(firefoxsaves);
+    browser = await puppeteer.launch({
+      browser: 'firefox', executablePath: opt.firefox, headless: true, userDataDir: profile,
+      extraPrefsFirefox: {
+        'browser.download.dir': firefoxsaves, 'browser.download.folderList': 2,
+        'browser.download.useDownloadDir': true,
+        'browser.download.always_ask_before_handling_new_types': false,
+        // The downloads panel would take the keys meant for the page.
+        'browser.download.alwaysOpenPanel': false,
+      },
+    });
+  } else {
+    const args = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
+      '--disable-background-networking', '--disable-component-update', '--disable-sync'];
+    if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
+    browser = await puppeteer.launch({
+      executablePath: opt.chromium, headless: false, args, userDataDir: profile,
+    });
+  }
   page = await browser.newPage();
-  cdp = await browser.target().createCDPSession();
+  if (!firefox) cdp = await browser.target().createCDPSession();
   page.on('pageerror', (e) => problems.push(`page error: ${e.message}`));
   page.on('console', (m) => m.type() === 'error' && problems.push(`console: ${m.text()}`));
   page.on('request', (r) => {
@@ -90,26 +109,39 @@ async function click(label, within = 'body') {
 }
 
 // What the browser saves after clicking label: the bytes of the one file it downloads, once the
-// browser tells that the download is complete.
+// browser tells that the download is complete (Chromium), or once the file stands alone in the
+// downloads folder with no part file beside it (Firefox).
 let lastsave = 0;
 async function saved(label, within) {
   // The browser refuses downloads that come too fast one after another, as a page that floods
   // the user with files would: the test keeps to the operator's pace.
   await new Promise((r) => setTimeout(r, Math.max(0, lastsave + 500 - Date.now())));
-  const dir = path.join(tmp, `download${++downloads}`);
-  fs.mkdirSync(dir);
-  await cdp.send('Browser.setDownloadBehavior',
-    { behavior: 'allow', downloadPath: dir, eventsEnabled: true });
-  const done = new Promise((resolve) => {
-    const seen = (e) => {
-      if (e.state === 'inProgress') return;
-      cdp.off('Browser.downloadProgress', seen);
-      resolve(e.state);
-    };
-    cdp.on('Browser.downloadProgress', seen);
-  });
-  await click(label, within);
-  assert.equal(await done, 'completed', `the download of "${label}"`);
+  let dir;
+  if (firefox) {
+    dir = firefoxsaves;
+    for (const n of fs.readdirSync(dir)) fs.rmSync(path.join(dir, n));
+    await click(label, within);
+    for (;;) {
+      const names = fs.readdirSync(dir);
+      if (names.length === 1 && fs.statSync(path.join(dir, names[0])).size > 0) break;
+      await new Promise((r) => setTimeout(r, 50));
+    }
+  } else {
+    dir = path.join(tmp, `download${++downloads}`);
+    fs.mkdirSync(dir);
+    await cdp.send('Browser.setDownloadBehavior',
+      { behavior: 'allow', downloadPath: dir, eventsEnabled: true });
+    const done = new Promise((resolve) => {
+      const seen = (e) => {
+        if (e.state === 'inProgress') return;
+        cdp.off('Browser.downloadProgress', seen);
+        resolve(e.state);
+      };
+      cdp.on('Browser.downloadProgress', seen);
+    });
+    await click(label, within);
+    assert.equal(await done, 'completed', `the download of "${label}"`);
+  }
   lastsave = Date.now();
   const names = fs.readdirSync(dir);
   assert.equal(names.length, 1, names.join(' '));
@@ -222,11 +254,16 @@ test('tables sort by any column, from the keyboard too', async () => {
   const want = csvrows(native(opt.vdump, ['--csv', 'VARNOOK.SHP'], path.join(tmp, 'examples')).out);
   const col = want[0].indexOf('pricea');
   const order = want.slice(1).map((r, i) => [Number(r[col]), i + 1]).sort((a, b) => a[0] - b[0] || a[1] - b[1]);
-  await page.focus(`${box} th:nth-child(${col + 2}) button`);
+  const th = `${box} th:nth-child(${col + 2})`;
+  // A key's effect may come after press returns (Firefox): each step waits for the column's state.
+  const sorted = (how) => wait((th, how) => document.querySelector(th)?.getAttribute('aria-sort') === how, th, how);
+  await page.focus(`${th} button`);
   await page.keyboard.press('Enter');
+  await sorted('ascending');
   let rows = (await tablerows('VARNOOK.SHP')).slice(1);
   assert.deepEqual(rows.map((r) => Number(r[0])), order.map((o) => o[1]), 'ascending');
   await page.keyboard.press('Enter'); // the focus stays on the column's button
+  await sorted('descending');
   rows = (await tablerows('VARNOOK.SHP')).slice(1);
   assert.deepEqual(rows.map((r) => Number(r[0])), order.map((o) => o[1]).reverse(), 'descending');
 });
@@ -251,6 +288,7 @@ test('a control file with mistakes: findings at their lines, in the list and bes
   // The first finding's button puts the cursor at its line, from the keyboard.
   await page.focus('.findings li button');
   await page.keyboard.press('Enter');
+  await wait(() => document.activeElement === document.querySelector('textarea'));
   const at = await page.$eval('textarea', (t) => t.value.slice(0, t.selectionStart).split('\n').length);
   assert.equal(at, lines[0]);
 });
