@@ -123,7 +123,8 @@ async function saved(label, within) {
     await click(label, within);
     for (;;) {
       const names = fs.readdirSync(dir);
-      if (names.length === 1 && fs.statSync(path.join(dir, names[0])).size > 0) break;
+      if (names.length === 1 && !names[0].endsWith('.part') &&
+          fs.statSync(path.join(dir, names[0])).size > 0) break;
       await new Promise((r) => setTimeout(r, 50));
     }
   } else {
