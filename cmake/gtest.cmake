@@ -17,6 +17,7 @@ if(NOT gtest_links)
     FetchContent_Declare(googletest
       URL https://github.com/google/googletest/archive/refs/tags/v1.14.0.tar.gz)
   endif()
+  set(gtest_disable_pthreads ${EMSCRIPTEN} CACHE BOOL "" FORCE)  # none in WebAssembly
   set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
   set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
   FetchContent_MakeAvailable(googletest)
@@ -38,5 +39,8 @@ function(varnook_test name)
   cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "SOURCES;LIBS")
   add_executable(${name} ${arg_SOURCES})
   target_link_libraries(${name} PRIVATE ${arg_LIBS} ${varnook_gtest})
+  if(EMSCRIPTEN)  # run by node: the wasm inlined, as node's fetch cannot load it from a path
+    target_link_options(${name} PRIVATE -sSINGLE_FILE=1 -sALLOW_MEMORY_GROWTH=1)
+  endif()
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 600 PROPERTIES TIMEOUT 1200)
 endfunction()

@@ -1,11 +1,11 @@
 #include "common/fields.h"
 
 #include <algorithm>
-#include <bit>
-#include <charconv>
 #include <cstdio>
 #include <string_view>
 
+#include "common/realchars.h"
+#include "core/bitcast.h"
 #include "core/realbits.h"
 
 namespace varnook {
@@ -23,9 +23,7 @@ std::string realtext(std::uint32_t bits) {
     return hex;
   }
   if (realbits::isnan(bits)) return sign += realbits::nanword;
-  char buf[32];
-  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, std::bit_cast<float>(bits));
-  return {buf, end};
+  return realchars(bitcast<float>(bits));
 }
 
 std::string value(const unsigned char* rec, const target& s) {

@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <cstdint>
 #include <random>
 
+#include "core/bitcast.h"
 #include "core/convert.h"
 
 namespace varnook {
@@ -17,9 +17,9 @@ TEST(realtext, spellseveryclassofreal) {
     std::uint32_t bits;
     const char* want;
   } cases[] = {
-      {std::bit_cast<std::uint32_t>(12.5f), "12.5"},
-      {std::bit_cast<std::uint32_t>(0.1f), "0.1"},
-      {std::bit_cast<std::uint32_t>(1e20f), "1e+20"},
+      {bitcast<std::uint32_t>(12.5f), "12.5"},
+      {bitcast<std::uint32_t>(0.1f), "0.1"},
+      {bitcast<std::uint32_t>(1e20f), "1e+20"},
       {0x00000000u, "0"},
       {0x80000000u, "-0"},
       {0x00000001u, "1e-45"},
@@ -43,11 +43,11 @@ TEST(realtext, readsbacktothesamebits) {
     for (int i = 0; i < 600; ++i) {
       std::uint32_t m = i == 0 ? 0 : i == 1 ? 1 : i == 2 ? 0x7FFFFF : r() & 0x7FFFFF;
       std::uint32_t bits = top << 23 | m;
-      ASSERT_EQ(std::bit_cast<std::uint32_t>(realconv(realtext(bits))), bits) << realtext(bits);
+      ASSERT_EQ(bitcast<std::uint32_t>(realconv(realtext(bits))), bits) << realtext(bits);
     }
   }
   for (std::uint32_t bits : {0x7F800000u, 0xFF800000u, 0x7FC00000u, 0xFFC00000u})
-    EXPECT_EQ(std::bit_cast<std::uint32_t>(realconv(realtext(bits))), bits) << realtext(bits);
+    EXPECT_EQ(bitcast<std::uint32_t>(realconv(realtext(bits))), bits) << realtext(bits);
 }
 
 }  // namespace

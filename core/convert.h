@@ -2,10 +2,11 @@
 // conversions, and where the text of a number ends.
 #pragma once
 
-#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+
+#include "core/bitcast.h"
 
 namespace varnook {
 
@@ -25,7 +26,7 @@ std::uint32_t realfield(std::string_view s);
 
 // The real of realfield as a float, for hosted programs that show or compute with it; the
 // passes store realfield, since a 32-bit x86 returns a float in a floating-point register.
-inline float realconv(std::string_view s) { return std::bit_cast<float>(realfield(s)); }
+inline float realconv(std::string_view s) { return bitcast<float>(realfield(s)); }
 
 // The decimal integer at the start of s, accumulated in 32 bits, low 16 bits kept.
 std::int16_t intconv(std::string_view s);

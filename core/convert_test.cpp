@@ -3,13 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <bit>
 #include <cstdint>
 #include <cstdio>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "core/bitcast.h"
 #include "core/splitter.h"
 #include "tests/support/exactreal.h"
 
@@ -121,7 +121,7 @@ TEST(realconv, readsthedecimalatthestart) {
       {"-1e-99999999999999999999", 0x80000000},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(std::bit_cast<std::uint32_t>(realconv(c.text)), c.bits) << '"' << c.text << '"';
+    EXPECT_EQ(bitcast<std::uint32_t>(realconv(c.text)), c.bits) << '"' << c.text << '"';
     EXPECT_EQ(exact::realbits(c.text), c.bits) << "reference: \"" << c.text << '"';
   }
 }
@@ -131,12 +131,12 @@ TEST(realconv, readsthedecimalatthestart) {
 TEST(realconv, agreeswiththeexactreference) {
   std::mt19937_64 rng(20240601);
   auto check = [](const std::string& text) {
-    ASSERT_EQ(std::bit_cast<std::uint32_t>(realconv(text)), exact::realbits(text)) << text;
+    ASSERT_EQ(bitcast<std::uint32_t>(realconv(text)), exact::realbits(text)) << text;
   };
   char buf[128];
   for (int i = 0; i < 20000; ++i) {
     std::uint32_t bits = static_cast<std::uint32_t>(rng() % 0x7F7FFFFF);  // bits + 1 is finite
-    double lo = std::bit_cast<float>(bits), hi = std::bit_cast<float>(bits + 1);
+    double lo = bitcast<float>(bits), hi = bitcast<float>(bits + 1);
     double mid = lo + (hi - lo) / 2;  // exact in a double
     for (int digits : {8, 16, 17}) {
       std::snprintf(buf, sizeof buf, "%.*e", digits, mid);
@@ -170,7 +170,7 @@ TEST(realconv, agreeswithonecorrectreadingofshortnumbers) {
     texts.push_back(t);
   }
   for (const auto& t : texts)
-    ASSERT_EQ(std::bit_cast<std::uint32_t>(realconv(t)), exact::realbits(t)) << t;
+    ASSERT_EQ(bitcast<std::uint32_t>(realconv(t)), exact::realbits(t)) << t;
 }
 
 TEST(intconv, keepsthelow16bits) {
@@ -203,8 +203,8 @@ TEST(numbers, endwherethereadingstops) {
     EXPECT_EQ(intend(c.s), c.integer) << c.s;
     // What stands behind the end of a number changes nothing ("-" alone gives -0).
     if (c.real > 0) {
-      EXPECT_EQ(std::bit_cast<std::uint32_t>(realconv(c.s.substr(0, c.real))),
-                std::bit_cast<std::uint32_t>(realconv(c.s)))
+      EXPECT_EQ(bitcast<std::uint32_t>(realconv(c.s.substr(0, c.real))),
+                bitcast<std::uint32_t>(realconv(c.s)))
           << c.s;
     }
     EXPECT_EQ(intconv(c.s.substr(0, c.integer)), intconv(c.s)) << c.s;

@@ -2,7 +2,6 @@
 // files through vcompile again.
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <filesystem>
 #include <fstream>
 #include <limits>
@@ -11,6 +10,7 @@
 #include <string>
 #include <utility>
 
+#include "core/bitcast.h"
 #include "tests/support/image.h"
 #include "tests/support/run.h"
 #include "tests/support/tempdir.h"
@@ -75,9 +75,7 @@ TEST_F(vdump, recoveredcontrolfilescompilebacktothesamebytes) {
 TEST_F(vdump, writescsvandjson) {
   put(root_ / "VARNOOK.CAT",
       item(1, "Caf\x82", "Box, \"big\" \xc4\xb4", 6.95f, -0.0f, {"", "n"}).b +
-          item(2, "", "\\", std::numeric_limits<float>::infinity(),
-               std::bit_cast<float>(0x7FA00001u))
-              .b);
+          item(2, "", "\\", std::numeric_limits<float>::infinity(), bitcast<float>(0x7FA00001u)).b);
   struct {
     std::string args, want;
   } cases[] = {

@@ -1,7 +1,6 @@
 #include "vcheck/check.h"
 
 #include <algorithm>
-#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -12,6 +11,7 @@
 #include "common/fields.h"
 #include "common/memcompile.h"
 #include "common/utf8.h"
+#include "core/bitcast.h"
 #include "core/convert.h"
 #include "core/names.h"
 #include "core/reader.h"
@@ -414,9 +414,8 @@ void checker::number(const seenline& l, const target& s, const unsigned char* re
   std::string_view num = t.substr(0, end);
   if (s.how == conv::real) {
     auto bits = decodefixed32(rec + s.f.off);
-    float v = std::bit_cast<float>(bits);
-    std::string_view mant(num.begin(), std::find_if(num.begin(), num.end(),
-                                                    [](char c) { return c == 'e' || c == 'E'; }));
+    float v = bitcast<float>(bits);
+    std::string_view mant = num.substr(0, num.find_first_of("eE"));
     if (!has(mant, '0', '9')) return;  // INF or NAN
     bool nonzero = has(mant, '1', '9');
     if (std::isinf(v))

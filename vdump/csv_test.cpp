@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <limits>
 #include <string>
 #include <vector>
 
+#include "core/bitcast.h"
 #include "core/bytes.h"
 #include "core/names.h"
 #include "tests/support/image.h"
@@ -22,7 +22,7 @@ TEST(realcell, spellseveryclassofreal) {
     std::uint32_t bits;
     const char* want;
   } cases[] = {
-      {std::bit_cast<std::uint32_t>(0.35f), "0.35"},
+      {bitcast<std::uint32_t>(0.35f), "0.35"},
       {0x80000000u, "-0"},
       {0x00000001u, "1e-45"},
       {0x7F7FFFFFu, "3.4028235e+38"},
@@ -39,12 +39,12 @@ TEST(realcell, spellseveryclassofreal) {
 TEST(csv, quotesonlywhatneedsit) {
   const float inf = std::numeric_limits<float>::infinity();
   std::string bytes = item(1, "Caf\x82", "Skein, \"big\"", 6.95f, -0.0f, {"", "a;b"}).b +
-                      item(-32768, "", "\x01\xff", inf, std::bit_cast<float>(0xFFC00000u)).b;
+                      item(-32768, "", "\x01\xff", inf, bitcast<float>(0xFFC00000u)).b;
   EXPECT_EQ(csv(kinds[0], bytes),
             "itemnr,catagory,desc,price,weight,note0,note1,note2,note3,note4,note5\r\n"
             "1,Caf\u00e9,\"Skein, \"\"big\"\"\",6.95,-0,,a;b,,,,\r\n"
             "-32768,,\u263a\u00a0,inf,-nan,,,,,,\r\n");
-  EXPECT_EQ(csv(kinds[1], payrec("Visa", -1, "", 1e20f, std::bit_cast<float>(0x7F800001u)).b),
+  EXPECT_EQ(csv(kinds[1], payrec("Visa", -1, "", 1e20f, bitcast<float>(0x7F800001u)).b),
             "paymethod,clearbd,cardfmt,creditlimit,cardfee\r\n"
             "Visa,-1,,1e+20,nan(0x7F800001)\r\n");
   EXPECT_EQ(csv(kinds[2], shiprec("Post", 1, 2, 3, 4).b + "cut"),

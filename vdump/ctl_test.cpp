@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <cstdint>
 #include <fstream>
 #include <iterator>
@@ -10,6 +9,7 @@
 #include <vector>
 
 #include "common/kinds.h"
+#include "core/bitcast.h"
 #include "core/passes.h"
 #include "tests/support/compiled.h"
 #include "tests/support/image.h"
@@ -24,7 +24,7 @@ const kind& shp = kinds[2];
 
 TEST(recover, writesthelinesofeachrecord) {
   std::string bytes = payrec("Visa", -1, "#### ####", 2500, 0.35f).b +
-                      payrec("Cheque", 0, "", -0.0f, std::bit_cast<float>(0xFFC00000u)).b;
+                      payrec("Cheque", 0, "", -0.0f, bitcast<float>(0xFFC00000u)).b;
   recovered r = recover(pay, bytes, "old/VARNOOK\n.PAY");
   ASSERT_FALSE(r.no) << r.no->why;
   EXPECT_EQ(r.text,
@@ -69,10 +69,8 @@ TEST(recover, refuseswhatnocontrolfilecangive) {
       {pay, payrec("Vi\nsa", 1, "", 0, 0).b, 1, "paymethod", "line feed"},
       {pay, payrec("Visa", 1, "##\r##", 0, 0).b, 1, "cardfmt", "carriage return"},
       {cat, item(1, "Yarn", "Skein\x1a", 1, 2).b, 1, "desc", "Ctrl-Z"},
-      {shp, shiprec("Post", 1, 2, 3, std::bit_cast<float>(0x7FA00000u)).b, 1, "weightb",
-       "0x7FA00000"},
-      {cat, item(1, "Yarn", "Skein", std::bit_cast<float>(0xFFC00001u), 2).b, 1, "price",
-       "0xFFC00001"},
+      {shp, shiprec("Post", 1, 2, 3, bitcast<float>(0x7FA00000u)).b, 1, "weightb", "0x7FA00000"},
+      {cat, item(1, "Yarn", "Skein", bitcast<float>(0xFFC00001u), 2).b, 1, "price", "0xFFC00001"},
       {cat, ok + item(3, "Yarn", "Skein", 1, 2).b, 2, "itemnr", "is 3, not 2"},
       {cat, item(0, "Yarn", "Skein", 1, 2).b, 1, "itemnr", "is 0, not 1"},
       {cat, ok + ok.substr(0, 457), 2, "", "not a whole number of 458-byte records"},

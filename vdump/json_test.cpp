@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <string>
 
+#include "core/bitcast.h"
 #include "tests/support/image.h"
 
 namespace varnook {
@@ -14,7 +14,7 @@ namespace {
 TEST(json, givesnumbersasnumbersandtherestasstrings) {
   std::string bytes =
       payrec("Caf\x82 \"\\\"", 2, "", 2500, 0.35f).b +
-      payrec("", -7, "#", std::bit_cast<float>(0xFF800000u), std::bit_cast<float>(0x7FA00000u)).b;
+      payrec("", -7, "#", bitcast<float>(0xFF800000u), bitcast<float>(0x7FA00000u)).b;
   EXPECT_EQ(json(kinds[1], bytes, "old/VARNOOK.PAY"),
             "{\n"
             "  \"file\": \"old/VARNOOK.PAY\",\n"

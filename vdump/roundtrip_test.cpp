@@ -3,7 +3,6 @@
 // from fixed seeds, so every run is the same.
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <charconv>
 #include <cstdint>
 #include <random>
@@ -13,6 +12,7 @@
 
 #include "common/fields.h"
 #include "common/kinds.h"
+#include "core/bitcast.h"
 #include "tests/support/compiled.h"
 #include "tests/support/random.h"
 #include "vdump/csv.h"
@@ -71,7 +71,7 @@ class gen : public seeded {
       case 1: {  // the shortest form of any 32-bit pattern
         char buf[32];
         auto [end, ec] = std::to_chars(buf, buf + sizeof buf,
-                                       std::bit_cast<float>(static_cast<std::uint32_t>(bits())));
+                                       bitcast<float>(static_cast<std::uint32_t>(bits())));
         return {buf, end};
       }
       default: {  // a decimal of up to 25 digits, a point, an exponent

@@ -2,13 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <fstream>
 #include <iterator>
 #include <limits>
 #include <string>
 
 #include "common/kinds.h"
+#include "core/bitcast.h"
 #include "tests/support/compiled.h"
 #include "tests/support/image.h"
 #include "vdump/csv.h"
@@ -50,7 +50,7 @@ TEST(unsheet, takesaspreadsheetshabits) {
        item(1, "a", "b", 1000, 0.5f).b},
       // Names in any case; infinities and quiet NaNs by name; no line end at the end.
       {"PayMethod,clearbd,cardfmt,creditlimit,cardfee\nVisa,-32768,##,INF,-nan", nullptr, pay,
-       payrec("Visa", -32768, "##", inf, std::bit_cast<float>(0xFFC00000u)).b},
+       payrec("Visa", -32768, "##", inf, bitcast<float>(0xFFC00000u)).b},
       // The kind told by --type; a header row alone is a file of no records.
       {"method,pricea,weighta,priceb,weightb\r\n", &shp, shp, ""},
       {"method,priceb,weightb,pricea,weighta\nPost,3,4,+1,2\n", &shp, shp,
@@ -129,8 +129,7 @@ TEST(unsheet, readssheetsasspreadsheetprogramssavethem) {
        shiprec("Post", 3.5f, 2, 7, 10).b, ""},
       // Zero written as zero, and the least subnormal, are stored as they are.
       {"method,pricea,weighta,priceb,weightb\nPost,0e5,-0.000,1e-45,3.4028235e38\n", told, shp,
-       shiprec("Post", 0, -0.0f, std::bit_cast<float>(1u), std::bit_cast<float>(0x7F7FFFFFu)).b,
-       ""},
+       shiprec("Post", 0, -0.0f, bitcast<float>(1u), bitcast<float>(0x7F7FFFFFu)).b, ""},
       // The shop numbers items by their order: a sheet sorted by price says so, once.
       {"itemnr,catagory,desc,price,weight\n17,a,b,1,2\n3,c,d,5,6\n1,e,f,9,9\n", told, cat,
        item(1, "a", "b", 1, 2).b + item(2, "c", "d", 5, 6).b + item(3, "e", "f", 9, 9).b,

@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <limits>
 #include <string>
 
+#include "core/bitcast.h"
 #include "tests/support/image.h"
 
 namespace varnook {
@@ -25,9 +25,8 @@ TEST(table, linesupcolumnsofcodepage437text) {
 TEST(table, namesshipperfieldsandshowsodddreals) {
   const float inf = std::numeric_limits<float>::infinity();
   std::string bytes =
-      shiprec("Post", 1, 2, 3, 4).b + shiprec("Odd", -inf, std::bit_cast<float>(0x7FC00000u),
-                                              std::bit_cast<float>(0x7FA00001u), 1e-45f)
-                                          .b;
+      shiprec("Post", 1, 2, 3, 4).b +
+      shiprec("Odd", -inf, bitcast<float>(0x7FC00000u), bitcast<float>(0x7FA00001u), 1e-45f).b;
   EXPECT_EQ(table(kinds[2], bytes),
             "#  method  pricea  weighta           priceb  weightb\n"
             "1  Post         1        2                3        4\n"

@@ -2,11 +2,12 @@
 // program's record types, so that a wrong offset in the program cannot agree with itself.
 #pragma once
 
-#include <bit>
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "core/bitcast.h"
 
 namespace varnook {
 
@@ -21,7 +22,7 @@ struct image {
     for (int i = 0; i < 4; ++i) b[off + i] = static_cast<char>(v >> (8 * i));
     return *this;
   }
-  image& real(std::size_t off, float v) { return u32(off, std::bit_cast<std::uint32_t>(v)); }
+  image& real(std::size_t off, float v) { return u32(off, bitcast<std::uint32_t>(v)); }
   image& i16(std::size_t off, std::int16_t v) {
     b[off] = static_cast<char>(v & 0xFF);
     b[off + 1] = static_cast<char>((v >> 8) & 0xFF);

@@ -1,0 +1,104 @@
+#include "common/realchars.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "core/convert.h"
+
+namespace varnook {
+
+namespace {
+
+// True when the decimal digits ds times 10 to the power e read back as the real v, by the
+// conversion that vcompile itself reads reals with.
+bool readsback(long long ds, int e, float v) {
+  return realconv(std::to_string(ds) + "e" + std::to_string(e)) == v;
+}
+
+// x times 10 to the power k, in doubles: exact powers of ten, at most three roundings.
+double scale(double x, int k) {
+  static constexpr double tens[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                    1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                    1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  for (; k > 22; k -= 22) x *= tens[22];
+  for (; k < -22; k += 22) x /= tens[22];
+  return k >= 0 ? x * tens[k] : x / tens[-k];
+}
+
+// The p digits nearest to the positive real v, or a neighbour of them when the nearest fall
+// just outside the decimals that read back as v, if any p digits read back: sets ds to them and
+// e to the power of ten of their first digit.
+bool digits(float v, int p, std::string& ds, int& e) {
+  // The nearest whole number, ties to even (the rounding mode every program starts with).
+  auto whole = [](double x) { return static_cast<long long>(std::nearbyint(x)); };
+  const long long low = whole(scale(1, p - 1)), high = low * 10;
+  int ex = static_cast<int>(std::floor(std::log10(static_cast<double>(v))));
+  long long d = whole(scale(v, p - 1 - ex));
+  if (d >= high) d = whole(scale(v, p - 1 - ++ex));
+  if (d < low) d = whole(scale(v, p - 1 - --ex));
+  for (long long k : {0LL, -1LL, 1LL}) {
+    long long c = d + k;
+    if (c <= 0 || !readsback(c, ex - p + 1, v)) continue;
+    ds = std::to_string(c);
+    e = ex - p + 1 + static_cast<int>(ds.size()) - 1;
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::string ownrealchars(float v) {
+  std::string out = std::signbit(v) ? "-" : "";
+  v = std::fabs(v);
+  if (v == 0) return out += "0";
+  // The fewest digits that read back: nine always do, and where some number of digits does, so
+  // does every larger one, so that a halving search finds the fewest.
+  std::string ds;
+  int e = 0, lo = 1, hi = 9;
+  while (lo < hi) {
+    int mid = (lo + hi) / 2;
+    if (digits(v, mid, ds, e))
+      hi = mid;
+    else
+      lo = mid + 1;
+  }
+  digits(v, lo, ds, e);
+  while (ds.size() > 1 && ds.back() == '0') ds.pop_back();
+  const std::size_t n = ds.size();
+  std::string sci(1, ds[0]);
+  if (n > 1) sci.append(".").append(ds, 1);
+  sci.append(e < 0 ? "e-" : "e+");
+  if (std::abs(e) < 10) sci += '0';
+  sci += std::to_string(std::abs(e));
+  std::string fixed;
+  if (e >= static_cast<int>(n) - 1) {  // a whole number: all its digits, not the shortest padded
+    if (v < 0x1p63f) {
+      fixed = std::to_string(static_cast<long long>(v));
+    } else {
+      char whole[48];
+      std::snprintf(whole, sizeof whole, "%.0f", static_cast<double>(v));
+      fixed = whole;
+    }
+  } else if (e >= 0) {
+    const auto point = static_cast<std::size_t>(e) + 1;
+    fixed.append(ds, 0, point).append(".").append(ds, point);
+  } else {
+    fixed.append("0.").append(static_cast<std::size_t>(-e - 1), '0').append(ds);
+  }
+  return out += fixed.size() <= sci.size() ? fixed : sci;
+}
+
+std::string realchars(float v) {
+#if defined(VARNOOK_STD_REALCHARS)
+  char buf[32];
+  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
+  return {buf, end};
+#else
+  return ownrealchars(v);
+#endif
+}
+
+}  // namespace varnook

@@ -1,0 +1,24 @@
+// The shortest decimal text of a 32-bit real that reads back to the same real, as
+// std::to_chars writes it with no format given: std::to_chars where the C++ library has it
+// for float, the project's own where it does not (the WebAssembly toolchain's libc++ 13).
+#pragma once
+
+#include <string>
+#include <version>
+
+// Set where the C++ library writes the shortest text of a float itself.
+#if defined(__cpp_lib_to_chars) || (defined(_LIBCPP_VERSION) && _LIBCPP_VERSION >= 14000)
+#define VARNOOK_STD_REALCHARS 1
+#endif
+
+namespace varnook {
+
+// The shortest text of the finite real v that reads back to v; of several, the nearest to v.
+// Plain notation unless scientific (1e+10, 1.5e-07) is shorter.
+std::string realchars(float v);
+
+// The project's own way to realchars, used where the C++ library has no std::to_chars for
+// float; given here so that it can be held against the standard one where both exist.
+std::string ownrealchars(float v);
+
+}  // namespace varnook

@@ -1,0 +1,66 @@
+#include "common/realchars.h"
+
+#include <gtest/gtest.h>
+
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <limits>
+#include <random>
+#include <string>
+
+#include "core/bitcast.h"
+
+namespace varnook {
+namespace {
+
+// The texts that the shop's reals are shown with, whichever way realchars takes.
+TEST(realchars, writestheshortesttextthatreadsback) {
+  struct {
+    float v;
+    const char* want;
+  } cases[] = {
+      {0.0f, "0"},
+      {-0.0f, "-0"},
+      {6.95f, "6.95"},
+      {0.25f, "0.25"},
+      {-3.25f, "-3.25"},
+      {1500.0f, "1500"},
+      {3e6f, "3e+06"},  // shorter than 3000000
+      {1e10f, "1e+10"},
+      {1.5e-7f, "1.5e-07"},
+      {0.001f, "0.001"},
+      {123456792.0f, "123456792"},
+      {16777217.0f, "16777216"},
+      {std::numeric_limits<float>::max(), "3.4028235e+38"},
+      {std::numeric_limits<float>::denorm_min(), "1e-45"},
+      {std::numeric_limits<float>::min(), "1.1754944e-38"},
+      {240823472.0f, "240823472"},  // a whole number gets all of its digits
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ownrealchars(c.v), c.want) << c.want;
+    EXPECT_EQ(realchars(c.v), c.want) << c.want;
+  }
+}
+
+// The project's own way agrees with the C++ library's wherever the library has one, on reals of
+// every magnitude and on whole numbers, where the library writes each digit.
+TEST(realchars, ownagreeswiththestandardlibrary) {
+  std::mt19937 r(23);
+  for (int i = 0; i < 200000; ++i) {
+    float v = bitcast<float>(static_cast<std::uint32_t>(r()));
+    if (i % 2) v = static_cast<float>(r() % 100000000) / (i % 4 == 1 ? 1.0f : 100.0f);
+    if (!std::isfinite(v)) continue;
+    std::string own = ownrealchars(v);
+    ASSERT_EQ(std::strtof(own.c_str(), nullptr), v) << own;
+#if defined(VARNOOK_STD_REALCHARS)
+    char buf[32];
+    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
+    ASSERT_EQ(own, std::string(buf, end));
+#endif
+  }
+}
+
+}  // namespace
+}  // namespace varnook
