@@ -549,6 +549,9 @@ TEST_F(vdump, diffreadsapipe) {
 #ifdef PEAKRUN
 // The memory of a diff grows with the records compared by far less than their size.
 TEST_F(vdump, diffkeepsitsmemorysmall) {
+#if defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "ThreadSanitizer's own memory grows with the program's";
+#endif
   auto peak = [&](int items) {
     std::string old, now;
     for (int i = 1; i <= items; ++i) {
