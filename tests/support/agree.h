@@ -1,0 +1,109 @@
+// Whether vcheck's findings on a control file agree with what vcompile writes from it: every
+// value a finding says is stored, carried over or cut is the value in the record written, an
+// item called over-long is where the line model says compile stops, and one called unwritten
+// is one that compile did not write.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "check.h"
+#include "compiled.h"
+#include "fields.h"
+#include "kinds.h"
+#include "model.h"
+
+// What a check of a control file gave: its findings in order, and its summary.
+struct checked {
+  std::vector<finding> found;
+  summary s;
+};
+
+// Checks text as kind k, reading at most step bytes a read.
+inline checked checking(const kind& k, std::string_view text, std::size_t step = memsource::npos) {
+  checked c;
+  memsource in(text, memsource::npos, step);
+  c.s = check(in, k, [&](const finding& f) { c.found.push_back(f); });
+  return c;
+}
+
+// A finding spelled out whole, so that two runs' findings can be compared.
+inline std::string spelled(const finding& f) {
+  std::string s = reportline("F", f) + " item " + std::to_string(f.item);
+  for (const auto& [slot, v] : f.values) s += " [" + std::to_string(slot) + "]=" + v;
+  return s + (f.stops ? " stops" : "");
+}
+
+// How many findings of each sort a run of agrees compared: so that a test can show that its
+// control files gave something to compare.
+struct tally {
+  std::size_t values = 0, stops = 0, unwritten = 0;
+};
+
+// The line at which compile stops at an over-long item of kind k in text, told by the line
+// model on its own; 0 if it does not stop.
+inline std::uint64_t stopline(const kind& k, std::string_view text) {
+  std::uint64_t nr = 0;
+  std::size_t data = 0;
+  for (const std::string& l : modellines(text)) {
+    ++nr;
+    char c = l.empty() ? '\0' : l[0];
+    if (c == '&')
+      data = 0;
+    else if (c != '*' && c != ';' && data++ == k.p.slots.size())
+      return nr;
+  }
+  return 0;
+}
+
+// The first disagreement between checking text of kind k, read step bytes at a time, and
+// compiling it whole; empty when they agree.
+inline std::string disagreement(const kind& k, std::string_view text, std::size_t step,
+                                tally& t) {
+  const compiledfile c = compiling(k.p, text);
+  const result r = c.r;
+  const checked v = checking(k, text, step);
+  auto no = [](const finding* f, const std::string& why) {
+    return (f ? spelled(*f) + ": " : std::string()) + why;
+  };
+  if (c.bytes.size() != r.count * k.p.size)
+    return no(nullptr, "compile wrote " + std::to_string(c.bytes.size()) + " bytes for " +
+                           std::to_string(r.count) + " records");
+  if (v.s.items != r.count)
+    return no(nullptr, "vcheck counts " + std::to_string(v.s.items) + " items, compile wrote " +
+                           std::to_string(r.count));
+  const std::uint64_t stop = stopline(k, text);
+  bool stopped = false;
+  std::uint64_t lost = 0;  // the item an error calls not written, if any
+  for (const finding& f : v.found) {
+    if (f.stops) {
+      stopped = true;
+      if (r.st != status::overlong) return no(&f, "compile did not stop at an over-long item");
+      if (f.line != stop) return no(&f, "compile stops at line " + std::to_string(stop));
+      ++t.stops;
+    }
+    if (f.item == 0) continue;  // about no record
+    if (f.item > r.count) {     // not written: an error says so, and compile stopped or ended there
+      if (r.count != f.item - 1) return no(&f, "compile wrote " + std::to_string(r.count));
+      if (f.error && f.values.empty()) lost = f.item, t.unwritten += !f.stops;
+      continue;
+    }
+    const auto* written =
+        reinterpret_cast<const unsigned char*>(c.bytes.data()) + (f.item - 1) * k.p.size;
+    for (const auto& [slot, val] : f.values) {
+      const std::string got = value(written, k.p.slots[slot]);
+      if (got != val)
+        return no(&f, std::string(k.names[slot]) + " is written as \"" + got + "\"");
+      ++t.values;
+    }
+  }
+  for (const finding& f : v.found)
+    if (f.item > r.count && f.item != lost)
+      return no(&f, "it speaks of an item that no error calls unwritten");
+  if (stopped != (r.st == status::overlong))
+    return no(nullptr, "compile stopped at an over-long item, and no finding says so");
+  return {};
+}
