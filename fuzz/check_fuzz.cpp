@@ -8,9 +8,11 @@
 #include <string>
 #include <string_view>
 
-#include "agree.h"
-#include "check.h"
-#include "kinds.h"
+#include "common/kinds.h"
+#include "fuzz/check.h"
+#include "tests/support/agree.h"
+
+namespace varnook {
 
 namespace {
 
@@ -36,3 +38,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   return 0;
 }
+
+}  // namespace varnook

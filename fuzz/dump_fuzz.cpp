@@ -10,16 +10,18 @@
 #include <string_view>
 #include <vector>
 
-#include "cells.h"
-#include "check.h"
-#include "compiled.h"
-#include "csv.h"
-#include "ctl.h"
-#include "json.h"
-#include "kinds.h"
-#include "sheet.h"
-#include "strictjson.h"
-#include "table.h"
+#include "common/kinds.h"
+#include "common/memcompile.h"
+#include "fuzz/check.h"
+#include "tests/support/strictjson.h"
+#include "vdump/cells.h"
+#include "vdump/csv.h"
+#include "vdump/ctl.h"
+#include "vdump/json.h"
+#include "vdump/sheet.h"
+#include "vdump/table.h"
+
+namespace varnook {
 
 namespace {
 
@@ -86,13 +88,13 @@ void checkctl(const kind& k, std::string_view bytes, const std::string& sheet, s
     return;
   }
   for (std::size_t s : {memsource::npos, step}) {
-    const compiledfile c = compiling(k.p, r.text, s);
-    CHECK(c.r.st == status::ok && c.bytes == bytes);
+    const compiledmem c = compilemem(k.p, r.text, memsource::npos, s);
+    CHECK(c.r.st == status::ok && c.records == bytes);
   }
   for (const kind* type : {static_cast<const kind*>(nullptr), &k}) {
     const unsheeted u = unsheet(sheet, type, "fuzz.csv");
     CHECK(!u.no);
-    CHECK(compiled(k.p, u.text) == bytes);
+    CHECK(compilemem(k.p, u.text).records == bytes);
   }
 }
 
@@ -111,3 +113,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   return 0;
 }
+
+}  // namespace varnook

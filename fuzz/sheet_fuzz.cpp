@@ -10,16 +10,19 @@
 #include <string_view>
 #include <vector>
 
-#include "check.h"
-#include "compiled.h"
-#include "cp437.h"
-#include "csv.h"
-#include "exactreal.h"
-#include "fields.h"
-#include "io.h"
-#include "kinds.h"
-#include "sheet.h"
-#include "utf8.h"
+#include "common/cp437.h"
+#include "common/fields.h"
+#include "common/kinds.h"
+#include "common/memcompile.h"
+#include "common/utf8.h"
+#include "core/convert.h"
+#include "core/names.h"
+#include "fuzz/check.h"
+#include "tests/support/exactreal.h"
+#include "vdump/csv.h"
+#include "vdump/sheet.h"
+
+namespace varnook {
 
 namespace {
 
@@ -87,19 +90,19 @@ void checkreal(const unsigned char* f, std::string_view cell) {
 // The accepted sheet of rows, of kind k, compiled from its control file text.
 void accepted(const kind& k, const std::vector<row>& rows, const std::string& text,
               std::size_t step) {
-  const compiledfile c = compiling(k.p, text);
+  const compiledmem c = compilemem(k.p, text);
   CHECK(c.r.st == status::ok && c.r.count == rows.size() - 1);
-  const compiledfile cs = compiling(k.p, text, step);
-  CHECK(cs.r.st == status::ok && cs.bytes == c.bytes);
+  const compiledmem cs = compilemem(k.p, text, memsource::npos, step);
+  CHECK(cs.r.st == status::ok && cs.records == c.records);
   const row& head = rows[0];
   for (std::size_t r = 1; r < rows.size(); ++r) {
-    const auto* rec = reinterpret_cast<const unsigned char*>(c.bytes.data()) + (r - 1) * k.p.size;
+    const auto* rec = reinterpret_cast<const unsigned char*>(c.records.data()) + (r - 1) * k.p.size;
     if (k.itemnr) CHECK(decodefixed16(rec + k.itemnr->off) == static_cast<std::uint16_t>(r));
-    for (std::size_t j = 0; j < k.p.slots.size(); ++j) {
-      const slot& s = k.p.slots[j];
+    for (std::size_t j = 0; j < k.p.targets.size(); ++j) {
+      const target& s = k.p.targets[j];
       const std::size_t col = columnof(k, head, j);
       if (col == head.size()) {  // a field left out: one the pass clears between records
-        CHECK(j >= k.keep && s.how == conv::text);
+        CHECK(j >= k.minlines && s.how == conv::text);
         checktext(rec + s.f.off, s.f.width, "");
       } else if (s.how == conv::text) {
         checktext(rec + s.f.off, s.f.width, rows[r][col]);
@@ -167,3 +170,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   return 0;
 }
+
+}  // namespace varnook

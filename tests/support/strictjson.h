@@ -10,15 +10,17 @@
 #include <string_view>
 #include <vector>
 
-namespace strict {
+namespace varnook::strict {
 
 // True when s is well-formed UTF-8: shortest forms only, no surrogate, nothing past U+10FFFF.
 inline bool utf8(std::string_view s) {
   for (std::size_t i = 0; i < s.size();) {
     const auto b = static_cast<unsigned char>(s[i]);
-    std::size_t n = b < 0x80 ? 0 : b >= 0xC2 && b <= 0xDF ? 1 : b >= 0xE0 && b <= 0xEF ? 2
-                                                        : b >= 0xF0 && b <= 0xF4   ? 3
-                                                                                   : 4;
+    std::size_t n = b < 0x80                 ? 0
+                    : b >= 0xC2 && b <= 0xDF ? 1
+                    : b >= 0xE0 && b <= 0xEF ? 2
+                    : b >= 0xF0 && b <= 0xF4 ? 3
+                                             : 4;
     if (n == 4 || s.size() - i <= n) return false;
     std::uint32_t cp = n == 0 ? b : b & (0x3F >> n);
     for (std::size_t j = 1; j <= n; ++j) {
@@ -37,8 +39,8 @@ inline bool utf8(std::string_view s) {
 // A JSON value: a number keeps its text, a string its characters in UTF-8.
 struct value {
   enum kind { null, boolean, number, string, array, object } k = null;
-  std::string text;                                     // of a number, a string, true or false
-  std::vector<value> items;       // of an array, or an object's values
+  std::string text;                // of a number, a string, true or false
+  std::vector<value> items;        // of an array, or an object's values
   std::vector<std::string> names;  // of an object, in order: items[i] is named names[i]
 
   // The member named name, or null.
@@ -66,8 +68,8 @@ class reader {
   static constexpr int deepest = 64;
 
   void space() {
-    while (at_ < s_.size() && (s_[at_] == ' ' || s_[at_] == '\t' || s_[at_] == '\n' ||
-                               s_[at_] == '\r'))
+    while (at_ < s_.size() &&
+           (s_[at_] == ' ' || s_[at_] == '\t' || s_[at_] == '\n' || s_[at_] == '\r'))
       ++at_;
   }
   bool eat(char c) {
@@ -205,4 +207,4 @@ class reader {
 // The value that JSON text is, read strictly; none if it is not one JSON value.
 inline std::optional<value> json(std::string_view text) { return reader(text).document(); }
 
-}  // namespace strict
+}  // namespace varnook::strict

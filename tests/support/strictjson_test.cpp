@@ -1,10 +1,12 @@
 // The strict reader that the fuzzers check vdump's JSON and tables with: it must refuse what
 // is not JSON or not UTF-8, or their checks could not fail.
-#include "strictjson.h"
+#include "tests/support/strictjson.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+
+namespace varnook {
 
 namespace {
 
@@ -48,12 +50,18 @@ TEST(strict, utf8) {
     std::string text;
     bool ok;
   } cases[] = {
-      {"plain \xE2\x98\xBA \xF4\x8F\xBF\xBF", true}, {"\xC3", false},
-      {"\xC0\x80", false},                          {"\xE0\x9F\xBF", false},
-      {"\xED\xA0\x80", false},                      {"\xF4\x90\x80\x80", false},
-      {"\xF8\x88\x80\x80\x80", false},              {"\x80", false},
+      {"plain \xE2\x98\xBA \xF4\x8F\xBF\xBF", true},
+      {"\xC3", false},
+      {"\xC0\x80", false},
+      {"\xE0\x9F\xBF", false},
+      {"\xED\xA0\x80", false},
+      {"\xF4\x90\x80\x80", false},
+      {"\xF8\x88\x80\x80\x80", false},
+      {"\x80", false},
   };
   for (const auto& c : cases) EXPECT_EQ(strict::utf8(c.text), c.ok) << c.text;
 }
 
 }  // namespace
+
+}  // namespace varnook
