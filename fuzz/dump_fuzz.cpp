@@ -12,6 +12,7 @@
 
 #include "common/kinds.h"
 #include "common/memcompile.h"
+#include "common/walk.h"
 #include "fuzz/check.h"
 #include "tests/support/strictjson.h"
 #include "vdump/cells.h"
@@ -28,8 +29,8 @@ namespace {
 // The cells of each whole record in bytes.
 std::vector<std::vector<cell>> records(const kind& k, std::string_view bytes) {
   std::vector<std::vector<cell>> got;
-  for (std::size_t at = 0; at + k.p.size <= bytes.size(); at += k.p.size)
-    got.push_back(cells(k, reinterpret_cast<const unsigned char*>(bytes.data() + at)));
+  eachrecord(k, bytes,
+             [&](std::size_t, const unsigned char* rec) { got.push_back(cells(k, rec)); });
   return got;
 }
 

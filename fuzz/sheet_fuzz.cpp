@@ -15,8 +15,10 @@
 #include "common/kinds.h"
 #include "common/memcompile.h"
 #include "common/utf8.h"
+#include "common/walk.h"
 #include "core/convert.h"
 #include "core/names.h"
+#include "core/realbits.h"
 #include "fuzz/check.h"
 #include "tests/support/exactreal.h"
 #include "vdump/csv.h"
@@ -73,13 +75,13 @@ void checkinteger(const unsigned char* f, std::string_view cell) {
 
 void checkreal(const unsigned char* f, std::string_view cell) {
   const std::string_view t = bare(cell);
-  const std::uint32_t sign = t.starts_with('-') ? 0x80000000u : 0;
+  const std::uint32_t sign = t.starts_with('-') ? realbits::sign : 0;
   const std::string_view word = t.substr(t.starts_with('+') || t.starts_with('-'));
   std::uint32_t want;
-  if (samename(word, "inf")) {
-    want = sign | 0x7F800000u;
-  } else if (samename(word, "nan")) {
-    want = sign | 0x7FC00000u;
+  if (samename(word, realbits::infword)) {
+    want = sign | realbits::inf;
+  } else if (samename(word, realbits::nanword)) {
+    want = sign | realbits::quietnan;
   } else {  // a decimal, wholly: no space the conversion would skip, nothing after it
     CHECK(!t.empty() && !exact::space(t[0]) && realend(t) == t.size());
     want = exact::realbits(t);
@@ -97,7 +99,7 @@ void accepted(const kind& k, const std::vector<row>& rows, const std::string& te
   const row& head = rows[0];
   for (std::size_t r = 1; r < rows.size(); ++r) {
     const auto* rec = reinterpret_cast<const unsigned char*>(c.records.data()) + (r - 1) * k.p.size;
-    if (k.itemnr) CHECK(decodefixed16(rec + k.itemnr->off) == static_cast<std::uint16_t>(r));
+    if (k.itemnr) CHECK(itemnr(k, rec) == static_cast<std::int16_t>(r));
     for (std::size_t j = 0; j < k.p.targets.size(); ++j) {
       const target& s = k.p.targets[j];
       const std::size_t col = columnof(k, head, j);
