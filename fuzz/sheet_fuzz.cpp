@@ -19,6 +19,7 @@
 #include "core/convert.h"
 #include "core/names.h"
 #include "core/realbits.h"
+#include "core/splitter.h"
 #include "fuzz/check.h"
 #include "tests/support/exactreal.h"
 #include "vdump/csv.h"
@@ -29,6 +30,9 @@ namespace varnook {
 namespace {
 
 using row = std::vector<std::string>;
+
+// The longest line that vcompile reads whole: the longest number a sheet may give.
+constexpr std::size_t longestline = splitter::maxtext - 1;
 
 std::string_view bare(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
@@ -69,7 +73,7 @@ void checkinteger(const unsigned char* f, std::string_view cell) {
   const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), v);
   CHECK(ec == std::errc() && end == digits.data() + digits.size() && digits[0] != '-');
   if (t[0] == '-') v = -v;
-  CHECK(v >= -32768 && v <= 32767);
+  CHECK(v >= -32768 && v <= 32767 && t.size() <= longestline);
   CHECK(decodefixed16(f) == static_cast<std::uint16_t>(v));
 }
 
@@ -83,7 +87,7 @@ void checkreal(const unsigned char* f, std::string_view cell) {
   } else if (samename(word, realbits::nanword)) {
     want = sign | realbits::quietnan;
   } else {  // a decimal, wholly: no space the conversion would skip, nothing after it
-    CHECK(!t.empty() && !exact::space(t[0]) && realend(t) == t.size());
+    CHECK(!t.empty() && !exact::space(t[0]) && realend(t) == t.size() && t.size() <= longestline);
     want = exact::realbits(t);
   }
   CHECK(decodefixed32(f) == want);
