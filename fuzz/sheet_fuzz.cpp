@@ -1,7 +1,8 @@
 // Reads any bytes as a CSV sheet for vdump --ctl, its kind told by its header and given as
 // each kind, and checks the outcome against the sheet's own cells: an accepted sheet's control
 // file compiles, whole and a few bytes a read, to a record for each row holding just what the
-// row's cells say; a refused one names the row and column at fault.
+// row's cells say (a number its conversion as a line of its own, at most one read long); a
+// refused one names the row and column at fault.
 #include <algorithm>
 #include <charconv>
 #include <cstddef>
@@ -34,12 +35,14 @@ using row = std::vector<std::string>;
 // The longest line that vcompile reads whole: the longest number a sheet may give.
 constexpr std::size_t longestline = splitter::maxtext - 1;
 
+// s without the spaces and tabs around it.
 std::string_view bare(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
   while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
   return s;
 }
 
+// True when every cell of r is empty.
 bool blank(const row& r) {
   return std::all_of(r.begin(), r.end(), [](const std::string& c) { return c.empty(); });
 }
