@@ -2,10 +2,13 @@
 // against the records themselves: the table has a line for each record below its heading, in
 // UTF-8; the CSV splits back into a row for each record with the very cells of it; the JSON is
 // strict JSON with an element for each record; a control file recovered compiles back to the
-// same bytes, whole and a few bytes a read, and so does the one made from the file's CSV.
+// same bytes, whole and a few bytes a read, and so does the one made from the file's CSV. Read
+// from a file a few bytes at a time, each form is the same; read from one that fails part-way,
+// no control file is given out.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,6 +16,7 @@
 #include "common/kinds.h"
 #include "common/memcompile.h"
 #include "common/walk.h"
+#include "core/bytes.h"
 #include "fuzz/check.h"
 #include "tests/support/strictjson.h"
 #include "vdump/cells.h"
@@ -25,6 +29,63 @@
 namespace varnook {
 
 namespace {
+
+// The bytes of a compiled file, read at most step bytes at a time, failing after failat.
+class trickle final : public recordbytes {
+ public:
+  trickle(std::string_view bytes, std::size_t step, std::size_t failat = memsource::npos)
+      : bytes_(bytes), step_(step), failat_(failat) {}
+  std::unique_ptr<source> open() override {
+    return std::make_unique<memsource>(bytes_, failat_, step_);
+  }
+  std::string_view name() const override { return "fuzz"; }
+
+ private:
+  std::string_view bytes_;
+  std::size_t step_, failat_;
+};
+
+// What a form of the records gives out, and how its reading ended.
+struct given {
+  std::string text;
+  walked read;
+};
+
+template <class F>
+given collect(F form) {
+  given g;
+  g.read = form([&](std::string_view s) { g.text += s; });
+  return g;
+}
+
+// Each form read a few bytes at a time is the form of the bytes in memory, and tells how many
+// records it read; a control file is given out only when read to the end.
+void checkstreamed(const kind& k, std::string_view bytes, std::size_t step, std::size_t failat) {
+  const std::uint64_t n = bytes.size() / k.p.size;
+  auto whole = [&](const walked& w) {
+    CHECK(!w.failed && !w.toolarge && w.count == n && w.partial == bytes.size() % k.p.size);
+  };
+  trickle t(bytes, step);
+  given g = collect([&](const emit& out) { return table(k, t, out); });
+  whole(g.read);
+  CHECK(g.text == table(k, bytes));
+  g = collect([&](const emit& out) { return csv(k, t, out); });
+  whole(g.read);
+  CHECK(g.text == csv(k, bytes));
+  g = collect([&](const emit& out) { return json(k, t, out); });
+  whole(g.read);
+  CHECK(g.text == json(k, bytes, "fuzz"));
+  recovered r;
+  g = collect([&](const emit& out) { return (r = recover(k, t, out)).read; });
+  const recovered m = recover(k, bytes, "fuzz");
+  CHECK(g.text == m.text && r.no.has_value() == m.no.has_value());
+  if (failat < bytes.size()) {
+    trickle failing(bytes, step, failat);
+    g = collect([&](const emit& out) { return (r = recover(k, failing, out)).read; });
+    CHECK(g.text.empty() || !g.read.failed);
+    if (!g.text.empty()) CHECK(g.text == m.text);
+  }
+}
 
 // The cells of each whole record in bytes.
 std::vector<std::vector<cell>> records(const kind& k, std::string_view bytes) {
@@ -103,7 +164,11 @@ void checkctl(const kind& k, std::string_view bytes, const std::string& sheet, s
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-  const std::size_t step = size ? 1 + data[size - 1] % 13 : 1;
+  // Reads of control files of a few bytes, and of compiled files of any length up to a few
+  // records, seldom on record bounds: told by the size, as the last bytes of compiled files are
+  // mostly NULs.
+  const std::size_t step = 1 + size % 13, chunk = 1 + size * 7919 % 521;
+  const std::size_t failat = size ? data[0] * (size + 1) / 256 : 0;
   for (const kind& k : kinds) {
     const std::vector<std::vector<cell>> recs = records(k, bytes);
     const std::string sheet = csv(k, bytes);
@@ -111,6 +176,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     checkcsv(k, sheet, recs);
     checkjson(k, bytes, recs);
     checkctl(k, bytes, sheet, step);
+    checkstreamed(k, bytes, chunk, failat);
   }
   return 0;
 }
