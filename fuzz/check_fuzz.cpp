@@ -17,10 +17,10 @@ namespace varnook {
 namespace {
 
 // The findings of a check, spelled out one a line, with its summary.
-std::string report(const checked& c) {
+std::string report(const kind& k, const checked& c) {
   std::string r;
   for (const finding& f : c.found) (r += spelled(f)) += '\n';
-  return r + summaryline("F", c.s);
+  return r + summaryline("F", k, c.s);
 }
 
 }  // namespace
@@ -33,8 +33,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string why = disagreement(k, text, step, t);
     if (!why.empty()) std::fprintf(stderr, "%s: %s\n", std::string(k.tag).c_str(), why.c_str());
     CHECK(why.empty());
-    const std::string whole = report(checking(k, text));
-    CHECK(report(checking(k, text, small)) == whole);
+    const std::string whole = report(k, checking(k, text));
+    CHECK(report(k, checking(k, text, small)) == whole);
   }
   return 0;
 }
