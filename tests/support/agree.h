@@ -2,7 +2,7 @@
 // value a finding says is stored, carried over or cut is the value in the record written, an
 // item called over-long is where the line model says compile stops (said once; what is said of
 // the items after it is what vcompile would write if it went on), and one called unwritten is
-// one that compile did not write.
+// one that compile did not write. A file that looks like UTF-16 gets its one error alone.
 #pragma once
 
 #include <cstddef>
@@ -17,6 +17,7 @@
 #include "core/bytes.h"
 #include "tests/support/model.h"
 #include "vcheck/check.h"
+#include "vcheck/head.h"
 
 namespace varnook {
 
@@ -79,6 +80,14 @@ inline std::string disagreement(const kind& k, std::string_view text, std::size_
   if (v.s.items != r.count)
     return no(nullptr, "vcheck counts " + std::to_string(v.s.items) + " items, compile wrote " +
                            std::to_string(r.count));
+  // A file that looks like UTF-16 gets one error, about the file as a whole, and nothing more.
+  const looks lk = lookat(text.substr(0, headsize));
+  if (lk == looks::utf16le || lk == looks::utf16be) {
+    if (v.found.size() != 1 || v.found[0].lvl != level::error || v.found[0].item != 0)
+      return no(v.found.empty() ? nullptr : &v.found.back(),
+                "a file in UTF-16 gets its one error and nothing more");
+    return {};
+  }
   const std::uint64_t stop = stopline(k, text);
   bool stopped = false;
   std::uint64_t lost = 0;  // the item an error calls not written, if any
