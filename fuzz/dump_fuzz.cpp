@@ -18,6 +18,7 @@
 #include "common/walk.h"
 #include "core/bytes.h"
 #include "fuzz/check.h"
+#include "fuzz/sheetrows.h"
 #include "tests/support/strictjson.h"
 #include "vdump/cells.h"
 #include "vdump/csv.h"
@@ -103,7 +104,7 @@ void checktable(const kind& k, std::string_view bytes, std::size_t n) {
 }
 
 void checkcsv(const kind& k, const std::string& text, const std::vector<std::vector<cell>>& recs) {
-  const sheet s = readcsv(text);
+  const split s = splitrows(text);
   CHECK(!s.bad);
   CHECK(s.rows.size() == recs.size() + 1);
   const std::vector<std::string_view> names = columns(k);
@@ -154,7 +155,7 @@ void checkctl(const kind& k, std::string_view bytes, const std::string& sheet, s
     CHECK(c.r.st == status::ok && c.records == bytes);
   }
   for (const kind* type : {static_cast<const kind*>(nullptr), &k}) {
-    const unsheeted u = unsheet(sheet, type, "fuzz.csv");
+    const unsheeted u = unsheet(sheet, sheetopts{type}, "fuzz.csv");
     CHECK(!u.no);
     CHECK(compilemem(k.p, u.text).records == bytes);
   }

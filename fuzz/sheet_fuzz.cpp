@@ -1,12 +1,13 @@
 // Reads any bytes as a CSV sheet for vdump --ctl, its kind told by its header and given as
 // each kind, and checks the outcome against the sheet's own cells: an accepted sheet's control
 // file compiles, whole and a few bytes a read, to a record for each row holding just what the
-// row's cells say (a number its conversion as a line of its own, at most one read long); a
-// refused one names the row and column at fault.
+// row's cells say (a number, where the decimal sign is a point, its conversion as a line of its
+// own, at most one read long); a refused one names the row and column at fault.
 #include <algorithm>
 #include <charconv>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "common/fields.h"
 #include "common/kinds.h"
 #include "common/memcompile.h"
+#include "common/shown.h"
 #include "common/utf8.h"
 #include "common/walk.h"
 #include "core/convert.h"
@@ -22,15 +24,13 @@
 #include "core/realbits.h"
 #include "core/splitter.h"
 #include "fuzz/check.h"
+#include "fuzz/sheetrows.h"
 #include "tests/support/exactreal.h"
-#include "vdump/csv.h"
 #include "vdump/sheet.h"
 
 namespace varnook {
 
 namespace {
-
-using row = std::vector<std::string>;
 
 // The longest line that vcompile reads whole: the longest number a sheet may give.
 constexpr std::size_t longestline = splitter::maxtext - 1;
@@ -40,11 +40,6 @@ std::string_view bare(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
   while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
   return s;
-}
-
-// True when every cell of r is empty.
-bool blank(const row& r) {
-  return std::all_of(r.begin(), r.end(), [](const std::string& c) { return c.empty(); });
 }
 
 // The column of head that names field j of k, or head.size().
@@ -96,9 +91,10 @@ void checkreal(const unsigned char* f, std::string_view cell) {
   CHECK(decodefixed32(f) == want);
 }
 
-// The accepted sheet of rows, of kind k, compiled from its control file text.
+// The accepted sheet of rows, of kind k, compiled from its control file text; its numbers
+// checked where they have decimal points.
 void accepted(const kind& k, const std::vector<row>& rows, const std::string& text,
-              std::size_t step) {
+              std::size_t step, bool numbers) {
   const compiledmem c = compilemem(k.p, text);
   CHECK(c.r.st == status::ok && c.r.count == rows.size() - 1);
   const compiledmem cs = compilemem(k.p, text, memsource::npos, step);
@@ -115,6 +111,8 @@ void accepted(const kind& k, const std::vector<row>& rows, const std::string& te
         checktext(rec + s.f.off, s.f.width, "");
       } else if (s.how == conv::text) {
         checktext(rec + s.f.off, s.f.width, rows[r][col]);
+      } else if (!numbers) {
+        continue;
       } else if (s.how == conv::integer) {
         checkinteger(rec + s.f.off, rows[r][col]);
       } else {
@@ -135,8 +133,9 @@ void refused(const cellat& no, const std::vector<row>& rows) {
   const row& head = rows[0];
   const row& at = rows[no.row - 1];
   if (no.column > 0) {
-    CHECK(no.column <= at.size() && no.column <= head.size());
-    CHECK(no.name == head[no.column - 1]);
+    // a cell of the row, named as the header names its column; one past the header unnamed
+    CHECK(no.column <= std::max(at.size(), head.size()));
+    CHECK(no.name == (no.column <= head.size() ? shown(head[no.column - 1]) : ""));
   } else if (no.row > 1) {  // a row as a whole: one blank, or of another number of cells
     CHECK(blank(at) || at.size() != head.size());
   }
@@ -154,28 +153,25 @@ const kind& namedkind(const row& head) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  std::string_view text(reinterpret_cast<const char*>(data), size);
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
   const std::size_t step = size ? 1 + data[size - 1] % 7 : 1;
-  std::string_view csvtext = text;
-  if (csvtext.starts_with("\xEF\xBB\xBF")) csvtext.remove_prefix(3);
-  sheet s = readcsv(csvtext);
-  std::vector<row>& rows = s.rows;
-  while (!rows.empty() && blank(rows.back())) rows.pop_back();
+  const split s = splitrows(text);
+  const std::vector<row>& rows = s.rows;
   for (const kind* type : {static_cast<const kind*>(nullptr), &kinds[0], &kinds[1], &kinds[2]}) {
-    const unsheeted u = unsheet(text, type, "fuzz.csv");
-    if (u.no) {
-      CHECK(u.text.empty());
-      if (s.bad) {
-        CHECK(u.no->row == s.bad->row && u.no->column == s.bad->column);
-      } else {
-        refused(*u.no, rows);
+    for (decimals sign : {decimals::point, decimals::told}) {
+      const unsheeted u = unsheet(text, sheetopts{type, sign}, "fuzz.csv");
+      if (u.no) {
+        CHECK(u.text.empty());
+        if (s.bad)  // refused there, or at a row before it
+          CHECK(u.no->row <= s.bad->row);
+        if (!s.bad || u.no->row < s.bad->row) refused(*u.no, rows);
+        continue;
       }
-      continue;
+      CHECK(!s.bad && !rows.empty());
+      const kind& k = type ? *type : namedkind(rows[0]);
+      accepted(k, rows, u.text, step, sign == decimals::point);
+      if (!type) CHECK(unsheet(text, sheetopts{&k, sign}, "fuzz.csv").text == u.text);
     }
-    CHECK(!s.bad && !rows.empty());
-    const kind& k = type ? *type : namedkind(rows[0]);
-    accepted(k, rows, u.text, step);
-    if (!type) CHECK(unsheet(text, &k, "fuzz.csv").text == u.text);
   }
   return 0;
 }
