@@ -1,6 +1,8 @@
 // vcheck must never disagree with vcompile: on generated control files, every value a finding
 // says is stored, carried over or cut is the value in the record that compile writes, and an
 // item called over-long or left unwritten is where compile stops or ends.
+#include "tests/support/agree.h"
+
 #include <gtest/gtest.h>
 
 #include <random>
@@ -10,10 +12,7 @@
 #include "bench/shop.h"
 #include "common/fields.h"
 #include "common/kinds.h"
-#include "common/memcompile.h"
-#include "tests/support/model.h"
 #include "tests/support/random.h"
-#include "vcheck/check.h"
 
 namespace varnook {
 
@@ -124,69 +123,9 @@ class gen : public seeded {
   }
 };
 
-struct tally {
-  std::size_t values = 0, stops = 0, unwritten = 0;
-  std::size_t beyond = 0;  // findings after the line where compile stops
-};
-
 // Checks text of kind k both ways, reading it step bytes at a time, and compares.
 void agree(const kind& k, const std::string& text, std::size_t step, tally& t) {
-  compiledmem c = compilemem(k.p, text);
-  const result& r = c.r;
-  const std::string& records = c.records;
-  ASSERT_EQ(records.size(), r.count * k.p.size);
-  std::vector<finding> found;
-  memsource vin(text, memsource::npos, step);
-  summary s = check(vin, k, [&](const finding& f) { found.push_back(f); });
-  ASSERT_EQ(s.items, r.count);
-  // The line where compile stops, told by the line model on its own.
-  std::uint64_t stopline = 0, nr = 0;
-  std::size_t data = 0;
-  for (const std::string& l : modellines(text)) {
-    ++nr;
-    char c = l.empty() ? '\0' : l[0];
-    if (c == '&') {
-      data = 0;
-    } else if (c != '*' && c != ';' && data++ == k.p.targets.size()) {
-      stopline = nr;
-      break;
-    }
-  }
-  bool stopped = false;
-  std::uint64_t lost = 0;  // the item an error calls not written, if any
-  for (const finding& f : found) {
-    SCOPED_TRACE(reportline("F", f));
-    if (f.stops) {
-      EXPECT_FALSE(stopped) << "said once";
-      stopped = true;
-      EXPECT_EQ(r.st, status::overlong);
-      EXPECT_EQ(f.line, stopline);
-      EXPECT_EQ(f.item, r.count + 1);
-      ++t.stops;
-    }
-    if (f.item == 0) continue;  // about no record
-    if (f.item > r.count) {     // not written: compile stopped at or before it, or it is unended
-      if (r.st == status::overlong) {
-        t.beyond += f.line > stopline;
-        continue;
-      }
-      EXPECT_EQ(f.item, r.count + 1);
-      if (f.lvl == level::error && f.values.empty()) lost = f.item, ++t.unwritten;
-      continue;
-    }
-    const auto* written =
-        reinterpret_cast<const unsigned char*>(records.data()) + (f.item - 1) * k.p.size;
-    for (const auto& [slot, v] : f.values) {
-      EXPECT_EQ(value(written, k.p.targets[slot]), v) << k.names[slot];
-      ++t.values;
-    }
-  }
-  for (const finding& f : found) {
-    if (f.item > r.count && r.st != status::overlong) {
-      EXPECT_EQ(f.item, lost) << reportline("F", f);
-    }
-  }
-  EXPECT_EQ(stopped, r.st == status::overlong);
+  EXPECT_EQ(disagreement(k, text, step, t), "");
 }
 
 TEST(agreement, findingsmatchthecompiledrecords) {

@@ -8,6 +8,7 @@
 #include "core/names.h"
 #include "core/pass.h"
 #include "core/realbits.h"
+#include "core/splitter.h"
 
 namespace varnook {
 
@@ -75,6 +76,18 @@ std::string pointed(std::string_view t, bool comma, bool integer, std::string& w
   return s;
 }
 
+// A number cell longer than a control-file line that vcompile reads whole (the line's text and
+// its line feed in one read) would get a value from no line: vcompile would read it cut.
+constexpr std::size_t longestnumber = splitter::maxtext - 1;
+
+// Why the number t is too long for a line; empty if it is not.
+std::string toolong(std::string_view t) {
+  if (t.size() <= longestnumber) return {};
+  return "it is a number of " + std::to_string(t.size()) +
+         " characters, and vcompile reads at most " + std::to_string(longestnumber) +
+         " whole from a line";
+}
+
 std::string notnumber(std::string_view cell, std::string_view what) {
   if (trimmed(cell).empty()) return "it is empty, where " + std::string(what) + " is needed";
   return quoted(cell) += " is not wholly " + std::string(what);
@@ -115,6 +128,7 @@ std::string readreal(std::string_view cell, bool comma, std::uint32_t& bits) {
   const std::string s = pointed(t, comma, false, why);
   if (!why.empty()) return why;
   if (!decimal(s, false)) return notnumber(cell, "a number");
+  if (std::string far = toolong(s); !far.empty()) return far;
   const std::uint32_t v = realfield(s);
   if (realbits::isinf(v))
     return quoted(t) +
@@ -134,6 +148,7 @@ std::string readint(std::string_view cell, std::string_view name, bool comma, st
   const std::string s = pointed(t, comma, true, why);
   if (!why.empty()) return why;
   if (!decimal(s, true)) return notnumber(cell, "an integer");
+  if (std::string far = toolong(s); !far.empty()) return far;
   long n = 0;
   for (char c : s) n = c >= '0' && c <= '9' ? std::min(n * 10 + (c - '0'), 100000L) : n;
   if (s[0] == '-') n = -n;

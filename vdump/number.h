@@ -14,12 +14,14 @@ std::string_view trimmed(std::string_view s);
 // spaces or tabs around it, and a comma for the decimal sign where comma is set; or inf or nan
 // with a sign if wanted and in any case. Sets bits to the very value vcompile gives the same
 // number and returns empty, or returns why the cell gives none: it is empty, not wholly a
-// number, has a thousands separator, is a NaN other than nan and -nan, or would be stored as
-// infinity or 0 although it is neither.
+// number, has a thousands separator, is longer than a control-file line that vcompile reads
+// whole (78 characters), is a NaN other than nan and -nan, or would be stored as infinity or 0
+// although it is neither.
 std::string readreal(std::string_view cell, bool comma, std::uint32_t& bits);
 
 // The integer of a number cell of the field name: a decimal integer from -32768 to 32767 with
-// spaces or tabs around it. Sets v and returns empty, or returns why the cell gives none.
+// spaces or tabs around it, at most 78 characters. Sets v and returns empty, or returns why the
+// cell gives none.
 std::string readint(std::string_view cell, std::string_view name, bool comma, std::int16_t& v);
 
 }  // namespace varnook

@@ -292,6 +292,53 @@ TEST(unsheet, readsthesamewhateverthereadsizes) {
   }
 }
 
+// A number cell has the value that vcompile gives its text on a control-file line: so one that
+// no line holds whole is refused, as vcompile would read it cut: the first cell below as 1,
+// then "e5" as a line of its own, where the cell says 1e+05.
+TEST(unsheet, numbersnolineholdsarerefused) {
+  const std::string shphead = "method,pricea,weighta,priceb,weightb\n";
+  const std::string payhead = "paymethod,clearbd,cardfmt,creditlimit,cardfee\n";
+  const std::string cut = "1." + std::string(77, '0') + "e5";  // 81 characters
+  const std::string integer = std::string(80, '0') + "1";      // 81 characters
+  struct {
+    std::string sheet;
+    std::size_t column;
+    std::string name, why;
+  } cases[] = {
+      {shphead + "Post,1,2,3," + cut + "\n", 5, "weightb", "a number of 81 characters"},
+      {payhead + "Visa," + integer + ",,1,2\n", 2, "clearbd", "a number of 81 characters"},
+  };
+  for (const auto& c : cases) {
+    unsheeted u = unsheet(c.sheet, sheetopts{}, "sheet.csv");
+    ASSERT_TRUE(u.no) << c.name;
+    EXPECT_EQ(u.text, "");
+    EXPECT_EQ(u.no->row, 2u);
+    EXPECT_EQ(u.no->column, c.column);
+    EXPECT_EQ(u.no->name, c.name);
+    EXPECT_NE(u.no->why.find(c.why), std::string::npos) << u.no->why;
+    EXPECT_NE(u.no->why.find("at most 78"), std::string::npos) << u.no->why;
+  }
+  // A cell of 0.1 written with 100,001 zeros after the point is refused with its row, which is
+  // longer than a sheet's row may be.
+  const std::string deep = "0." + std::string(100001, '0') + "1e100001";
+  const unsheeted u = unsheet(shphead + "Post,\t" + deep + " ,2,3,4\n", sheetopts{}, "sheet.csv");
+  ASSERT_TRUE(u.no);
+  EXPECT_EQ(u.text, "");
+  EXPECT_EQ(u.no->row, 2u);
+  EXPECT_NE(u.no->why.find("longer than"), std::string::npos) << u.no->why;
+  // The longest that a line holds whole gives what that line compiles to.
+  const std::string real = "1." + std::string(74, '0') + "e5", whole = std::string(77, '0') + "7";
+  ASSERT_EQ(real.size(), 78u);
+  EXPECT_EQ(records(shphead + "Post,1,2,3," + real + "\n", nullptr, shp),
+            compiled(shp.p, "Post\n1\n2\n3\n" + real + "\n&\n"));
+  EXPECT_EQ(records(shphead + "Post,1,2,3," + real + "\n", nullptr, shp),
+            shiprec("Post", 1, 2, 3, 1e5f).b);
+  EXPECT_EQ(records(payhead + "Visa," + whole + ",,1,2\n", nullptr, pay),
+            compiled(pay.p, "Visa\n" + whole + "\n\n1\n2\n&\n"));
+  EXPECT_EQ(records(payhead + "Visa," + whole + ",,1,2\n", nullptr, pay),
+            payrec("Visa", 7, "", 1, 2).b);
+}
+
 // Every byte a control file can carry in a text, spread over the texts of catalog items.
 TEST(unsheet, everycarriablebytesurvivesthewayround) {
   std::string all;
