@@ -155,7 +155,7 @@ void checkctl(const kind& k, std::string_view bytes, const std::string& sheet, s
     CHECK(c.r.st == status::ok && c.records == bytes);
   }
   for (const kind* type : {static_cast<const kind*>(nullptr), &k}) {
-    const unsheeted u = unsheet(sheet, sheetopts{type}, "fuzz.csv");
+    const sheetrecovered u = recoversheet(sheet, sheetopts{type}, "fuzz.csv");
     CHECK(!u.no);
     CHECK(compilemem(k.p, u.text).records == bytes);
   }

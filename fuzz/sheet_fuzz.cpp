@@ -159,7 +159,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::vector<row>& rows = s.rows;
   for (const kind* type : {static_cast<const kind*>(nullptr), &kinds[0], &kinds[1], &kinds[2]}) {
     for (decimals sign : {decimals::point, decimals::told}) {
-      const unsheeted u = unsheet(text, sheetopts{type, sign}, "fuzz.csv");
+      const sheetrecovered u = recoversheet(text, sheetopts{type, sign}, "fuzz.csv");
       if (u.no) {
         CHECK(u.text.empty());
         if (s.bad)  // refused there, or at a row before it
@@ -170,7 +170,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       CHECK(!s.bad && !rows.empty());
       const kind& k = type ? *type : namedkind(rows[0]);
       accepted(k, rows, u.text, step, sign == decimals::point);
-      if (!type) CHECK(unsheet(text, sheetopts{&k, sign}, "fuzz.csv").text == u.text);
+      if (!type) CHECK(recoversheet(text, sheetopts{&k, sign}, "fuzz.csv").text == u.text);
     }
   }
   return 0;

@@ -26,9 +26,9 @@ namespace {
 constexpr char ctrlz = 26;
 
 // Passes a source's bytes on unchanged, noting whether bytes stand behind the first Ctrl-Z.
-class zwatch final : public source {
+class behindctrlz final : public source {
  public:
-  explicit zwatch(source& in) : in_(in) {}
+  explicit behindctrlz(source& in) : in_(in) {}
   std::ptrdiff_t read(char* buf, std::size_t n) override {
     std::ptrdiff_t got = in_.read(buf, n);
     if (got > 0 && !met_)
@@ -565,7 +565,7 @@ void checker::empty() {
 
 summary check(source& in, const kind& k, const std::function<void(const finding&)>& out) {
   peeked head(in);
-  zwatch z(head);
+  behindctrlz z(head);
   looks lk = lookat(head.head());
   checker c(k, out, lk);
   if (lk == looks::utf16le || lk == looks::utf16be) c.utf16();

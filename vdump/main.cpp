@@ -93,7 +93,7 @@ std::string place(const cellat& at) {
 // Writes the control file of a CSV sheet's records: returns the exit status. The sheet is read
 // twice, a row at a time: first to prove that a control file gives all of it, then to write
 // that control file, so that nothing is written for a sheet that is refused.
-int unsheetfile(const options& o, const std::string& name, output& out) {
+int recoversheetfile(const options& o, const std::string& name, output& out) {
   std::FILE* f = std::fopen(name.c_str(), "rb");
   if (!f) {
     trouble(name, std::string("can't open: ") + std::strerror(errno));
@@ -101,7 +101,7 @@ int unsheetfile(const options& o, const std::string& name, output& out) {
   }
   filesource in(f);
   const sheetopts so{o.type, o.sign};
-  sheetrun run = unsheet(in, so, name);
+  sheetrun run = recoversheet(in, so, name);
   for (const std::string& note : run.notes) trouble(name, note);
   if (!run.no && (std::fseek(f, 0, SEEK_SET) != 0 || std::ferror(f)))
     run.no = cellat{0, 0, "",
@@ -109,7 +109,7 @@ int unsheetfile(const options& o, const std::string& name, output& out) {
                         " (give a file, not a pipe)"};
   if (!run.no) {
     const std::uint64_t n = run.records;
-    run = unsheet(in, so, name, &out, n);
+    run = recoversheet(in, so, name, &out, n);
   }
   std::fclose(f);
   if (run.writeerr) return 1;  // told by the driver, which knows where the output goes
@@ -168,7 +168,7 @@ bool text(const std::string& name) {
 
 // Shows one file: returns its exit status.
 int show(const options& o, const std::string& name, bool heading, output& out) {
-  if (o.ctl && samename(extension(name), "csv")) return unsheetfile(o, name, out);
+  if (o.ctl && samename(extension(name), "csv")) return recoversheetfile(o, name, out);
   constexpr std::string_view compiles =
       "vcompile compiles it into the file that vdump shows (VARNOOK.CAT, VARNOOK.PAY or "
       "VARNOOK.SHP)";

@@ -165,7 +165,7 @@ testing::AssertionResult roundtrips(const kind& k, const std::string& bytes) {
                                                   {csvform::plain, &k}};
   for (auto [form, type] : ways) {
     const std::string sheet = csv(k, bytes, form);
-    unsheeted u = unsheet(sheet, sheetopts{type}, "generated.csv");
+    sheetrecovered u = recoversheet(sheet, sheetopts{type}, "generated.csv");
     if (u.no)
       return testing::AssertionFailure() << "sheet refused: row " << u.no->row << ", column "
                                          << u.no->column << ": " << u.no->why << "\n"

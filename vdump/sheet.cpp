@@ -185,8 +185,8 @@ class prover {
 
 }  // namespace
 
-sheetrun unsheet(source& in, const sheetopts& o, std::string_view from, textout* out,
-                 std::uint64_t count) {
+sheetrun recoversheet(source& in, const sheetopts& o, std::string_view from, textout* out,
+                      std::uint64_t count) {
   sheetrun run;
   auto refuse = [&](cellat a) {
     run.no = std::move(a);
@@ -294,13 +294,13 @@ class stringout final : public textout {
 
 }  // namespace
 
-unsheeted unsheet(std::string_view text, const sheetopts& o, std::string_view from) {
+sheetrecovered recoversheet(std::string_view text, const sheetopts& o, std::string_view from) {
   memsource check(text);
-  sheetrun first = unsheet(check, o, from);
+  sheetrun first = recoversheet(check, o, from);
   if (first.no) return {{}, first.no, first.notes};
   memsource again(text);
   stringout out;
-  sheetrun second = unsheet(again, o, from, &out, first.records);
+  sheetrun second = recoversheet(again, o, from, &out, first.records);
   return {std::move(out.text), second.no, first.notes};
 }
 

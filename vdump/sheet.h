@@ -44,16 +44,16 @@ struct sheetrun {
 // control file of count records: such a run follows one without out over the same sheet, which
 // counted and proved them. from names the sheet in that heading. A refusal may come after a
 // part has been written.
-sheetrun unsheet(source& in, const sheetopts& o, std::string_view from, textout* out = nullptr,
-                 std::uint64_t count = 0);
+sheetrun recoversheet(source& in, const sheetopts& o, std::string_view from, textout* out = nullptr,
+                      std::uint64_t count = 0);
 
-struct unsheeted {
+struct sheetrecovered {
   std::string text;                // the control file, empty when refused
   std::optional<cellat> no;        // set when there is none, naming the row and column at fault
   std::vector<std::string> notes;  // as sheetrun's
 };
 
-// The control file of the records of a sheet held in memory, as unsheet writes it.
-unsheeted unsheet(std::string_view text, const sheetopts& o, std::string_view from);
+// The control file of the records of a sheet held in memory, as recoversheet writes it.
+sheetrecovered recoversheet(std::string_view text, const sheetopts& o, std::string_view from);
 
 }  // namespace varnook

@@ -23,14 +23,14 @@ const kind& shp = kinds[2];
 
 // The records that the control file made from a sheet compiles to, or a note of the refusal.
 std::string records(std::string_view sheet, const kind* type, const kind& k) {
-  unsheeted u = unsheet(sheet, sheetopts{type}, "sheet.csv");
+  sheetrecovered u = recoversheet(sheet, sheetopts{type}, "sheet.csv");
   if (u.no)
     return "refused: row " + std::to_string(u.no->row) + ", column " +
            std::to_string(u.no->column) + ": " + u.no->why;
   return compiled(k.p, u.text);
 }
 
-TEST(unsheet, takesaspreadsheetshabits) {
+TEST(recoversheet, takesaspreadsheetshabits) {
   const float inf = std::numeric_limits<float>::infinity();
   struct {
     std::string sheet;
@@ -73,7 +73,7 @@ std::string utf16(std::u16string_view text, bool le = true, bool mark = true) {
 
 // Sheets as Excel and LibreOffice save them, in English settings (decimal points) and German
 // ones (decimal commas): the records, and what the operator is told once.
-TEST(unsheet, readssheetsasspreadsheetprogramssavethem) {
+TEST(recoversheet, readssheetsasspreadsheetprogramssavethem) {
   const sheetopts told{}, dcomma{nullptr, decimals::comma}, dpoint{nullptr, decimals::point};
   struct {
     std::string sheet;
@@ -138,7 +138,7 @@ TEST(unsheet, readssheetsasspreadsheetprogramssavethem) {
        item(1, "a", "b", 1, 2).b + item(2, "c", "d", 5, 6).b + item(3, "e", "f", 9, 9).b, ""},
   };
   for (const auto& c : cases) {
-    unsheeted u = unsheet(c.sheet, c.o, "sheet.csv");
+    sheetrecovered u = recoversheet(c.sheet, c.o, "sheet.csv");
     ASSERT_FALSE(u.no) << c.sheet << "\nrefused: row " << u.no->row << ", column " << u.no->column
                        << ": " << u.no->why;
     EXPECT_EQ(compiled(c.k.p, u.text), c.want) << c.sheet;
@@ -152,7 +152,7 @@ TEST(unsheet, readssheetsasspreadsheetprogramssavethem) {
 }
 
 // What a spreadsheet program lets through and no control file gives as it was meant.
-TEST(unsheet, refusesnumbersandnamesthatwouldchangesilently) {
+TEST(recoversheet, refusesnumbersandnamesthatwouldchangesilently) {
   const std::string shphead = "method,pricea,weighta,priceb,weightb\n";
   struct {
     std::string sheet;
@@ -189,18 +189,18 @@ TEST(unsheet, refusesnumbersandnamesthatwouldchangesilently) {
        "it holds data, but its column has no name"},
   };
   for (const auto& c : cases) {
-    unsheeted u = unsheet(c.sheet, sheetopts{nullptr, c.sign}, "sheet.csv");
+    sheetrecovered u = recoversheet(c.sheet, sheetopts{nullptr, c.sign}, "sheet.csv");
     ASSERT_TRUE(u.no) << c.sheet;
     EXPECT_EQ(u.no->column, c.column) << c.sheet;
     EXPECT_NE(u.no->why.find(c.why), std::string::npos) << u.no->why;
   }
   // A name far from every field's has no suggestion.
-  unsheeted far = unsheet("method,pricea,weighta,priceb,weightb,colour\n", {}, "s.csv");
+  sheetrecovered far = recoversheet("method,pricea,weighta,priceb,weightb,colour\n", {}, "s.csv");
   ASSERT_TRUE(far.no);
   EXPECT_EQ(far.no->why.find("did you mean"), std::string::npos) << far.no->why;
 }
 
-TEST(unsheet, refusesnamingrowandcolumn) {
+TEST(recoversheet, refusesnamingrowandcolumn) {
   const std::string shphead = "method,pricea,weighta,priceb,weightb\n";
   struct {
     std::string sheet;
@@ -247,7 +247,7 @@ TEST(unsheet, refusesnamingrowandcolumn) {
       {shphead + "\"Post\"x,1,2,3,4\n", nullptr, 2, 1, "", "followed by more than"},
   };
   for (const auto& c : cases) {
-    unsheeted u = unsheet(c.sheet, sheetopts{c.type}, "sheet.csv");
+    sheetrecovered u = recoversheet(c.sheet, sheetopts{c.type}, "sheet.csv");
     ASSERT_TRUE(u.no) << c.sheet;
     EXPECT_EQ(u.text, "") << c.sheet;
     EXPECT_EQ(u.no->row, c.row) << c.sheet;
@@ -259,7 +259,7 @@ TEST(unsheet, refusesnamingrowandcolumn) {
 
 // A sheet is read in pieces of whatever size its source gives: a byte order mark, a UTF-16
 // pair, a UTF-8 character, a CR LF or a doubled quote split between two reads reads the same.
-TEST(unsheet, readsthesamewhateverthereadsizes) {
+TEST(recoversheet, readsthesamewhateverthereadsizes) {
   struct text final : textout {
     bool put(std::string_view s) override {
       all += s;
@@ -269,10 +269,10 @@ TEST(unsheet, readsthesamewhateverthereadsizes) {
   };
   auto piecewise = [](const std::string& sheet, std::size_t step) {
     memsource check(sheet, memsource::npos, step), again(sheet, memsource::npos, step);
-    sheetrun first = unsheet(check, {}, "s.csv");
+    sheetrun first = recoversheet(check, {}, "s.csv");
     if (first.no) return "refused: " + first.no->why;
     text out;
-    unsheet(again, {}, "s.csv", &out, first.records);
+    recoversheet(again, {}, "s.csv", &out, first.records);
     return out.all;
   };
   const std::string rows = "\"Caf\u00e9 \"\"\u2500\"\"\",1,2,3,4\r\nPost,1,2,3,4\r\n";
@@ -295,7 +295,7 @@ TEST(unsheet, readsthesamewhateverthereadsizes) {
 // A number cell has the value that vcompile gives its text on a control-file line: so one that
 // no line holds whole is refused, as vcompile would read it cut: the first cell below as 1,
 // then "e5" as a line of its own, where the cell says 1e+05.
-TEST(unsheet, numbersnolineholdsarerefused) {
+TEST(recoversheet, numbersnolineholdsarerefused) {
   const std::string shphead = "method,pricea,weighta,priceb,weightb\n";
   const std::string payhead = "paymethod,clearbd,cardfmt,creditlimit,cardfee\n";
   const std::string cut = "1." + std::string(77, '0') + "e5";  // 81 characters
@@ -309,7 +309,7 @@ TEST(unsheet, numbersnolineholdsarerefused) {
       {payhead + "Visa," + integer + ",,1,2\n", 2, "clearbd", "a number of 81 characters"},
   };
   for (const auto& c : cases) {
-    unsheeted u = unsheet(c.sheet, sheetopts{}, "sheet.csv");
+    sheetrecovered u = recoversheet(c.sheet, sheetopts{}, "sheet.csv");
     ASSERT_TRUE(u.no) << c.name;
     EXPECT_EQ(u.text, "");
     EXPECT_EQ(u.no->row, 2u);
@@ -321,7 +321,8 @@ TEST(unsheet, numbersnolineholdsarerefused) {
   // A cell of 0.1 written with 100,001 zeros after the point is refused with its row, which is
   // longer than a sheet's row may be.
   const std::string deep = "0." + std::string(100001, '0') + "1e100001";
-  const unsheeted u = unsheet(shphead + "Post,\t" + deep + " ,2,3,4\n", sheetopts{}, "sheet.csv");
+  const sheetrecovered u =
+      recoversheet(shphead + "Post,\t" + deep + " ,2,3,4\n", sheetopts{}, "sheet.csv");
   ASSERT_TRUE(u.no);
   EXPECT_EQ(u.text, "");
   EXPECT_EQ(u.no->row, 2u);
@@ -340,7 +341,7 @@ TEST(unsheet, numbersnolineholdsarerefused) {
 }
 
 // Every byte a control file can carry in a text, spread over the texts of catalog items.
-TEST(unsheet, everycarriablebytesurvivesthewayround) {
+TEST(recoversheet, everycarriablebytesurvivesthewayround) {
   std::string all;
   for (int b = 1; b < 256; ++b)
     if (b != '\n' && b != '\r' && b != 26) all += static_cast<char>(b);
@@ -359,7 +360,7 @@ TEST(unsheet, everycarriablebytesurvivesthewayround) {
   ASSERT_EQ(records(csv(cat, bytes), nullptr, cat), bytes);
 }
 
-TEST(unsheet, roundtripstheexamples) {
+TEST(recoversheet, roundtripstheexamples) {
   for (const kind& k : kinds) {
     std::ifstream in(std::string(EXAMPLES "/") + std::string(k.p.ctl), std::ios::binary);
     std::string bytes = compiled(k.p, {std::istreambuf_iterator<char>(in), {}});
