@@ -29,7 +29,7 @@ void saytext(files& f, std::string_view text) {
   for (std::size_t at = 0, from = 0; at <= text.size(); ++at) {
     auto c = at < text.size() ? static_cast<unsigned char>(text[at]) : 0;  // 0: the end
     if (c >= 0x20 && c != 0x7F) continue;
-    f.say(text.substr(from, at - from));
+    f.say({text.data() + from, at - from});  // no substr: it may throw, and DOS has no throw
     if (at < text.size()) {
       const char esc[] = {'\\', 'x', hex[c >> 4], hex[c & 15]};
       f.say({esc, sizeof esc});
