@@ -166,8 +166,12 @@ std::uint32_t realfield(std::string_view s) {
         break;
     }
     if (i == s.size() && !s.empty()) {
-      std::size_t places = point == s.size() ? 0 : s.size() - point - 1;
-      return nearest(digits, -static_cast<std::int64_t>(places));
+      std::size_t places = point == s.size() ? 0 : s.size() - point - 1;  // 7 at most
+      if (digits == 0) return 0;
+      if (std::uint32_t bits =
+              nearestshort(digits, static_cast<std::size_t>(-powers::qmin) - places))
+        return bits;
+      return nearestlong(digits, -static_cast<std::int64_t>(places));
     }
   }
   return scannedbits(s);
