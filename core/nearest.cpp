@@ -1,6 +1,6 @@
-// How the nearest real is found: w, shifted to fill 64 bits, times a power of ten cut to its top
-// 64 bits gives a 128-bit product a little below the value times a power of two, by less than
-// 2^64 of its units. The real's significand and last bit stand at bit 103 or above, so the
+// How nearestlong finds the nearest real: w, shifted to fill 64 bits, times a power of ten cut to
+// its top 64 bits gives a 128-bit product a little below the value times a power of two, by less
+// than 2^64 of its units. The real's significand and last bit stand at bit 103 or above, so the
 // product names the real unless the value lies within that distance of a midpoint between two
 // reals, which happens for about one text in 2^38; then the value is compared with the midpoint
 // exactly, in big integers. Only integers of 32 and 64 bits are multiplied, and no floating
@@ -10,6 +10,8 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+
+#include "core/realbits.h"
 
 namespace varnook {
 namespace {

@@ -6,8 +6,6 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "core/realbits.h"
-
 namespace varnook {
 
 // 10^q = (m + f) * 2^e for each q from qmin to qmax, the powers that a w below 10^18 can meet
