@@ -137,15 +137,26 @@ intscan scanint(std::string_view s) {
   return r;
 }
 
+// The bits of any text's real, by the general scan. Kept out of realfield, so that the plain
+// texts' short way saves no registers for it.
+[[gnu::noinline]] std::uint32_t scannedbits(std::string_view s) {
+  realscan r = scanreal<false>(s);
+  std::uint32_t sign = r.neg ? realbits::sign : 0;
+  if (r.what == realscan::inf) return sign | realbits::inf;
+  if (r.what == realscan::nan) return sign | realbits::quietnan;
+  return sign | nearest(r.digits, r.scale);  // 0 for no digit, or zeros only
+}
+
 }  // namespace
 
 std::uint32_t realfield(std::string_view s) {
   // Most prices and weights are plain: a few digits, perhaps one point, nothing else. Read in
-  // one pass, they go straight to the rounding; anything else takes the general scan.
+  // one pass, unrolled, they go straight to the rounding; anything else takes the general scan.
   if (s.size() <= 8) {
     std::uint32_t digits = 0;
     std::size_t point = s.size();  // where the point is, if there is one
     std::size_t i = 0;
+#pragma GCC unroll 8
     for (; i < s.size(); ++i) {
       if (digit(s[i]))
         digits = digits * 10 + static_cast<std::uint32_t>(s[i] - '0');
@@ -155,15 +166,15 @@ std::uint32_t realfield(std::string_view s) {
         break;
     }
     if (i == s.size() && !s.empty()) {
-      std::size_t places = point == s.size() ? 0 : s.size() - point - 1;
-      return nearest(digits, -static_cast<std::int64_t>(places));
+      std::size_t places = point == s.size() ? 0 : s.size() - point - 1;  // 7 at most
+      if (digits == 0) return 0;
+      if (std::uint32_t bits =
+              nearestshort(digits, static_cast<std::size_t>(-powers::qmin) - places))
+        return bits;
+      return nearestlong(digits, -static_cast<std::int64_t>(places));
     }
   }
-  realscan r = scanreal<false>(s);
-  std::uint32_t sign = r.neg ? realbits::sign : 0;
-  if (r.what == realscan::inf) return sign | realbits::inf;
-  if (r.what == realscan::nan) return sign | realbits::quietnan;
-  return sign | nearest(r.digits, r.scale);  // 0 for no digit, or zeros only
+  return scannedbits(s);
 }
 
 std::size_t realend(std::string_view s) { return scanreal<true>(s).end; }

@@ -173,6 +173,44 @@ TEST(realconv, agreeswithonecorrectreadingofshortnumbers) {
     ASSERT_EQ(bitcast<std::uint32_t>(realconv(t)), exact::realbits(t)) << t;
 }
 
+// A text of any length means what a short text of the same value means: leading zeros, dropped
+// digits and exponents of 100,000 characters and more.
+TEST(realconv, holdsforanylengthoftext) {
+  const std::string zeros(100001, '0'), nines(100001, '9');
+  struct {
+    std::string text, same;
+  } cases[] = {
+      {"0." + zeros + "1e100001", "0.1"},
+      {"0." + zeros + "1e100002", "1"},
+      {"0." + zeros + "15e100003", "15"},
+      {zeros + "1", "1"},
+      {"1" + zeros + "e-100001", "1"},
+      {"1" + zeros + "e-100040", "1e-39"},
+      {"1" + zeros + "e-100047", "1e-46"},
+      {"1" + zeros + "e-99963", "1e38"},
+      {"-1" + zeros + "e-99962", "-1e39"},
+      {"1" + zeros, "1e100001"},
+      {"0." + zeros + "1", "1e-100002"},
+      {"0." + zeros + "1e" + nines, "1e99"},
+      {"1.5e" + zeros + "1", "15"},
+      {"1.5e-" + zeros + "1", "0.15"},
+      {"1e" + nines, "1e99"},
+      {"1e-" + nines, "1e-99"},
+      {"-1e-" + nines, "-0"},
+      {"0." + zeros + "e" + nines, "0"},
+      // Digits past the first 18 still count toward the magnitude, and are dropped.
+      {"1.00000017881393432" + nines, "1.00000017881393432"},
+      {"340282356779733661" + nines + "e-99980", "340282356779733661e21"},
+  };
+  for (const auto& c : cases) {
+    std::string shown = c.text.substr(0, 24) + "... (" + std::to_string(c.text.size()) + ")";
+    EXPECT_EQ(realfield(c.text), realfield(c.same)) << shown << " against " << c.same;
+    EXPECT_EQ(realfield(c.same), exact::realbits(c.same)) << c.same;
+    EXPECT_EQ(exact::realbits(c.text), exact::realbits(c.same)) << "reference: " << shown;
+  }
+  EXPECT_EQ(realfield("0." + zeros + "1e100001"), 0x3DCCCCCDu);
+}
+
 TEST(intconv, keepsthelow16bits) {
   struct {
     const char* text;

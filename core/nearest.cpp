@@ -1,6 +1,6 @@
-// How the nearest real is found: w, shifted to fill 64 bits, times a power of ten cut to its top
-// 64 bits gives a 128-bit product a little below the value times a power of two, by less than
-// 2^64 of its units. The real's significand and last bit stand at bit 103 or above, so the
+// How nearestlong finds the nearest real: w, shifted to fill 64 bits, times a power of ten cut to
+// its top 64 bits gives a 128-bit product a little below the value times a power of two, by less
+// than 2^64 of its units. The real's significand and last bit stand at bit 103 or above, so the
 // product names the real unless the value lies within that distance of a midpoint between two
 // reals, which happens for about one text in 2^38; then the value is compared with the midpoint
 // exactly, in big integers. Only integers of 32 and 64 bits are multiplied, and no floating
@@ -10,6 +10,8 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+
+#include "core/realbits.h"
 
 namespace varnook {
 namespace {
@@ -79,21 +81,12 @@ class wide {
   std::uint32_t d_[size];  // least significant first
 };
 
-// The powers of ten that a w below 10^18 can meet without the value being at least 10^39 or
-// below 10^-46.
-constexpr int qmin = -63, qmax = 38, qcount = qmax - qmin + 1;
-
-// 10^q = (m + f) * 2^e for each q from qmin, with m from 2^63 to 2^64 and 0 <= f < 1: the top
-// 64 bits of the power, cut off below.
-struct powers {
-  std::uint64_t m[qcount];
-  std::int16_t e[qcount];
-};
-
+// tens, as the compiler works it out: 5^|q| exactly, then its top 64 bits, or 64 bits of a long
+// division for the negative powers.
 constexpr powers makepowers() {
   powers t{};
-  for (int q = qmin; q <= qmax; ++q) {
-    auto i = static_cast<std::size_t>(q - qmin);
+  for (int q = powers::qmin; q <= powers::qmax; ++q) {
+    auto i = static_cast<std::size_t>(q - powers::qmin);
     wide p(1);
     p.mulpow5(q < 0 ? -q : q);
     int len = p.bits();
@@ -120,10 +113,17 @@ constexpr powers makepowers() {
   return t;
 }
 
+}  // namespace
+
 constexpr powers tens = makepowers();
-static_assert(tens.m[-qmin] == std::uint64_t{1} << 63 && tens.e[-qmin] == -63,
+
+namespace {
+
+static_assert(tens.m[-powers::qmin] == std::uint64_t{1} << 63 && tens.e[-powers::qmin] == -63,
               "10^0 is 2^63 * 2^-63");
-static_assert(tens.m[1 - qmin] == std::uint64_t{10} << 60 && tens.e[1 - qmin] == -60, "10^1");
+static_assert(tens.m[1 - powers::qmin] == std::uint64_t{10} << 60 &&
+                  tens.e[1 - powers::qmin] == -60,
+              "10^1");
 
 // The midpoint s * 2^e between the finite real of bits u and the next one up (infinity past
 // the largest).
@@ -165,11 +165,11 @@ u128 mul128(std::uint64_t a, std::uint64_t b) {
 
 }  // namespace
 
-std::uint32_t nearest(std::uint64_t w, std::int64_t q) {
-  constexpr std::uint32_t inf = 0x7F800000;
-  if (w == 0 || q < qmin) return 0;  // below 10^-46, under half the least subnormal
-  if (q > qmax) return inf;          // at least 10^39
-  auto i = static_cast<std::size_t>(q - qmin);
+std::uint32_t nearestlong(std::uint64_t w, std::int64_t q) {
+  constexpr std::uint32_t inf = realbits::inf;
+  if (w == 0 || q < powers::qmin) return 0;  // below 10^-46, under half the least subnormal
+  if (q > powers::qmax) return inf;          // at least 10^39
+  auto i = static_cast<std::size_t>(q - powers::qmin);
   int lz = std::countl_zero(w), e = tens.e[i];
   // The value is (p + f) * 2^(e - lz), p = hi * 2^64 + lo, 0 <= f < 2^64 (0 when the power is
   // exact), and p has 127 or 128 bits.
