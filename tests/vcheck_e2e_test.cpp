@@ -282,6 +282,27 @@ TEST_F(vcheck, afailedfixleavesthefile) {
 #endif
 }
 
+// Memory running out (--fix holds the file and its repair) is said, with status 2, and the
+// file is left as it was.
+TEST_F(vcheck, runningoutofmemoryisnoabort) {
+#if defined(_WIN32) || defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "needs prlimit, and a build whose checks reserve no memory of their own";
+#else
+  const char* prlimit = "/usr/bin/prlimit";
+  if (!fs::exists(prlimit)) GTEST_SKIP() << "needs " << prlimit;
+  std::string big = "\xEF\xBB\xBF";  // a byte-order mark to fix
+  while (big.size() < (32u << 20)) big += "Yarn\nMerino wool skein\n6.95\n0.25\n&\n";
+  put("CATALOG.CTL", big);
+  outcome o = runcaptured(
+      root_, std::string(prlimit) + " --as=120000000 \"" + program(VCHECK) + "\" --fix CATALOG.CTL",
+      root_);
+  EXPECT_EQ(o.status, 2);
+  EXPECT_EQ(o.err, "vcheck: out of memory\n");
+  EXPECT_TRUE(slurp(root_ / "CATALOG.CTL") == big);
+  EXPECT_EQ(besides(), 0) << "no new file is left";
+#endif
+}
+
 TEST_F(vcheck, helps) {
   outcome o = run("--help");
   EXPECT_EQ(o.status, 0);

@@ -89,7 +89,8 @@ TEST(check, findsbyline) {
        "F:8: warning: clearbd -40000 does not fit 16 bits: stored as its low 16 bits, 25536\n"},
       {pay, "M\n12x\nf\n1\n1\n&\n",
        "F:2:3: warning: the number ends here and the rest is ignored: clearbd is stored as 12\n"},
-      // Warnings: texts and lines.
+      // Warnings: texts and lines. A text exactly as long as its field loses nothing.
+      {cat, std::string(20, 'c') + "\n" + std::string(60, 'd') + "\n1\n1\n&\n", ""},
       {cat, "Yarn\n" + std::string(75, 'd') + "\n1\n1\n&\n",
        "F:2:61: warning: desc of 75 characters is longer than its 60: stored as \"" +
            std::string(60, 'd') + "\"\n"},

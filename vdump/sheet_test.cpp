@@ -223,6 +223,9 @@ TEST(recoversheet, refusesnamingrowandcolumn) {
       {shphead + "\"Po\r\nst\",1,2,3,4\n", nullptr, 2, 1, "method", "carriage return"},
       {shphead + "Po\u2192st,1,2,3,4\n", nullptr, 2, 1, "method", "Ctrl-Z"},
       {shphead + "Post,1,2,3,4x\n", nullptr, 2, 5, "weightb", "\"4x\" is not wholly a number"},
+      // Columns in another order than the record's: the sheet's own column is named.
+      {"weightb,method,pricea,weighta,priceb\n4x,Post,1,2,3\n", nullptr, 2, 1, "weightb",
+       "\"4x\" is not wholly a number"},
       {shphead + "Post,1,,3,4\n", nullptr, 2, 3, "weighta", "empty, where a number is needed"},
       {shphead + "Post,1,2,\"1,5\",4\n", nullptr, 2, 4, "priceb", "\"1,5\" has a comma"},
       {shphead + "Post,1,2,0x10,4\n", nullptr, 2, 4, "priceb", "not wholly a number"},
