@@ -14,11 +14,27 @@ namespace varnook {
 
 namespace {
 
-// True when s is wholly a decimal integer, or a decimal real if not integer, as the compiler's
-// own conversions read one: s starts with no blank and nothing follows the number.
+// Moves i past the digits at s[i]: true if there was one.
+bool digits(std::string_view s, std::size_t& i) {
+  const std::size_t from = i;
+  while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i;
+  return i > from;
+}
+
+// True when s is wholly a decimal integer, or a decimal real if not integer: a sign perhaps,
+// digits, then for a real a point and digits perhaps (a digit on either side) and an
+// exponent perhaps.
 bool decimal(std::string_view s, bool integer) {
-  return !s.empty() && s[0] != ' ' && s[0] != '\t' &&
-         (integer ? intend(s) : realend(s)) == s.size();
+  std::size_t i = s.starts_with('+') || s.starts_with('-') ? 1 : 0;
+  bool some = digits(s, i);
+  if (integer) return some && i == s.size();
+  if (i < s.size() && s[i] == '.') some = digits(s, ++i) || some;
+  if (!some) return false;
+  if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+    if (++i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
+    if (!digits(s, i)) return false;
+  }
+  return i == s.size();
 }
 
 std::string quoted(std::string_view cell) {
