@@ -105,7 +105,7 @@ TEST(kinds, aretoldbyextensionwithoutregardtocase) {
   EXPECT_EQ(byctl("C:\\Shop\\catalog.ctl"), &kinds[0]);
   EXPECT_EQ(byctl("shop/PAYMETH.CTL"), &kinds[1]);
   EXPECT_EQ(byctl("SHIPPERS.CTL.bak"), nullptr);
-  for (const kind& k : kinds) EXPECT_EQ(k.names.size(), k.p.targets.size()) << k.tag;
+  for (const kind& k : kinds) EXPECT_EQ(k.names.size(), k.compilepass.targets.size()) << k.tag;
 }
 
 }  // namespace

@@ -185,7 +185,8 @@ static int run(int argc, char** argv) {
   if (o.help) {
     say(helptext);
   } else if (o.files.empty()) {
-    for (const kind& k : kinds) status = std::max(status, checkfile(std::string(k.p.ctl), &k, o));
+    for (const kind& k : kinds)
+      status = std::max(status, checkfile(std::string(k.compilepass.ctl), &k, o));
   } else {
     for (const std::string& name : o.files) status = std::max(status, checkfile(name, o.type, o));
   }

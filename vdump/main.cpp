@@ -186,7 +186,7 @@ int show(const options& o, const std::string& name, bool heading, output& out) {
     trouble(name, "it holds text, not records: if it is a control file, " + std::string(compiles));
     return 2;
   }
-  const std::size_t size = k->p.size;
+  const std::size_t size = k->compilepass.size;
   const emit put = [&](std::string_view s) { out.put(s); };
   walked w;
   if (o.ctl) {
