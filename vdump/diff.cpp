@@ -211,7 +211,7 @@ diffed diff(side& old, side& now, diffform f, const std::function<bool(std::stri
   return {w.t.changed + w.t.removed + w.t.added ? 1 : 0, {}, {}, w.t};
 }
 
-diffed difffiles(const options& o, const std::function<bool(std::string_view)>& put) {
+diffed difffiles(const dumpoptions& o, const std::function<bool(std::string_view)>& put) {
   side sides[2];
   for (std::size_t i = 0; i < 2; ++i) {
     const std::string& name = o.files[i];
