@@ -3,15 +3,14 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
-#include <new>
 #include <string>
 #include <string_view>
 #include <system_error>
 #include <utility>
 #include <vector>
 
+#include "common/guard.h"
 #include "common/kinds.h"
 #include "common/report.h"
 #include "platform/newfile.h"
@@ -82,10 +81,8 @@ int report(const std::string& name, const kind& k, source& in, std::uint64_t tol
 // it once complete: what went wrong, with the file as it was, or nothing.
 std::string writeback(const std::string& name, std::string_view bytes) {
   newfile out;
-  if (!out.open(name))
-    return std::string("can't create a new file beside it: ") + std::strerror(out.error());
-  if (!out.write(bytes) || !out.commit())
-    return std::string("can't write it: ") + std::strerror(out.error());
+  if (!out.open(name)) return syserror("can't create a new file beside it", out.error());
+  if (!out.write(bytes) || !out.commit()) return syserror("can't write it", out.error());
   return {};
 }
 
@@ -141,7 +138,7 @@ int checkfile(const std::string& given, const kind* type, const checkoptions& o)
     say(line);
   }
   std::FILE* file = std::fopen(name.c_str(), "rb");
-  if (!file) return fail(std::string("can't open: ") + std::strerror(errno));
+  if (!file) return fail(syserror("can't open", errno));
   filesource raw(file);
   peeked in(raw);
   int st = 2;
@@ -197,12 +194,4 @@ static int run(int argc, char** argv) {
   return status;
 }
 
-// Memory running out is said as any other trouble, never left to abort the program.
-int main(int argc, char** argv) {
-  try {
-    return run(argc, argv);
-  } catch (const std::bad_alloc&) {
-    complain("vcheck", "out of memory");
-    return 2;
-  }
-}
+int main(int argc, char** argv) { return guard("vcheck", 2, run, argc, argv); }
