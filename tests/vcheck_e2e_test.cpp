@@ -8,6 +8,7 @@
 #include <string>
 
 #include "bench/shop.h"
+#include "tests/support/examples.h"
 #include "tests/support/run.h"
 #include "tests/support/tempdir.h"
 
@@ -39,8 +40,7 @@ class vcheck : public testing::Test {
 };
 
 TEST_F(vcheck, findsnothingintheshippedexamples) {
-  for (const char* n : {"CATALOG.CTL", "PAYMETH.CTL", "SHIPPERS.CTL"})
-    fs::copy_file(fs::path(EXAMPLES) / n, root_ / n);
+  copyexamples(root_);
   captured o = run("");
   EXPECT_EQ(o.status, 0);
   EXPECT_EQ(o.out, console("CATALOG.CTL: 12 items, 0 errors, 0 warnings\n"
@@ -130,8 +130,7 @@ TEST_F(vcheck, failswithstatustwo) {
 // A report that cannot be written is no clean bill: vcheck says so and fails.
 TEST_F(vcheck, anunwritablereportfails) {
   if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
-  for (const char* n : {"CATALOG.CTL", "PAYMETH.CTL", "SHIPPERS.CTL"})
-    fs::copy_file(fs::path(EXAMPLES) / n, root_ / n);
+  copyexamples(root_);
   captured o = runcaptured(root_, "\"" + program(VCHECK) + "\"", root_, "/dev/full");
   EXPECT_EQ(o.status, 2);
   EXPECT_EQ(o.err, "vcheck: can't write the report\n");
@@ -144,14 +143,11 @@ TEST_F(vcheck, keepsitsmemoryflat) {
       text += "Yarn\r\nMerino wool skein " + std::to_string(i) + "\r\n6,95\r\n0.25\r\n" +
               std::string(i % 7 * 40, 'n') + "\r\n&\r\n";
     put("CATALOG.CTL", text);
-    fs::path kb = root_ / "peak";
-    // Built with AddressSanitizer, vcheck would count the freed memory that the sanitizer holds
-    // back from reuse, up to 256 MiB: a quarantine of 1 MiB leaves its own memory to be seen.
-    EXPECT_EQ(runin(root_, "ASAN_OPTIONS=quarantine_size_mb=1 \"" + program(PEAKRUN) + "\" \"" +
-                               kb.string() + "\" \"" + program(VCHECK) + "\" CATALOG.CTL >\"" +
-                               (root_ / "stdout").string() + "\""),
-              1);
-    return std::atol(slurp(kb).c_str());
+    const peaked p = runpeak(
+        root_, "\"" + program(VCHECK) + "\" CATALOG.CTL >\"" + (root_ / "stdout").string() + "\"",
+        root_ / "peak");
+    EXPECT_EQ(p.status, 1);
+    return p.kb;
   };
   long small = peak(10000), large = peak(200000);  // 1.7 MB and 33 MB
   EXPECT_GT(small, 0);
@@ -163,8 +159,7 @@ TEST_F(vcheck, keepsitsmemoryflat) {
 // Every control file that vdump --ctl gives back, from the examples and from a generated shop,
 // passes with nothing to report.
 TEST_F(vcheck, findsnothinginwhatvdumpgivesback) {
-  for (const char* n : {"CATALOG.CTL", "PAYMETH.CTL", "SHIPPERS.CTL"})
-    fs::copy_file(fs::path(EXAMPLES) / n, root_ / n);
+  copyexamples(root_);
   for (int shop = 0; shop < 2; ++shop) {
     if (shop == 1) {  // a shop of some thousands of records, its long descriptions among them
       std::string cat, pay, shp;

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "core/bitcast.h"
+#include "tests/support/examples.h"
 #include "tests/support/image.h"
 #include "tests/support/run.h"
 #include "tests/support/tempdir.h"
@@ -44,8 +45,7 @@ class vdump : public testing::Test {
   fs::path compiledexamples() {
     fs::path d = root_ / "shop";
     fs::create_directories(d);
-    for (const char* n : {"CATALOG.CTL", "PAYMETH.CTL", "SHIPPERS.CTL"})
-      fs::copy_file(fs::path(EXAMPLES) / n, d / n);
+    copyexamples(d);
     EXPECT_EQ(run(d, vcompilecmd).status, 0);
     return d;
   }
@@ -306,10 +306,10 @@ TEST_F(vdump, readssheetsinboundedmemory) {
     for (int i = 0; i < 24; ++i) big << ",,,,\r\n" << rows;
   }
 #ifdef PEAKRUN
-  fs::path peak = root_ / "peak";
-  o = run(root_,
-          "\"" + program(PEAKRUN) + "\" \"" + peak.string() + "\" " + vdumpcmd + " --ctl big.csv");
-  const long kb = std::atol(slurp(peak).c_str());
+  const peaked p = runpeak(
+      root_, vdumpcmd + " --ctl big.csv >\"" + (root_ / "stdout").string() + "\"", root_ / "peak");
+  o = {p.status, slurp(root_ / "stdout"), ""};
+  const long kb = p.kb;
   EXPECT_GT(kb, 0);
   EXPECT_LT(kb, 64 << 10) << "peak " << kb << " kB";
 #else
@@ -403,13 +403,10 @@ TEST_F(vdump, keepsitsmemoryflat) {
   file("LARGE.CAT", 45000);
   for (const char* form : {"", "--csv", "--json", "--ctl"}) {
     auto peak = [&](const char* name) {
-      fs::path kb = root_ / "peak";
-      EXPECT_EQ(runin(root_, "ASAN_OPTIONS=quarantine_size_mb=1 \"" + program(PEAKRUN) + "\" \"" +
-                                 kb.string() + "\" " + vdumpcmd + " " + form + " " + name +
-                                 " >/dev/null"),
-                0)
-          << form << " " << name;
-      return std::atol(slurp(kb).c_str());
+      const peaked p =
+          runpeak(root_, vdumpcmd + " " + form + " " + name + " >/dev/null", root_ / "peak");
+      EXPECT_EQ(p.status, 0) << form << " " << name;
+      return p.kb;
     };
     long small = peak("SMALL.CAT"), large = peak("LARGE.CAT");
     EXPECT_GT(small, 0);
@@ -560,14 +557,11 @@ TEST_F(vdump, diffkeepsitsmemorysmall) {
     }
     put(root_ / "old.cat", old);
     put(root_ / "new.cat", now);
-    fs::path kb = root_ / "peak";
-    // Built with AddressSanitizer, vdump would count the freed memory that the sanitizer holds
-    // back from reuse, up to 256 MiB: a quarantine of 1 MiB leaves its own memory to be seen.
-    EXPECT_EQ(runin(root_, "ASAN_OPTIONS=quarantine_size_mb=1 \"" + program(PEAKRUN) + "\" \"" +
-                               kb.string() + "\" " + vdumpcmd + " --diff old.cat new.cat >\"" +
-                               (root_ / "stdout").string() + "\""),
-              1);
-    return std::atol(slurp(kb).c_str());
+    const peaked p = runpeak(
+        root_, vdumpcmd + " --diff old.cat new.cat >\"" + (root_ / "stdout").string() + "\"",
+        root_ / "peak");
+    EXPECT_EQ(p.status, 1);
+    return p.kb;
   };
   const int small = 10000, large = 100000;  // 4.6 MB and 46 MB each
   long a = peak(small), b = peak(large);
