@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "common/cp1252.h"
@@ -12,6 +10,7 @@
 #include "common/kinds.h"
 #include "common/memcompile.h"
 #include "common/utf8.h"
+#include "tests/support/examples.h"
 #include "tests/support/random.h"
 #include "vcheck/guess.h"
 
@@ -120,9 +119,7 @@ TEST(fix, refusescharactersthatcodepage437lacks) {
 // A file as it should be is left byte for byte as it is: the shipped examples, and code page
 // 437 text that only looks like another code page to no one.
 TEST(fix, leavesasoundfileasitis) {
-  for (const char* name : {"CATALOG.CTL", "PAYMETH.CTL", "SHIPPERS.CTL"}) {
-    std::ifstream in(std::string(EXAMPLES) + "/" + name, std::ios::binary);
-    std::string bytes{std::istreambuf_iterator<char>(in), {}};
+  for (const auto& [name, bytes] : examples()) {
     ASSERT_FALSE(bytes.empty()) << name;
     repaired r = fix(bytes);
     EXPECT_TRUE(r.whole) << name;
