@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "common/kinds.h"
+#include "tests/support/stepsource.h"
 
 namespace varnook {
 
@@ -18,8 +19,8 @@ struct checked {
   summary sum;
 };
 
-checked run(const kind& k, const std::string& text, std::size_t failat = memsource::npos) {
-  memsource in(text, failat);
+checked run(const kind& k, const std::string& text, std::size_t failat = stepsource::npos) {
+  stepsource in(text, failat);
   checked c;
   c.sum = check(in, k, [&](const finding& f) { c.report += reportline("F", f); });
   return c;
