@@ -26,6 +26,10 @@ options parse(const std::vector<std::string>& args, tool t) {
       o.fix = true;
     } else if (a == "--dry-run" && !vdump) {
       o.dryrun = true;
+    } else if (a == "--replace" && !vdump) {
+      o.replace = true;
+    } else if (a == "--all" && !vdump) {
+      o.all = true;
     } else if (a == "--diff" && vdump) {
       o.diff = true;
     } else if ((a == "--csv" || a.starts_with("--csv=")) && vdump) {
@@ -53,6 +57,7 @@ options parse(const std::vector<std::string>& args, tool t) {
     }
   }
   if (o.error.empty() && o.dryrun && !o.fix) o.error = "--dry-run goes with --fix";
+  if (o.error.empty() && o.replace && !o.fix) o.error = "--replace goes with --fix";
   if (o.error.empty() && !o.help && vdump) {
     if (o.files.empty()) o.error = "no file named";
     const char* one = o.ctl ? "--ctl" : o.csv ? "--csv" : o.json ? "--json" : nullptr;

@@ -1,5 +1,6 @@
 // The command line of vdump, and of vcheck, which shares its options but those that only
-// vdump's outputs have (--ctl, -o and the forms of sheets) and has --fix and --dry-run of its own.
+// vdump's outputs have (--ctl, -o and the forms of sheets) and has --fix, --dry-run, --replace and
+// --all of its own.
 #pragma once
 
 #include <string>
@@ -14,6 +15,8 @@ struct options {
   bool help = false, ctl = false;
   bool csv = false, json = false;    // --csv, --json: the records for spreadsheets or scripts
   bool fix = false, dryrun = false;  // vcheck's --fix, and --dry-run with it
+  bool replace = false;              // vcheck's --replace with --fix: stand-ins written too
+  bool all = false;                  // vcheck's --all: each line of a cause its own finding
   csvform form = csvform::plain;     // --csv=excel, --csv=semicolon: the CSV for a spreadsheet
   decimals sign = decimals::told;    // --decimal-comma, --decimal-point: of a sheet's numbers
   bool diff = false;                 // --diff: what changed between two files
