@@ -73,7 +73,7 @@ class checker final : public observer {
 
 // What the data line l tells of its item, before any rule looks at it.
 void checker::learn(const seenline& l) {
-  const std::size_t slots = k_.p.targets.size();
+  const std::size_t slots = k_.compilepass.targets.size();
   if (l.slot < slots + k_.minlines && item_.nshapes < item_.shapes.size())
     item_.shapes[item_.nshapes++] = {l.nr, shapeof(l.text)};
   if (l.slot == slots && !l.beyond) file_.stop = l.nr;
@@ -111,7 +111,7 @@ void checker::line(const seenline& l, const unsigned char* rec) {
   if (l.k == seenline::data) learn(l);
   run(scope::line, &l, rec);
   if (l.k == seenline::data) {
-    const auto& slots = k_.p.targets;
+    const auto& slots = k_.compilepass.targets;
     if (l.slot >= slots.size()) {
       run(scope::past, &l, rec);
     } else if (!run(scope::filled, &l, rec)) {
@@ -150,15 +150,15 @@ summary check(source& in, const kind& k, const std::function<void(const finding&
   looks lk = lookat(head.head());
   summary s;
   outbox box(out, every, s);
-  std::vector<unsigned char> rec(k.p.size);
+  std::vector<unsigned char> rec(k.compilepass.size);
   result r{};
   if (lk == looks::utf16le || lk == looks::utf16be) {
     box.put(utf16finding());
     counter c;
-    r = observe(z, defaultworkspace().in, k.p, rec.data(), c);
+    r = observe(z, defaultworkspace().in, k.compilepass, rec.data(), c);
   } else {
     checker c(k, box, lk == looks::utf8bom);
-    r = observe(z, defaultworkspace().in, k.p, rec.data(), c);
+    r = observe(z, defaultworkspace().in, k.compilepass, rec.data(), c);
     c.finish(r, r.st != status::readerr && z.behind(), rec.data());
   }
   s.items = r.count;

@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -14,6 +12,7 @@
 #include "common/kinds.h"
 #include "common/memcompile.h"
 #include "common/utf8.h"
+#include "tests/support/examples.h"
 #include "tests/support/random.h"
 #include "vcheck/guess.h"
 #include "vcheck/standin.h"
@@ -83,7 +82,8 @@ TEST(fix, repairsdamagedfilestowhatwasmeant) {
     EXPECT_TRUE(r.whole);
     EXPECT_EQ(r.bytes, c.meant);
     EXPECT_EQ(notes(r), c.told);
-    compiledmem got = compilemem(c.k.p, r.bytes), want = compilemem(c.k.p, c.meant);
+    compiledmem got = compilemem(c.k.compilepass, r.bytes),
+                want = compilemem(c.k.compilepass, c.meant);
     EXPECT_EQ(got.records, want.records);
     EXPECT_GT(got.r.count, 0u);
   }
@@ -122,9 +122,7 @@ TEST(fix, refusescharactersthatcodepage437lacks) {
 // A file as it should be is left byte for byte as it is: the shipped examples, and code page
 // 437 text that only looks like another code page to no one.
 TEST(fix, leavesasoundfileasitis) {
-  for (const char* name : {"CATALOG.CTL", "PAYMETH.CTL", "SHIPPERS.CTL"}) {
-    std::ifstream in(std::string(EXAMPLES) + "/" + name, std::ios::binary);
-    std::string bytes{std::istreambuf_iterator<char>(in), {}};
+  for (const auto& [name, bytes] : examples()) {
     ASSERT_FALSE(bytes.empty()) << name;
     repaired r = fix(bytes);
     EXPECT_TRUE(r.whole) << name;
@@ -246,22 +244,24 @@ TEST(fix, replaceseverycharacterofthetablewithitsstandin) {
   std::size_t replaced = 0;
   for (const finding& f : r.told) replaced += f.what.starts_with("replaced ");
   EXPECT_EQ(replaced, meant.size());
-  compiledmem c = compilemem(cat.p, r.bytes);
+  compiledmem c = compilemem(cat.compilepass, r.bytes);
   ASSERT_EQ(c.r.count, meant.size());
   for (std::size_t i = 0; i < meant.size(); ++i)
-    EXPECT_EQ(value(reinterpret_cast<const unsigned char*>(c.records.data()) + i * cat.p.size,
-                    cat.p.targets[1]),
-              meant[i]);
+    EXPECT_EQ(
+        value(reinterpret_cast<const unsigned char*>(c.records.data()) + i * cat.compilepass.size,
+              cat.compilepass.targets[1]),
+        meant[i]);
   ASSERT_GT(in1252, 10u);
   r = fix(text1252, true);
   ASSERT_TRUE(r.whole) << notes(r);
-  c = compilemem(cat.p, r.bytes);
+  c = compilemem(cat.compilepass, r.bytes);
   ASSERT_EQ(c.r.count, in1252);
   std::string got;
   for (std::size_t i = 0; i < in1252; ++i)
-    got += value(reinterpret_cast<const unsigned char*>(c.records.data()) + i * cat.p.size,
-                 cat.p.targets[1]) +
-           "|";
+    got +=
+        value(reinterpret_cast<const unsigned char*>(c.records.data()) + i * cat.compilepass.size,
+              cat.compilepass.targets[1]) +
+        "|";
   EXPECT_EQ(got, meant1252);
 }
 

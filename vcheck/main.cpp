@@ -3,16 +3,14 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
-#include <new>
 #include <string>
 #include <string_view>
 #include <system_error>
 #include <utility>
 #include <vector>
 
-#include "common/args.h"
+#include "common/guard.h"
 #include "common/kinds.h"
 #include "common/report.h"
 #include "common/shown.h"
@@ -22,6 +20,7 @@
 #include "vcheck/check.h"
 #include "vcheck/fix.h"
 #include "vcheck/head.h"
+#include "vcheck/options.h"
 
 namespace varnook {
 namespace {
@@ -97,15 +96,13 @@ constexpr std::size_t fixmost = std::size_t{64} << 20;
 // it once complete: what went wrong, with the file as it was, or nothing.
 std::string writeback(const std::string& name, std::string_view bytes) {
   newfile out;
-  if (!out.open(name))
-    return std::string("can't create a new file beside it: ") + std::strerror(out.error());
-  if (!out.write(bytes) || !out.commit())
-    return std::string("can't write it: ") + std::strerror(out.error());
+  if (!out.open(name)) return syserror("can't create a new file beside it", out.error());
+  if (!out.write(bytes) || !out.commit()) return syserror("can't write it", out.error());
   return {};
 }
 
 // Repairs the file named name, of kind k, whose bytes are bytes, and reports what is left.
-int repair(const std::string& name, const kind& k, const std::string& bytes, const options& o,
+int repair(const std::string& name, const kind& k, const std::string& bytes, const checkoptions& o,
            std::uint64_t told) {
   const bool dryrun = o.dryrun;
   repaired r = fix(bytes, o.replace);
@@ -138,7 +135,7 @@ int repair(const std::string& name, const kind& k, const std::string& bytes, con
 }
 
 // Checks the file given names, of kind type or told by its name: returns its exit status.
-int checkfile(const std::string& given, const kind* type, const options& o) {
+int checkfile(const std::string& given, const kind* type, const checkoptions& o) {
   found f = lookup(given);
   const std::string& name = f.path.empty() ? given : f.path;
   auto fail = [&](const std::string& why) {
@@ -154,7 +151,7 @@ int checkfile(const std::string& given, const kind* type, const options& o) {
          shownname(other) + " is there too, a name that differs only in case: vcompile reads " +
              shownname(name) + ", and so does vcheck; remove or rename the other");
   std::FILE* file = std::fopen(name.c_str(), "rb");
-  if (!file) return fail(std::string("can't open: ") + std::strerror(errno));
+  if (!file) return fail(syserror("can't open", errno));
   filesource raw(file);
   peeked in(raw);
   int st = 2;
@@ -194,7 +191,7 @@ using namespace varnook;
 
 static int run(int argc, char** argv) {
   sayby(platform::tell);
-  options o = parse(std::vector<std::string>(argv + 1, argv + argc), tool::vcheck);
+  checkoptions o = parsecheck(std::vector<std::string>(argv + 1, argv + argc));
   if (!o.error.empty()) {
     usage("vcheck", o.error);
     return 2;
@@ -203,7 +200,8 @@ static int run(int argc, char** argv) {
   if (o.help) {
     say(helptext);
   } else if (o.files.empty()) {
-    for (const kind& k : kinds) status = std::max(status, checkfile(std::string(k.p.ctl), &k, o));
+    for (const kind& k : kinds)
+      status = std::max(status, checkfile(std::string(k.compilepass.ctl), &k, o));
   } else {
     for (const std::string& name : o.files) status = std::max(status, checkfile(name, o.type, o));
   }
@@ -214,12 +212,4 @@ static int run(int argc, char** argv) {
   return status;
 }
 
-// Memory running out is said as any other trouble, never left to abort the program.
-int main(int argc, char** argv) {
-  try {
-    return run(argc, argv);
-  } catch (const std::bad_alloc&) {
-    complain("vcheck", "out of memory");
-    return 2;
-  }
-}
+int main(int argc, char** argv) { return guard("vcheck", 2, run, argc, argv); }

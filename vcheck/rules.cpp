@@ -109,13 +109,13 @@ finding at(const seen& s, std::size_t col, std::string what, level lvl = level::
 
 // f, with the value that the line's slot holds in the record.
 finding about(const seen& s, finding f) {
-  f.values.emplace_back(s.l->slot, value(s.rec, s.k.p.targets[s.l->slot]));
+  f.values.emplace_back(s.l->slot, value(s.rec, s.k.compilepass.targets[s.l->slot]));
   return f;
 }
 
 std::string name(const seen& s, std::size_t slot) { return fieldname(s.k, slot); }
 std::string entry(const seen& s) { return std::string(s.k.entry); }
-const target& slotof(const seen& s) { return s.k.p.targets[s.l->slot]; }
+const target& slotof(const seen& s) { return s.k.compilepass.targets[s.l->slot]; }
 
 // The text of the line as the file holds it, a byte-order mark on line 1 left out.
 std::string_view filetext(const seen& s) {
@@ -158,7 +158,7 @@ bool carriagereturns(const seen& s, outbox& out) {
     finding x = at(s, f.cr,
                    "carriage return without a line feed: vcompile drops it and reads what "
                    "stands on both sides of it as one line");
-    if (s.l->k == seenline::data && s.l->slot < s.k.p.targets.size()) {
+    if (s.l->k == seenline::data && s.l->slot < s.k.compilepass.targets.size()) {
       x.what += "; " + name(s, s.l->slot) + " is " + valuetext(s.rec, slotof(s));
       out.put(about(s, std::move(x)));
     } else {
@@ -197,10 +197,10 @@ std::string overlongcause(const seen& s) {
 }
 
 bool overlong(const seen& s, outbox& out) {
-  if (s.l->slot != s.k.p.targets.size()) return false;
+  if (s.l->slot != s.k.compilepass.targets.size()) return false;
   finding f = at(s, 0,
                  entry(s) + " begun at line " + std::to_string(s.item.begun) + " has more than " +
-                     count(s.k.p.targets.size(), "data line") + ": ",
+                     count(s.k.compilepass.targets.size(), "data line") + ": ",
                  level::error);
   if (s.l->beyond) {
     f.what += "vcompile would stop the run here too; " + overlongcause(s);
@@ -214,7 +214,7 @@ bool overlong(const seen& s, outbox& out) {
 }
 
 bool blankedpast(const seen& s, outbox& out) {
-  if (s.l->slot > s.k.p.targets.size() && blanked(s.l->text))
+  if (s.l->slot > s.k.compilepass.targets.size() && blanked(s.l->text))
     out.put(at(s, lead(s.l->text) + 1, blankbefore(s) + removeit(s)));
   return false;
 }
@@ -488,7 +488,7 @@ bool lacks(const seen& s, outbox& out) {
 
 // Where an item's own lines hold what looks like the first lines of the next one.
 bool missing(const seen& s, outbox& out) {
-  const auto& slots = s.k.p.targets;
+  const auto& slots = s.k.compilepass.targets;
   const std::size_t m = s.k.minlines;  // the lines every item gives
   const auto& shapes = s.item.shapes;
   auto fits = [&](std::size_t from) {
@@ -530,7 +530,7 @@ constexpr unsigned char zeros[products::size]{};  // as many as the widest field
 
 // Fields that an item with too few lines does not give: carried over, or never set.
 bool left(const seen& s, outbox& out) {
-  const auto& slots = s.k.p.targets;
+  const auto& slots = s.k.compilepass.targets;
   std::string carried, unset;
   finding f = at(s, 0, "");
   auto add = [&](std::string& list, std::size_t i) {
@@ -588,8 +588,9 @@ bool noitem(const seen& s, outbox& out) {
   out.put({1,
            0,
            level::error,
-           "the file holds no " + entry(s) + ": vcompile writes " + std::string(s.k.p.out) +
-               " empty from it; each " + entry(s) + " is its lines and then a line \"&\"",
+           "the file holds no " + entry(s) + ": vcompile writes " +
+               std::string(s.k.compilepass.out) + " empty from it; each " + entry(s) +
+               " is its lines and then a line \"&\"",
            0,
            {},
            false});
