@@ -1,8 +1,12 @@
 // The page varnook.html: opens the operator's files, has vcheck, vcompile and vdump (the programs
-// themselves, built to WebAssembly) work on them in a worker, and shows and saves what they give.
-// The same script runs in that worker, where it starts the programs and runs them on files in
-// memory; nothing leaves the machine.
-'use strict';
+// themselves, built to WebAssembly) work on them in a worker (worker.js), and shows and saves what
+// they give; nothing leaves the machine. Bundled with its editor, CodeMirror, by esbuild.
+import { EditorState } from '@codemirror/state';
+import { EditorView, keymap, lineNumbers, highlightActiveLine, highlightActiveLineGutter,
+  highlightSpecialChars, drawSelection } from '@codemirror/view';
+import { defaultKeymap, history, historyKeymap } from '@codemirror/commands';
+import { search, searchKeymap, openSearchPanel, gotoLine } from '@codemirror/search';
+import { lintGutter, lintKeymap, setDiagnostics } from '@codemirror/lint';
 
 // The three kinds of shop file: control file, compiled file, its extension and record size.
 const kinds = [
@@ -11,137 +15,7 @@ const kinds = [
   { ctl: 'SHIPPERS.CTL', out: 'VARNOOK.SHP', ext: 'shp', record: 'shippers', size: 67 },
 ];
 
-if (typeof document === 'undefined') worker();
-else page();
-
-// ---------------------------------------------------------------------------------------------
-// The worker: one instance of each program, started once and run as often as asked (callMain),
-// each run in a fresh folder of its memory file system.
-
-function worker() {
-  const factories = { vcompile: self.vcompile, vcheck: self.vcheck, vdump: self.vdump };
-  const started = {};
-  let run = null; // the run in progress
-
-  // Bytes written by a program, kept in a buffer that doubles.
-  class bytes {
-    constructor() { this.buf = new Uint8Array(1 << 16); this.n = 0; }
-    add(part) {
-      if (this.n + part.length > this.buf.length) {
-        const more = new Uint8Array(Math.max(this.buf.length * 2, this.n + part.length));
-        more.set(this.buf.subarray(0, this.n));
-        this.buf = more;
-      }
-      this.buf.set(part, this.n);
-      this.n += part.length;
-    }
-    take() { return this.buf.slice(0, this.n); }
-  }
-
-  // Tells the page how far the program has read its input files, ten times a second at most;
-  // and takes what it writes to standard output and error whole, not byte by byte.
-  function watch(m) {
-    const read = m.FS.read;
-    m.FS.read = function (stream, ...rest) {
-      const got = read.call(this, stream, ...rest);
-      if (run && m.FS.isFile(stream.node.mode)) {
-        run.read += got;
-        const now = performance.now();
-        if (now - run.told > 100 && run.total > 0) {
-          run.told = now;
-          self.postMessage({ id: run.id, progress: Math.min(1, run.read / run.total) });
-        }
-      }
-      return got;
-    };
-    // A file in memory grows by an eighth at a time once past a megabyte: the compiled catalog
-    // would be copied over and over. It doubles here.
-    m.FS.writeFile('/grow', '');
-    const ops = m.FS.open('/grow', 'r').stream_ops;
-    const write = ops.write;
-    ops.write = function (stream, buf, offset, length, position, ...rest) {
-      const node = stream.node, need = position + length;
-      if (node.contents && node.usedBytes > 0 && node.contents.length < need) {
-        const more = new Uint8Array(Math.max(need, node.contents.length * 2));
-        more.set(node.contents.subarray(0, node.usedBytes));
-        node.contents = more;
-      }
-      return write.call(this, stream, buf, offset, length, position, ...rest);
-    };
-    for (const [fd, to] of [[1, 'out'], [2, 'err']]) {
-      const stream = m.FS.getStream(fd);
-      stream.stream_ops = { ...stream.stream_ops, write: (s, buf, offset, length) => {
-        run[to].add(buf.subarray(offset, offset + length));
-        return length;
-      } };
-    }
-    return m;
-  }
-
-  function start(name) {
-    if (!started[name]) {
-      started[name] = factories[name]({ stdin: () => null, stdout: () => {}, stderr: () => {} })
-        .then(watch);
-    }
-    return started[name];
-  }
-
-  let folders = 0;
-  self.onmessage = async (e) => {
-    const { id, program, args, files, back } = e.data;
-    let m;
-    try {
-      m = await start(program);
-    } catch (err) {
-      delete started[program];
-      self.postMessage({ id, failed: `${program} could not be started: ${err}` });
-      return;
-    }
-    const dir = `/run${++folders}`;
-    const FS = m.FS;
-    run = { id, out: new bytes(), err: new bytes(), read: 0, total: 0, told: performance.now() };
-    try {
-      FS.mkdir(dir);
-      FS.chdir(dir);
-      // A name may stand in one folder below the run's: "shop/VARNOOK.CAT" beside "VARNOOK.CAT".
-      for (const [name, buf] of Object.entries(files)) {
-        const sub = name.includes('/') ? name.slice(0, name.indexOf('/')) : '';
-        if (sub && !FS.analyzePath(sub).exists) FS.mkdir(sub);
-        FS.writeFile(name, new Uint8Array(buf), { canOwn: true });
-        run.total += buf.byteLength;
-      }
-      const t0 = performance.now();
-      const status = m.callMain(args);
-      const ms = performance.now() - t0;
-      // The files it made, and with back the given files as the run left them.
-      const made = {}, after = {};
-      const clear = (folder) => {
-        for (const name of FS.readdir(folder)) {
-          if (name === '.' || name === '..') continue;
-          const at = folder === '.' ? name : `${folder}/${name}`;
-          if (FS.isDir(FS.stat(at).mode)) {
-            clear(at);
-            FS.rmdir(at);
-            continue;
-          }
-          if (!(at in files)) made[at] = FS.readFile(at);
-          else if (back) after[at] = FS.readFile(at);
-          FS.unlink(at);
-        }
-      };
-      clear('.');
-      FS.chdir('/');
-      FS.rmdir(dir);
-      const out = run.out.take(), err = run.err.take();
-      const moved = [...Object.values(made), ...Object.values(after)].map((b) => b.buffer);
-      self.postMessage({ id, status, out, err, made, after, ms }, [out.buffer, err.buffer, ...moved]);
-    } catch (err) {
-      delete started[program]; // a program that stopped midway is not run again
-      self.postMessage({ id, failed: `${program} stopped unexpectedly: ${err}` });
-    }
-    run = null;
-  };
-}
+page();
 
 // ---------------------------------------------------------------------------------------------
 // The page. Every file it holds says where it comes from: opened from disk, recovered from a
@@ -240,7 +114,7 @@ function page() {
 
   function startworker() {
     try {
-      const source = $('programs').textContent + '\n' + $('script').textContent;
+      const source = $('programs').textContent + '\n' + $('worker').textContent;
       worker = new Worker(URL.createObjectURL(new Blob([source], { type: 'text/javascript' })));
       worker.onmessage = (e) => {
         const w = waiting.get(e.data.id);
@@ -444,7 +318,7 @@ function page() {
       tell(`${name} takes the place of ${old.name}`, 'note');
     }
     if (old) untell(old.name);
-    const c = { name, kind, origin: { ...origin, at: new Date() }, top: 0, version: 0,
+    const c = { name, kind, origin: { ...origin, at: new Date() }, version: 0,
       edited: false, findings: [], summary: '', checked: -1 };
     settext(c, bytes);
     controls.set(kind.ctl, c);
@@ -452,12 +326,12 @@ function page() {
     return { control: kind.ctl };
   }
 
-  // Gives c the bytes b, as they are: its text, line ends and lines.
+  // Gives c the bytes b, as they are: its text, as the editor holds it, and its line ends.
   function settext(c, b) {
     const { text, dos } = decode(b);
     c.bytes = b;
     c.dos = dos;
-    c.lines = text.split('\n');
+    c.state = editorstate(c, text);
     c.bad = [];
     c.encoded = ++c.version;
   }
@@ -465,7 +339,7 @@ function page() {
   // The bytes of c as it stands, encoded at most once for each version of its text.
   function encoded(c) {
     if (c.encoded !== c.version) {
-      const e = encode(c.lines.join('\n'), c.dos);
+      const e = encode(c.state.doc.toString(), c.dos);
       c.bytes = e.bytes;
       c.bad = e.bad;
       c.encoded = c.version;
@@ -574,7 +448,7 @@ function page() {
   function show(what) {
     showing = what;
     viewtoken++;
-    editor = null;
+    leave();
     if (what.control) viewcontrol(controls.get(what.control));
     else if (what.compiled) viewcompiled([compiled.get(what.compiled)]);
     else if (what.report) viewreport();
@@ -634,42 +508,49 @@ function page() {
     }
   }
 
-  // The editor holds a window of a file's lines at a time, so that a catalog of several
-  // megabytes edits as quickly as a small one; the rest is a click (or a jump) away.
-  const windowlines = 2000;
+  // The editor, CodeMirror, holds the whole file however large, with vcheck's findings as its
+  // diagnostics (marks in the gutter, the whole message on hover and in the list below), search
+  // and go-to-line. Each control file keeps its editor state while another file is shown.
   let editor = null; // the parts of the control file view on show
 
+  function editorstate(c, text) {
+    return EditorState.create({ doc: text, extensions: [
+      lineNumbers(), highlightActiveLineGutter(), highlightSpecialChars(), history(),
+      drawSelection(), highlightActiveLine(), search({ top: true }), lintGutter(),
+      EditorView.lineWrapping,
+      keymap.of([...defaultKeymap, ...historyKeymap, ...searchKeymap, ...lintKeymap]),
+      EditorView.contentAttributes.of({ 'aria-label': `${c.name}, editable`, spellcheck: 'false' }),
+      EditorView.updateListener.of((u) => {
+        c.state = u.state;
+        if (u.docChanged) changed(c);
+      }),
+    ] });
+  }
+
+  // An edit: the file is marked edited at once, and encoded and checked once the typing pauses.
+  function changed(c) {
+    c.version++;
+    if (!c.edited) {
+      c.edited = true;
+      if (editor && editor.c === c) editor.head.lastChild.textContent = ` ${origintext(c)}`;
+      nav();
+    }
+    clearTimeout(c.timer);
+    c.timer = setTimeout(() => check(c), 300);
+  }
+
+  // Ends the editor on show, its state kept with its file.
+  function leave() {
+    if (editor) editor.view.destroy();
+    editor = null;
+  }
+
   function viewcontrol(c) {
-    const area = el('textarea', { spellcheck: 'false', wrap: 'off', 'aria-label': `${c.name}, editable` });
-    const gutter = el('pre', { class: 'gutter', 'aria-hidden': 'true' });
-    const notes = el('pre', { class: 'notes', 'aria-hidden': 'true' });
     const list = el('ol', { class: 'findings', 'aria-label': `Findings in ${c.name}` });
     const summary = el('p', { class: 'summary', role: 'status' });
     const bad = el('p', { class: 'error', hidden: true });
-    const where = el('span', { class: 'hint' });
-    const earlier = el('button', { onclick: () => move(c, c.top - windowlines) }, 'Earlier lines');
-    const later = el('button', { onclick: () => move(c, c.top + windowlines) }, 'Later lines');
     const fix = el('section', { class: 'fix', 'aria-label': 'Repairs', hidden: true });
-    area.addEventListener('scroll', () => {
-      gutter.scrollTop = notes.scrollTop = area.scrollTop;
-    });
-    area.addEventListener('input', () => {
-      const was = editor.shown;
-      const now = area.value.split('\n');
-      c.lines.splice(c.top, was, ...now);
-      editor.shown = now.length;
-      c.version++;
-      const first = !c.edited;
-      c.edited = true;
-      if (now.length !== was) marks(c);
-      if (first) {
-        editor.head.lastChild.textContent = ` ${origintext(c)}`;
-        nav();
-      }
-      // The text is encoded and checked once the typing pauses.
-      clearTimeout(c.timer);
-      c.timer = setTimeout(() => check(c), 300);
-    });
+    const box = el('div', { class: 'editor' });
     const opened = compiled.get(`opened:${c.kind.ext}`);
     const head = heading('h2', c.name, origintext(c));
     $('view').replaceChildren(
@@ -679,57 +560,39 @@ function page() {
         runbutton('Fix', () => dryrun(c)),
         opened ? runbutton(`What changes against ${opened.name} (opened)`,
           () => whatchanges(opened, { control: c.kind.ctl })) : '',
-        runbutton('Compile', compile)),
-      fix, summary, bad, list,
-      el('div', { class: 'actions paging' }, earlier, later, where),
-      el('div', { class: 'editor' }, gutter, area, notes));
-    editor = { c, area, gutter, notes, list, summary, bad, where, earlier, later, fix, head, shown: 0 };
-    move(c, c.top);
-  }
-
-  // Shows the window of lines from line top + 1.
-  function move(c, top) {
-    c.top = Math.max(0, Math.min(top, c.lines.length - 1));
-    const part = c.lines.slice(c.top, c.top + windowlines);
-    editor.area.value = part.join('\n');
-    editor.shown = part.length;
-    editor.area.scrollTop = 0;
+        runbutton('Compile', compile),
+        el('button', { onclick: () => openSearchPanel(editor.view) }, 'Search'),
+        el('button', { onclick: () => gotoLine(editor.view) }, 'Go to line')),
+      fix, summary, bad, list, box);
+    const view = new EditorView({ state: c.state, parent: box });
+    editor = { c, view, list, summary, bad, fix, head, marked: null };
     marks(c);
   }
 
-  // Puts the findings beside their lines and in the list. The characters with no byte in code
+  // A finding's place in the text: from its column (or the line's start) to the line's end.
+  function place(doc, f) {
+    const line = doc.line(Math.min(Math.max(f.line, 1), doc.lines));
+    const from = line.from + Math.min(Math.max(f.col - 1, 0), line.length);
+    return { from, to: f.col ? Math.min(from + 1, line.to) : line.to };
+  }
+
+  // Puts the findings on the editor's lines and in the list. The characters with no byte in code
   // page 437 are the page's own findings, shown apart from vcheck's.
   function marks(c) {
     if (!editor || editor.c !== c) return;
-    const { area, gutter, notes, list, summary, bad, where, earlier, later, shown } = editor;
+    const { view, list, summary, bad } = editor;
     const own = c.bad.map((b) => ({ line: b.line, col: b.col, level: 'error', own: true,
       text: `${b.ch} (U+${b.ch.codePointAt(0).toString(16).toUpperCase().padStart(4, '0')}) ` +
         'has no byte in code page 437: the file cannot be saved or compiled with it' }));
     const all = [...own, ...c.findings];
-    const byline = new Map();
-    for (const f of all) if (!byline.has(f.line)) byline.set(f.line, f);
-    const width = String(c.lines.length).length;
-    const nums = [], texts = [];
-    for (let i = c.top + 1; i <= c.top + shown; i++) {
-      const f = byline.get(i);
-      const num = String(i).padStart(width);
-      if (f) {
-        const words = html(f.level + ': ' + f.text);
-        nums.push(`<span class="${f.level}">${num}</span>`);
-        texts.push(`<span class="${f.level}" title="${words}">${words}</span>`);
-      } else {
-        nums.push(num);
-        texts.push('');
-      }
+    // The findings of the text as it was checked; those of an older text wait for the next check.
+    const current = c.checked === c.version && c.encoded === c.version;
+    if (current && editor.marked !== c.version) {
+      editor.marked = c.version;
+      const doc = view.state.doc;
+      view.dispatch(setDiagnostics(view.state, all.map((f) => ({ ...place(doc, f),
+        severity: f.level, source: f.own ? 'page' : 'vcheck', message: f.text }))));
     }
-    gutter.innerHTML = nums.join('\n') + '\n\n';
-    notes.innerHTML = texts.join('\n') + '\n\n';
-    gutter.scrollTop = notes.scrollTop = area.scrollTop;
-    const whole = shown >= c.lines.length;
-    earlier.hidden = later.hidden = whole;
-    earlier.disabled = c.top === 0;
-    later.disabled = c.top + shown >= c.lines.length;
-    where.textContent = whole ? '' : `Lines ${c.top + 1} to ${c.top + shown} of ${c.lines.length}`;
     const said = c.checked === c.version ? (c.summary ? `vcheck: ${c.summary}` : '') : 'vcheck: checking';
     if (summary.firstChild?.textContent !== said) {
       summary.replaceChildren(said, c.summary.startsWith('not checked') && c.checked === c.version
@@ -751,24 +614,14 @@ function page() {
     all.length > listed.length ? el('li', {}, `and ${all.length - listed.length} more`) : '');
   }
 
-  function html(s) {
-    return s.replace(/[&<>"]/g, (ch) => ({ '&': '&amp;', '<': '&lt;', '>': '&gt;', '"': '&quot;' })[ch]);
-  }
-
   // Puts the cursor at a line (and column) and scrolls it into view.
   function jump(c, line, col) {
     if (!line) return;
     if (!editor || editor.c !== c) show({ control: c.kind.ctl });
-    if (line <= c.top || line > c.top + editor.shown) move(c, line - 1 - windowlines / 4);
-    const area = editor.area;
-    let at = 0;
-    for (let i = c.top + 1; i < line && at >= 0; i++) at = area.value.indexOf('\n', at) + 1;
-    if (at < 0) return;
-    at += Math.max(0, col - 1);
-    area.focus();
-    area.setSelectionRange(at, at);
-    const lh = parseFloat(getComputedStyle(area).lineHeight);
-    area.scrollTop = Math.max(0, (line - c.top - 3) * lh);
+    const view = editor.view;
+    const { from } = place(view.state.doc, { line, col });
+    view.dispatch({ selection: { anchor: from }, effects: EditorView.scrollIntoView(from, { y: 'center' }) });
+    view.focus();
   }
 
   // The bytes of c to save or compile, or an error naming what stops them.
@@ -843,7 +696,6 @@ function page() {
         settext(c, fixed);
         c.edited = true;
         c.origin = { how: 'fixed', at: new Date() };
-        c.top = 0;
         check(c);
         nav();
       }
@@ -869,7 +721,7 @@ function page() {
     if (!nw) return;
     showing = { diff: true };
     viewtoken++;
-    editor = null;
+    leave();
     const token = viewtoken;
     const newname = to.control ? nw.name : nw.kind.out;
     const what = to.control ? `${nw.name}${nw.edited ? ' as edited in the page' : ''}`

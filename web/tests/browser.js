@@ -125,8 +125,9 @@ async function savedfiles(label, within, count) {
     await click(label, within);
     for (;;) {
       const names = fs.readdirSync(dir);
-      if (names.length === count && names.every((n) => !n.endsWith('.part') &&
-          fs.statSync(path.join(dir, n)).size > 0)) break;
+      // A name seen may be renamed before it is looked at: Firefox writes under a name of its own.
+      const size = (n) => fs.statSync(path.join(dir, n), { throwIfNoEntry: false })?.size;
+      if (names.length === count && names.every((n) => !n.endsWith('.part') && size(n) > 0)) break;
       await new Promise((r) => setTimeout(r, 50));
     }
   } else {
@@ -199,6 +200,15 @@ function nativecheck(name, bytes) {
 function nativefindings(name, bytes) {
   return nativecheck(name, bytes).split('\n').filter((l) => /^[^:]+:\d+/.test(l));
 }
+
+// The editor on show (CodeMirror's view, which its content element holds): its text, the line of
+// its cursor, and whether it has the focus.
+const doc = () => page.$eval('.cm-content', (e) => e.cmView.view.state.doc.toString());
+const cursorline = () => page.$eval('.cm-content', (e) => {
+  const s = e.cmView.view.state;
+  return s.doc.lineAt(s.selection.main.head).number;
+});
+const editorfocused = () => wait(() => document.activeElement === document.querySelector('.cm-content'));
 
 // The name a heading gives, without the words after it on where the file comes from.
 const headname = (sel = '#view h2') => page.$eval(sel, (h) => h.firstChild.textContent);
@@ -418,27 +428,37 @@ test('a control file with mistakes: findings at their lines, in the list, beside
   assert.ok(want.length >= 3, want.join('\n'));
   assert.deepEqual(await findings('catalog.ctl'), want);
   assert.equal(await filestate('CATALOG.CTL'), summarycounts(nativecheck('catalog.ctl', mistaken)));
-  assert.match(await page.$eval('textarea', (t) => t.value), /Café crème/, 'code page 437 shown');
-  const marked = await page.$$eval('.gutter span', (s) => s.map((e) => Number(e.textContent)));
+  assert.match(await doc(), /Café crème/, 'code page 437 shown');
+  // The gutter marks the lines named, and a mark shows its findings whole on hover.
+  const gutter = () => page.$$eval('.cm-gutter-lint .cm-gutterElement', (els) => {
+    const view = document.querySelector('.cm-content').cmView.view;
+    return els.filter((e) => e.querySelector('.cm-lint-marker')).map((e) => view.state.doc.lineAt(
+      view.lineBlockAtHeight(e.getBoundingClientRect().top + 1 - view.documentTop).from).number);
+  });
   const lines = [...new Set(want.map((l) => Number(l.split(':')[1])))];
-  assert.deepEqual(marked, lines, 'the gutter marks the lines named');
-  // Beside its line a finding is whole on hover.
-  const notes = await page.$$eval('.notes span', (s) => s.map((e) => e.title));
-  assert.deepEqual(notes, lines.map((l) => want.find((w) => Number(w.split(':')[1]) === l))
-    .map((w) => w.replace(/^[^:]+:\d+(:\d+)?: /, '')));
+  await wait((n) => document.querySelectorAll('.cm-gutter-lint .cm-lint-marker').length === n, lines.length);
+  const down = [...lines].sort((a, b) => a - b);
+  assert.deepEqual(await gutter(), down, 'the gutter marks the lines named');
+  await page.hover('.cm-gutter-lint .cm-lint-marker');
+  await wait(() => document.querySelector('.cm-tooltip-lint'));
+  const tip = await text('.cm-tooltip-lint');
+  for (const w of want.filter((l) => Number(l.split(':')[1]) === down[0])) {
+    assert.ok(tip.includes(w.replace(/^[^:]+:\d+(:\d+)?: (error|warning): /, '')), `${tip} lacks ${w}`);
+  }
   await shot('findings.png');
   // The first finding's button puts the cursor at its line, from the keyboard.
   await page.focus('.findings li button');
   await page.keyboard.press('Enter');
-  await wait(() => document.activeElement === document.querySelector('textarea'));
-  const at = await page.$eval('textarea', (t) => t.value.slice(0, t.selectionStart).split('\n').length);
-  assert.equal(at, lines[0]);
+  await editorfocused();
+  assert.equal(await cursorline(), lines[0]);
 });
 
-// Edits the text on show as typing would: from becomes to (at the start where from is empty).
-const edit = (from, to) => page.$eval('textarea', (t, from, to) => {
-  t.value = from ? t.value.replace(from, to) : to + t.value;
-  t.dispatchEvent(new Event('input', { bubbles: true }));
+// Edits the text on show as a paste would: from becomes to (at the start where from is empty).
+const edit = (from, to) => page.$eval('.cm-content', (e, from, to) => {
+  const view = e.cmView.view;
+  const at = from ? view.state.doc.toString().indexOf(from) : 0;
+  if (at < 0) throw new Error(`no ${from} to edit`);
+  view.dispatch({ changes: { from: at, to: at + from.length, insert: to } });
 }, from, to);
 
 test('an edit moves and mends the findings, marks the file edited, and saves with the file\'s own bytes', async () => {
@@ -486,13 +506,13 @@ test('opening a file over one with edits not saved asks first, and keeps them un
   await click('Keep catalog.ctl as edited', '#ask');
   await wait(() => /CATALOG\.CTL was not opened: catalog\.ctl keeps its edits\./.test(document.querySelector('#messages').textContent));
   assert.equal(await headname(), 'catalog.ctl');
-  assert.match(await page.$eval('textarea', (t) => t.value), /Knitting needles/);
+  assert.match(await doc(), /Knitting needles/);
   await give({ 'CATALOG.CTL': examples['CATALOG.CTL'] }, 'pick');
   await wait(() => document.querySelector('#ask').open);
   await click('Open CATALOG.CTL, lose the edits', '#ask');
   await showfile('CATALOG.CTL');
   await idle();
-  assert.doesNotMatch(await page.$eval('textarea', (t) => t.value), /Knitting needles/);
+  assert.doesNotMatch(await doc(), /Knitting needles/);
   assert.equal(await filestate('CATALOG.CTL'), '');
 });
 
@@ -579,9 +599,8 @@ test('the outcome of a compile: a stop with its line, files of an earlier compil
   // The stop's button puts the cursor at its line.
   await click('Report', '#files');
   await click(`Go to line ${line} of CATALOG.CTL`, '.outcome');
-  await wait(() => document.activeElement === document.querySelector('textarea'));
-  const at = await page.$eval('textarea', (t) => t.value.slice(0, t.selectionStart).split('\n').length);
-  assert.equal(at, Number(line));
+  await editorfocused();
+  assert.equal(await cursorline(), Number(line));
 });
 
 test('Save all saves every compiled file and every edited control file', async () => {
@@ -625,7 +644,7 @@ test('hostile files: no element or handler from a file\'s texts or names exists 
   }));
   assert.equal(found.pwned, undefined);
   assert.deepEqual(found.handlers, []);
-  assert.equal(found.scripts, 2, 'the page\'s own two scripts alone');
+  assert.equal(found.scripts, 3, 'the page\'s own three scripts alone');
   for (const t of ['img', 'svg', 'b']) assert.ok(!found.tags.includes(t), `a <${t}> in the page`);
   assert.ok(before > 0);
 });
@@ -776,14 +795,16 @@ test('a generated shop of 50 MB: how long the main thread is held, printed', asy
   // A typed character: from its key to the frame that shows it.
   let typedms = 0;
   const typed = await longest(async () => {
-    await page.focus('textarea');
+    await page.focus('.cm-content');
     await page.evaluate(() => {
-      const area = document.querySelector('textarea');
-      window.typed = new Promise((done) => area.addEventListener('input', () => {
-        const t0 = performance.now();
-        requestAnimationFrame(() => setTimeout(() => done(performance.now() - t0 + (window.keyat ? t0 - window.keyat : 0))));
+      const area = document.querySelector('.cm-content');
+      window.typed = new Promise((done) => area.addEventListener('keydown', (e) => {
+        const seen = new MutationObserver(() => {
+          seen.disconnect();
+          requestAnimationFrame(() => setTimeout(() => done(performance.now() - e.timeStamp)));
+        });
+        seen.observe(area, { childList: true, subtree: true, characterData: true });
       }, { once: true }));
-      area.addEventListener('keydown', () => (window.keyat = performance.now()), { once: true });
     });
     await page.keyboard.type('x');
     typedms = await page.evaluate(() => window.typed);

@@ -1,0 +1,129 @@
+// The worker of the page varnook.html: one instance of each program (vcompile, vcheck, vdump,
+// built to WebAssembly, whose modules come before this script), started once and run as often as
+// the page asks (callMain), each run in a fresh folder of its memory file system.
+'use strict';
+
+(() => {
+  const factories = { vcompile: self.vcompile, vcheck: self.vcheck, vdump: self.vdump };
+  const started = {};
+  let run = null; // the run in progress
+
+  // Bytes written by a program, kept in a buffer that doubles.
+  class bytes {
+    constructor() { this.buf = new Uint8Array(1 << 16); this.n = 0; }
+    add(part) {
+      if (this.n + part.length > this.buf.length) {
+        const more = new Uint8Array(Math.max(this.buf.length * 2, this.n + part.length));
+        more.set(this.buf.subarray(0, this.n));
+        this.buf = more;
+      }
+      this.buf.set(part, this.n);
+      this.n += part.length;
+    }
+    take() { return this.buf.slice(0, this.n); }
+  }
+
+  // Tells the page how far the program has read its input files, ten times a second at most;
+  // and takes what it writes to standard output and error whole, not byte by byte.
+  function watch(m) {
+    const read = m.FS.read;
+    m.FS.read = function (stream, ...rest) {
+      const got = read.call(this, stream, ...rest);
+      if (run && m.FS.isFile(stream.node.mode)) {
+        run.read += got;
+        const now = performance.now();
+        if (now - run.told > 100 && run.total > 0) {
+          run.told = now;
+          self.postMessage({ id: run.id, progress: Math.min(1, run.read / run.total) });
+        }
+      }
+      return got;
+    };
+    // A file in memory grows by an eighth at a time once past a megabyte: the compiled catalog
+    // would be copied over and over. It doubles here.
+    m.FS.writeFile('/grow', '');
+    const ops = m.FS.open('/grow', 'r').stream_ops;
+    const write = ops.write;
+    ops.write = function (stream, buf, offset, length, position, ...rest) {
+      const node = stream.node, need = position + length;
+      if (node.contents && node.usedBytes > 0 && node.contents.length < need) {
+        const more = new Uint8Array(Math.max(need, node.contents.length * 2));
+        more.set(node.contents.subarray(0, node.usedBytes));
+        node.contents = more;
+      }
+      return write.call(this, stream, buf, offset, length, position, ...rest);
+    };
+    for (const [fd, to] of [[1, 'out'], [2, 'err']]) {
+      const stream = m.FS.getStream(fd);
+      stream.stream_ops = { ...stream.stream_ops, write: (s, buf, offset, length) => {
+        run[to].add(buf.subarray(offset, offset + length));
+        return length;
+      } };
+    }
+    return m;
+  }
+
+  function start(name) {
+    if (!started[name]) {
+      started[name] = factories[name]({ stdin: () => null, stdout: () => {}, stderr: () => {} })
+        .then(watch);
+    }
+    return started[name];
+  }
+
+  let folders = 0;
+  self.onmessage = async (e) => {
+    const { id, program, args, files, back } = e.data;
+    let m;
+    try {
+      m = await start(program);
+    } catch (err) {
+      delete started[program];
+      self.postMessage({ id, failed: `${program} could not be started: ${err}` });
+      return;
+    }
+    const dir = `/run${++folders}`;
+    const FS = m.FS;
+    run = { id, out: new bytes(), err: new bytes(), read: 0, total: 0, told: performance.now() };
+    try {
+      FS.mkdir(dir);
+      FS.chdir(dir);
+      // A name may stand in one folder below the run's: "shop/VARNOOK.CAT" beside "VARNOOK.CAT".
+      for (const [name, buf] of Object.entries(files)) {
+        const sub = name.includes('/') ? name.slice(0, name.indexOf('/')) : '';
+        if (sub && !FS.analyzePath(sub).exists) FS.mkdir(sub);
+        FS.writeFile(name, new Uint8Array(buf), { canOwn: true });
+        run.total += buf.byteLength;
+      }
+      const t0 = performance.now();
+      const status = m.callMain(args);
+      const ms = performance.now() - t0;
+      // The files it made, and with back the given files as the run left them.
+      const made = {}, after = {};
+      const clear = (folder) => {
+        for (const name of FS.readdir(folder)) {
+          if (name === '.' || name === '..') continue;
+          const at = folder === '.' ? name : `${folder}/${name}`;
+          if (FS.isDir(FS.stat(at).mode)) {
+            clear(at);
+            FS.rmdir(at);
+            continue;
+          }
+          if (!(at in files)) made[at] = FS.readFile(at);
+          else if (back) after[at] = FS.readFile(at);
+          FS.unlink(at);
+        }
+      };
+      clear('.');
+      FS.chdir('/');
+      FS.rmdir(dir);
+      const out = run.out.take(), err = run.err.take();
+      const moved = [...Object.values(made), ...Object.values(after)].map((b) => b.buffer);
+      self.postMessage({ id, status, out, err, made, after, ms }, [out.buffer, err.buffer, ...moved]);
+    } catch (err) {
+      delete started[program]; // a program that stopped midway is not run again
+      self.postMessage({ id, failed: `${program} stopped unexpectedly: ${err}` });
+    }
+    run = null;
+  };
+})();
