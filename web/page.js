@@ -7,6 +7,7 @@ import { EditorView, keymap, lineNumbers, highlightActiveLine, highlightActiveLi
 import { defaultKeymap, history, historyKeymap } from '@codemirror/commands';
 import { search, searchKeymap, openSearchPanel, gotoLine } from '@codemirror/search';
 import { lintGutter, lintKeymap, setDiagnostics } from '@codemirror/lint';
+import { decode, encode } from './cp437.js';
 
 // The three kinds of shop file: control file, compiled file, its extension and record size.
 const kinds = [
@@ -37,70 +38,6 @@ function page() {
   // "1 warning", "2 warnings".
   const plural = (n, word) => `${n} ${word}${n === 1 ? '' : 's'}`;
   const clock = (t) => t.toTimeString().slice(0, 8);
-
-  // Code page 437, as the shop shows its texts: the character of each byte.
-  const glyphs = ' \u263a\u263b\u2665\u2666\u2663\u2660\u2022\u25d8\u25cb\u25d9\u2642\u2640\u266a' +
-    '\u266b\u263c\u25ba\u25c4\u2195\u203c\u00b6\u00a7\u25ac\u21a8\u2191\u2193\u2192\u2190\u221f' +
-    '\u2194\u25b2\u25bc !"#$%&\'()*+,-./0123456789:;<=>?@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_`abcdef' +
-    'ghijklmnopqrstuvwxyz{|}~\u2302\u00c7\u00fc\u00e9\u00e2\u00e4\u00e0\u00e5\u00e7\u00ea\u00eb' +
-    '\u00e8\u00ef\u00ee\u00ec\u00c4\u00c5\u00c9\u00e6\u00c6\u00f4\u00f6\u00f2\u00fb\u00f9\u00ff' +
-    '\u00d6\u00dc\u00a2\u00a3\u00a5\u20a7\u0192\u00e1\u00ed\u00f3\u00fa\u00f1\u00d1\u00aa\u00ba' +
-    '\u00bf\u2310\u00ac\u00bd\u00bc\u00a1\u00ab\u00bb\u2591\u2592\u2593\u2502\u2524\u2561\u2562' +
-    '\u2556\u2555\u2563\u2551\u2557\u255d\u255c\u255b\u2510\u2514\u2534\u252c\u251c\u2500\u253c' +
-    '\u255e\u255f\u255a\u2554\u2569\u2566\u2560\u2550\u256c\u2567\u2568\u2564\u2565\u2559\u2558' +
-    '\u2552\u2553\u256b\u256a\u2518\u250c\u2588\u2584\u258c\u2590\u2580\u03b1\u00df\u0393\u03c0' +
-    '\u03a3\u03c3\u00b5\u03c4\u03a6\u0398\u03a9\u03b4\u221e\u03c6\u03b5\u2229\u2261\u00b1\u2265' +
-    '\u2264\u2320\u2321\u00f7\u2248\u00b0\u2219\u00b7\u221a\u207f\u00b2\u25a0\u00a0';
-  // In the editor every byte stays itself: a NUL shows as a symbol of its own, a tab as a tab,
-  // and a line feed (with the carriage return before it, in a file of CR LF line ends) as a line.
-  const shown = Array.from(glyphs, (c) => c.charCodeAt(0));
-  shown[0] = 0x2400;
-  shown[9] = 9;
-  shown[10] = 10;
-  const byteof = new Map(shown.map((c, b) => [c, b]));
-  byteof.set(0x25cb, 9); // the glyph of a tab, typed, is a tab
-
-  // The text of a control file's bytes, and whether its lines end with CR LF.
-  function decode(bytes) {
-    let lf = 0, crlf = 0;
-    for (let i = 0; i < bytes.length; i++) {
-      if (bytes[i] === 10) {
-        lf++;
-        if (i > 0 && bytes[i - 1] === 13) crlf++;
-      }
-    }
-    const dos = lf > 0 && crlf === lf;
-    const units = new Uint16Array(bytes.length);
-    let n = 0;
-    for (let i = 0; i < bytes.length; i++) {
-      if (dos && bytes[i] === 13 && bytes[i + 1] === 10) continue;
-      units[n++] = shown[bytes[i]];
-    }
-    return { text: new TextDecoder('utf-16le').decode(units.subarray(0, n)), dos };
-  }
-
-  // The bytes of an edited text, with the file's own line ends; bad lists the characters that
-  // code page 437 has no byte for, by line and column.
-  function encode(text, dos) {
-    const out = new Uint8Array(text.length * 2);
-    const bad = [];
-    let n = 0, line = 1, col = 1;
-    for (const ch of text) {
-      const c = ch.codePointAt(0);
-      if (c === 10) {
-        if (dos) out[n++] = 13;
-        out[n++] = 10;
-        line++;
-        col = 1;
-        continue;
-      }
-      const b = byteof.get(c);
-      if (b === undefined) bad.push({ line, col, ch });
-      else out[n++] = b;
-      col++;
-    }
-    return { bytes: out.slice(0, n), bad };
-  }
 
   // A report of a program, shown as the console shows it: code page 437.
   const consoletext = (bytes) => decode(bytes).text;
@@ -134,20 +71,27 @@ function page() {
 
   class cancelled extends Error {}
 
-  // Runs a program on files (name to bytes): its status, standard output and error, the files
-  // it made and (with back) the given files as it left them. Its time goes to the browser's
-  // performance timeline, for the tests; the page shows none.
-  function runprogram(program, args, files, label, back = false) {
+  // Asks the worker: msg with an id added; the answer, or the error that ended it.
+  function request(msg, transfer = [], progressed = null) {
     if (!worker) return Promise.reject(new Error("the page's programs are not running"));
+    const id = ++ids;
+    return new Promise((done, fail) => {
+      waiting.set(id, { done, fail, progress: progressed });
+      worker.postMessage({ id, ...msg }, transfer);
+    });
+  }
+
+  // Runs a program on files (name to bytes): its status, standard output and error, the files
+  // it made and (with extra.back) the given files as it left them; extra.table holds its output
+  // in the worker as a table, extra.check has the worker encode a text first (worker.js). Its
+  // time goes to the browser's performance timeline, for the tests; the page shows none.
+  function runprogram(program, args, files, label, extra = {}) {
     const copies = {};
     for (const [name, b] of Object.entries(files)) copies[name] = b.slice().buffer;
-    const id = ++ids;
     const t0 = performance.now();
     if (label) progress(label, 0);
-    return new Promise((done, fail) => {
-      waiting.set(id, { done, fail, progress: label && ((f) => progress(label, f)) });
-      worker.postMessage({ id, program, args, files: copies, back }, Object.values(copies));
-    }).finally(() => {
+    return request({ program, args, files: copies, ...extra }, Object.values(copies),
+      label && ((f) => progress(label, f))).finally(() => {
       if (label) progress(null);
     }).then((r) => {
       performance.measure(`${program} ${args.join(' ')}`, { start: t0, detail: { worker: r.ms } });
@@ -156,10 +100,12 @@ function page() {
   }
 
   // Ends every run at once: the worker is stopped and a new one started for what comes next.
+  // The tables it held go with it, to be read again when next shown.
   function cancel() {
     if (worker) worker.terminate();
     const all = [...waiting.values()];
     waiting.clear();
+    for (const f of compiled.values()) f.table = null;
     startworker();
     for (const w of all) w.fail(new cancelled('cancelled'));
   }
@@ -282,6 +228,7 @@ function page() {
       const key = `opened:${ke.ext}`;
       const old = compiled.get(key);
       if (old) tell(`${name} takes the place of the ${old.name} opened before.`, 'note');
+      forget(old);
       compiled.set(key, { key, name, kind: ke, bytes, how: 'opened', at: new Date() });
       return { compiled: key };
     }
@@ -317,18 +264,19 @@ function page() {
     } else if (old && old.name !== name) {
       tell(`${name} takes the place of ${old.name}`, 'note');
     }
+    const text = await request({ decode: bytes.slice().buffer });
+    if (controls.get(kind.ctl) !== old) return null; // another took its place meanwhile
     if (old) untell(old.name);
     const c = { name, kind, origin: { ...origin, at: new Date() }, version: 0,
       edited: false, findings: [], summary: '', checked: -1 };
-    settext(c, bytes);
+    settext(c, bytes, text);
     controls.set(kind.ctl, c);
     check(c);
     return { control: kind.ctl };
   }
 
-  // Gives c the bytes b, as they are: its text, as the editor holds it, and its line ends.
-  function settext(c, b) {
-    const { text, dos } = decode(b);
+  // Gives c the bytes b, as they are, with their text (as the worker decoded it) and line ends.
+  function settext(c, b, { text, dos }) {
     c.bytes = b;
     c.dos = dos;
     c.state = editorstate(c, text);
@@ -445,13 +393,24 @@ function page() {
 
   const keyof = (what) => what.control || what.compiled || (what.report ? 'report' : what.diff ? 'diff' : '');
 
+  // The view is aria-busy until all of it is there (a compiled file's table comes from the worker).
+  function filling() {
+    viewtoken++;
+    $('view').setAttribute('aria-busy', 'true');
+    return viewtoken;
+  }
+  function ready(token) {
+    if (token === viewtoken) $('view').setAttribute('aria-busy', 'false');
+  }
+
   function show(what) {
     showing = what;
-    viewtoken++;
+    const token = filling();
     leave();
     if (what.control) viewcontrol(controls.get(what.control));
     else if (what.compiled) viewcompiled([compiled.get(what.compiled)]);
     else if (what.report) viewreport();
+    if (what.control) ready(token);
     nav();
     const h = $('view').querySelector('h2');
     if (h) h.focus();
@@ -471,12 +430,19 @@ function page() {
     c.checking = true;
     do {
       c.again = false;
-      encoded(c);
-      const version = c.version;
+      // The bytes of the text as it stands; an edited text is encoded by the worker.
+      const version = c.version, current = c.encoded === version;
+      const big = c.bytes.length > 1 << 20 ? `Checking ${c.name}` : null;
       try {
-        const r = await runprogram('vcheck', [c.name], { [c.name]: c.bytes },
-          c.bytes.length > 1 << 20 ? `Checking ${c.name}` : null);
+        const r = current ? await runprogram('vcheck', [c.name], { [c.name]: c.bytes }, big)
+          : await runprogram('vcheck', [c.name], {}, big,
+            { check: { name: c.name, text: c.state.doc.toString(), dos: c.dos } });
         if (c.version === version) {
+          if (!current) {
+            c.bytes = r.encoded.bytes;
+            c.bad = r.encoded.bad;
+            c.encoded = version;
+          }
           readfindings(c, utf8(r.out));
           c.checked = version;
         }
@@ -688,12 +654,12 @@ function page() {
       if (controls.get(c.kind.ctl) !== c || c.version !== version) {
         throw new Error(`${c.name} changed after the list of repairs was made: press Fix again`);
       }
-      const r = await runprogram('vcheck', ['--fix', c.name], { [c.name]: bytesof(c) }, null, true);
+      const r = await runprogram('vcheck', ['--fix', c.name], { [c.name]: bytesof(c) }, null, { back: true });
       const text = utf8(r.out) + utf8(r.err);
       const fixed = r.after[c.name];
       const done = text.includes(`${c.name}: fixed: written back`) && fixed;
       if (done && controls.get(c.kind.ctl) === c && c.version === version) {
-        settext(c, fixed);
+        settext(c, fixed, await request({ decode: fixed.slice().buffer }));
         c.edited = true;
         c.origin = { how: 'fixed', at: new Date() };
         check(c);
@@ -720,9 +686,8 @@ function page() {
     const nw = to.control ? controls.get(to.control) : compiled.get(to.compiled);
     if (!nw) return;
     showing = { diff: true };
-    viewtoken++;
+    const token = filling();
     leave();
-    const token = viewtoken;
     const newname = to.control ? nw.name : nw.kind.out;
     const what = to.control ? `${nw.name}${nw.edited ? ' as edited in the page' : ''}`
       : `${nw.name} as compiled at ${clock(nw.at)}`;
@@ -748,6 +713,7 @@ function page() {
           : r.status === 1 ? '' : el('p', { class: 'error' }, err || `vdump --diff stopped (status ${r.status})`));
     }).then((ran) => {
       if (!ran) out.replaceChildren(el('p', { class: 'error' }, 'Another run is going: try again when it ends.'));
+      ready(token);
     });
   }
 
@@ -772,6 +738,7 @@ function page() {
         const kind = kindbyext(name);
         if (!kind) continue;
         const key = `compiled:${kind.ext}`;
+        forget(compiled.get(key));
         compiled.set(key, { key, name, kind, bytes, how: 'compiled', at, run, sources });
         report.names.push(key);
       }
@@ -904,97 +871,75 @@ function page() {
         let r;
         try {
           r = await runprogram('vdump', ['--csv', name], { [name]: f.bytes },
-            f.bytes.length > 1 << 20 ? `Reading ${f.name}` : null);
+            f.bytes.length > 1 << 20 ? `Reading ${f.name}` : null, { table: true });
         } catch (err) {
           if (token === viewtoken) box.append(el('p', { class: 'error' }, `${f.name}: ${err.message}`));
+          ready(token);
           return;
         }
-        f.table = { rows: csvrows(utf8(r.out)), err: utf8(r.err).trim(), by: -1, down: false };
+        if (!compiledfile(f)) { // replaced meanwhile
+          forget({ table: { id: r.id } });
+          return;
+        }
+        f.table = { id: r.id, ...r.held, err: utf8(r.err).trim(), by: -1, down: false };
       }
       if (token !== viewtoken) return; // the operator has gone on to another view
       if (f.table.err) box.append(el('p', { class: 'error' }, f.table.err));
-      box.append(table(f));
+      const t = await table(f);
+      if (token !== viewtoken) return;
+      box.append(t);
     }
     if (!append) $('view').querySelector('h2').focus();
+    ready(token);
   }
 
-  // The records of vdump's CSV: a header row of field names, then a row for each record. A sheet
-  // with no quoted cell is simply cut at its line ends and commas.
-  function csvrows(text) {
-    if (text.includes('"')) return quotedrows(text);
-    return text.split('\r\n').filter((line) => line).map((line) => line.split(','));
-  }
+  const compiledfile = (f) => [...compiled.values()].includes(f);
 
-  function quotedrows(text) {
-    const rows = [];
-    let row = [], cell = '', quoted = false;
-    for (let i = 0; i < text.length; i++) {
-      const ch = text[i];
-      if (quoted) {
-        if (ch === '"' && text[i + 1] === '"') cell += text[i++];
-        else if (ch === '"') quoted = false;
-        else cell += ch;
-      } else if (ch === '"') quoted = true;
-      else if (ch === ',') row.push(cell), (cell = '');
-      else if (ch === '\r' && text[i + 1] === '\n') {
-        row.push(cell), rows.push(row);
-        row = [], (cell = ''), i++;
-      } else cell += ch;
-    }
-    if (cell || row.length) row.push(cell), rows.push(row);
-    return rows;
-  }
-
-  // The value of a cell for sorting: a number where it is one.
-  function sortkey(s) {
-    if (/^[+-]INF$/.test(s)) return s[0] === '-' ? -Infinity : Infinity;
-    const v = s.trim() === '' ? NaN : Number(s);
-    return Number.isNaN(v) ? s : v;
-  }
-
-  function compare(a, b) {
-    const x = sortkey(a), y = sortkey(b);
-    if (typeof x === 'number' && typeof y === 'number') return x - y;
-    if (typeof x === 'number') return -1;
-    if (typeof y === 'number') return 1;
-    return x < y ? -1 : x > y ? 1 : 0;
+  // A compiled file taking the place of f: the table the worker holds for f goes.
+  function forget(f) {
+    if (f && f.table) request({ drop: f.table.id }).catch(() => {});
   }
 
   const pagerows = 200;
 
-  function table(f) {
+  // The table of a compiled file, its rows asked of the worker as they scroll into view (or at
+  // the button below them), in the order of the column last chosen; ready once its first rows are.
+  async function table(f) {
     const t = f.table;
-    const [head, ...records] = t.rows.length ? t.rows : [[]];
-    const rows = records.map((r, i) => [String(i + 1), ...r]);
-    if (t.by >= 0) {
-      rows.sort((a, b) => compare(a[t.by], b[t.by]) || compare(a[0], b[0]));
-      if (t.down) rows.reverse();
-    }
     const box = el('div', { class: 'table' });
-    const columns = ['#', ...head];
-    let shown = 0;
+    const columns = ['#', ...t.head];
     const body = el('tbody');
     const more = el('button', { onclick: () => grow() }, '');
+    let shown = 0, growing = null;
     function grow() {
-      const next = rows.slice(shown, shown + pagerows);
-      body.append(...next.map((r) => el('tr', {}, ...r.map((v, i) =>
-        el('td', { class: i === 0 || typeof sortkey(v) === 'number' ? 'num' : '' }, v)))));
-      shown += next.length;
-      more.hidden = shown >= rows.length;
-      more.textContent = `Show ${Math.min(pagerows, rows.length - shown)} more of ` +
-        `${rows.length - shown} records`;
+      if (growing || shown >= t.count) return growing;
+      growing = request({ rows: { table: t.id, from: shown, count: pagerows, by: t.by, down: t.down } })
+        .then((r) => {
+          growing = null;
+          if (!r.rows) return;
+          body.append(...r.rows.map((row) => el('tr', {}, ...row.cells.map((v, i) =>
+            el('td', { class: row.nums[i] ? 'num' : '' }, v)))));
+          shown += r.rows.length;
+          more.hidden = shown >= t.count;
+          more.textContent = `Show ${Math.min(pagerows, t.count - shown)} more of ` +
+            `${t.count - shown} records`;
+        });
+      return growing;
     }
     const heads = columns.map((name, i) => el('th', {
       'aria-sort': t.by === i ? (t.down ? 'descending' : 'ascending') : 'none', scope: 'col' },
-    el('button', { onclick: () => {
+    el('button', { onclick: async () => {
       t.down = t.by === i ? !t.down : false;
       t.by = i;
-      const again = table(f);
+      const again = await table(f);
       box.replaceWith(again);
       again.querySelectorAll('th button')[i].focus();
     } }, name)));
     box.append(el('table', {}, el('thead', {}, el('tr', {}, ...heads)), body), more);
-    grow();
+    more.hidden = true;
+    await grow();
+    new IntersectionObserver((seen) => seen.some((e) => e.isIntersecting) && grow(),
+      { root: box, rootMargin: '400px' }).observe(more);
     return box;
   }
 

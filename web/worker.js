@@ -1,7 +1,10 @@
 // The worker of the page varnook.html: one instance of each program (vcompile, vcheck, vdump,
 // built to WebAssembly, whose modules come before this script), started once and run as often as
-// the page asks (callMain), each run in a fresh folder of its memory file system.
-'use strict';
+// the page asks (callMain), each run in a fresh folder of its memory file system. It also does
+// the page's heavy lifting, so that the page stays free while it goes: it decodes and encodes
+// control files (code page 437) and holds the tables of compiled files. Bundled by esbuild.
+import { decode, encode } from './cp437.js';
+import { hold, slice, drop } from './tables.js';
 
 (() => {
   const factories = { vcompile: self.vcompile, vcheck: self.vcheck, vdump: self.vdump };
@@ -72,8 +75,22 @@
   }
 
   let folders = 0;
+  // Besides a program's run: { decode: bytes } gives the text and line ends of a control file;
+  // { rows: { table, from, count, by, down } } records of a table held; { drop: table } lets it go.
   self.onmessage = async (e) => {
-    const { id, program, args, files, back } = e.data;
+    const { id, program, args, back, table, check } = e.data;
+    if (e.data.decode) return self.postMessage({ id, ...decode(new Uint8Array(e.data.decode)) });
+    if (e.data.rows) {
+      const r = e.data.rows;
+      return self.postMessage({ id, rows: slice(r.table, r.from, r.count, r.by, r.down) });
+    }
+    if (e.data.drop) return drop(e.data.drop), self.postMessage({ id });
+    // With check, { name, text, dos }: the control file is encoded here and checked as it is.
+    let files = e.data.files, encoded = null;
+    if (check) {
+      encoded = encode(check.text, check.dos);
+      files = { [check.name]: encoded.bytes.slice().buffer };
+    }
     let m;
     try {
       m = await start(program);
@@ -117,9 +134,15 @@
       clear('.');
       FS.chdir('/');
       FS.rmdir(dir);
-      const out = run.out.take(), err = run.err.take();
+      let out = run.out.take();
+      const err = run.err.take();
       const moved = [...Object.values(made), ...Object.values(after)].map((b) => b.buffer);
-      self.postMessage({ id, status, out, err, made, after, ms }, [out.buffer, err.buffer, ...moved]);
+      // With table, standard output (vdump's CSV) is held here as a table, numbered as the run.
+      const held = table ? hold(id, new TextDecoder().decode(out)) : null;
+      if (table) out = new Uint8Array(0);
+      if (encoded) moved.push(encoded.bytes.buffer);
+      self.postMessage({ id, status, out, err, made, after, ms, held, encoded },
+        [out.buffer, err.buffer, ...moved]);
     } catch (err) {
       delete started[program]; // a program that stopped midway is not run again
       self.postMessage({ id, failed: `${program} stopped unexpectedly: ${err}` });

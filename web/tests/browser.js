@@ -180,6 +180,14 @@ async function givechecked(files, how) {
   await idle();
 }
 
+// Clicks Compile (within) and waits until its run is done and the view it gives is whole.
+async function compileclick(within = '#files') {
+  const before = await runs('vcompile ');
+  await click('Compile', within);
+  await wait((was) => performance.getEntriesByType('measure').filter((m) => m.name === 'vcompile ')
+    .length > was && document.querySelector('#view').getAttribute('aria-busy') === 'false', before);
+}
+
 // Until no run holds the page and every control file is checked.
 const idle = () => wait(() => document.querySelector('#busy').hidden &&
   ![...document.querySelectorAll('#files button')].some((b) => /checking/.test(b.textContent)));
@@ -225,8 +233,9 @@ async function showfile(name, key) {
 // The state a file's button shows: "2 errors, 1 warning", "opened, 0 records".
 const filestate = (key) => page.$eval(`#files button[data-key="${key}"] .count`, (e) => e.textContent.trim());
 
-// The rows of the table of a compiled file, as the page shows them.
-function tablerows(name) {
+// The rows of the table of a compiled file, as the page shows them once it is there.
+async function tablerows(name) {
+  await wait((n) => document.querySelector(`section[aria-label="${n}"] table`), name);
   return page.$$eval(`section[aria-label="${name}"] tr`, (trs) =>
     trs.map((tr) => [...tr.children].map((c) => c.textContent)));
 }
@@ -301,9 +310,7 @@ test('dropped examples: vcheck findings, vcompile report, outcome and tables as 
   const ref = native(opt.vcompile, [], dir);
   const check = native(opt.vcheck, [], dir);
   const t1 = Date.now();
-  await click('Compile', '#files');
-  await wait(() => document.querySelector('.report'));
-  await wait(() => document.querySelector('section[aria-label="VARNOOK.SHP"] tbody tr'));
+  await compileclick();
   console.log(`examples: vcheck native ${check.s.toFixed(3)} s, page (open and check all three)` +
     ` ${checked.toFixed(3)} s; vcompile native ${ref.s.toFixed(3)} s, page (compile and show)` +
     ` ${((Date.now() - t1) / 1000).toFixed(3)} s`);
@@ -344,7 +351,8 @@ test('saved compiled files, the three CSV forms, JSON, recovered and unedited co
 test('tables sort by any column, from the keyboard too', async () => {
   await click('Report', '#files');
   const box = 'section[aria-label="VARNOOK.SHP"]';
-  await wait((b) => document.querySelector(`${b} tbody tr`), box);
+  await wait((b) => document.querySelector('#view').getAttribute('aria-busy') === 'false' &&
+    document.querySelector(`${b} tbody tr`), box);
   const want = csvrows(native(opt.vdump, ['--csv', 'VARNOOK.SHP'], path.join(tmp, 'examples')).out);
   const col = want[0].indexOf('pricea');
   const order = want.slice(1).map((r, i) => [Number(r[col]), i + 1]).sort((a, b) => a[0] - b[0] || a[1] - b[1]);
@@ -368,7 +376,8 @@ test('a double click on Compile compiles once; an opened VARNOOK.CAT stands besi
     b.click();
     b.click();
   });
-  await wait(() => document.querySelector('section[aria-label="VARNOOK.SHP"] tbody tr'));
+  await wait(() => performance.getEntriesByType('measure').filter((m) => m.name === 'vcompile ').length === 2 &&
+    document.querySelector('#view').getAttribute('aria-busy') === 'false');
   await idle();
   const sections = await page.$$eval('#view section.compiled', (s) => s.map((e) => e.getAttribute('aria-label')));
   assert.deepEqual(sections, outs, 'each compiled file once');
@@ -561,8 +570,7 @@ test('the outcome of a compile: a stop with its line, files of an earlier compil
     'PAYMETH.CTL': examples['PAYMETH.CTL'] });
   const ref = native(opt.vcompile, [], dir);
   assert.equal(ref.status, 0);
-  await click('Compile', '#files');
-  await wait(() => document.querySelector('.outcome') && document.querySelector('section[aria-label="VARNOOK.SHP"] tbody'));
+  await compileclick();
   const shpcheck = nativecheck('SHIPPERS.CTL', crshippers);
   const errors = /, (\d+) errors?,/.exec(shpcheck)[1];
   assert.deepEqual(await outcome(), { head: 'vcompile ran to its end, but 1 file gave 0 records.', items: [
@@ -579,8 +587,7 @@ test('the outcome of a compile: a stop with its line, files of an earlier compil
   const stopped = native(opt.vcompile, [], stop);
   assert.equal(stopped.status, 1);
   const line = /CATALOG\.CTL:(\d+): error: .*vcompile stops the run here/.exec(nativecheck('CATALOG.CTL', toolong))[1];
-  await click('Compile', '#files');
-  await wait(() => document.querySelector('.outcome') && document.querySelector('section[aria-label="VARNOOK.CAT"] tbody'));
+  await compileclick();
   assert.equal(await text('.report'), stopped.out.toString());
   const said = stopped.out.toString().trim().split('\n').find((l) => /^error!/i.test(l));
   assert.deepEqual(await outcome(), { head: 'vcompile stopped (exit status 1): not every file was compiled.', items: [
@@ -608,8 +615,7 @@ test('Save all saves every compiled file and every edited control file', async (
   await showfile('CATALOG.CTL');
   await edit('6.95', '7.25');
   await idle();
-  await click('Compile', '#files');
-  await wait(() => document.querySelector('section[aria-label="VARNOOK.SHP"] tbody tr'));
+  await compileclick();
   const dir = folder('all', { ...examples, 'CATALOG.CTL': Buffer.from(examples['CATALOG.CTL'].toString('latin1').replace('6.95', '7.25'), 'latin1') });
   native(opt.vcompile, [], dir);
   const got = await savedfiles('Save all', '#files', 4);
@@ -628,11 +634,10 @@ test('hostile files: no element or handler from a file\'s texts or names exists 
   const before = await page.evaluate(() => document.querySelectorAll('*').length);
   await givechecked({ 'CATALOG.CTL': Buffer.from(cat, 'latin1'), [name]: fs.readFileSync(path.join(dir, 'VARNOOK.CAT')),
     '<b onmouseover=window.pwned=6>.txt': Buffer.from('x') }, 'pick');
-  await click('Compile', '#files');
-  await wait(() => document.querySelector('section[aria-label="VARNOOK.CAT"] tbody tr'));
+  await compileclick();
   await sametables(dir);
   await showfile(name, 'opened:cat');
-  await wait(() => document.querySelector('#view tbody tr'));
+  await wait(() => document.querySelector('#view').getAttribute('aria-busy') === 'false');
   await showfile('CATALOG.CTL');
   await idle();
   const found = await page.evaluate(() => ({
@@ -669,8 +674,7 @@ test('files that cannot be used get a clear message in the page', async () => {
 
 test('a sheet round trip: CSV saved from the page opens as the control file that gives it', async () => {
   await givechecked(examples, 'drop');
-  await click('Compile', '#files');
-  await wait(() => document.querySelector('section[aria-label="VARNOOK.SHP"] tbody tr'));
+  await compileclick();
   const sheet = await saved('Save CSV for a spreadsheet (decimal commas)', 'section[aria-label="VARNOOK.SHP"]');
   await give({ 'shippers.csv': sheet.bytes }, 'pick');
   await wait(() => /recovered from shippers.csv/.test(document.querySelector('#messages').textContent));
@@ -678,8 +682,7 @@ test('a sheet round trip: CSV saved from the page opens as the control file that
   const dir = folder('sheet', { 'shippers.csv': sheet.bytes });
   const got = await saved('Save SHIPPERS.CTL', '#view');
   assert.equal(md5(got.bytes), md5(native(opt.vdump, ['--ctl', 'shippers.csv'], dir).out));
-  await click('Compile', '#view');
-  await wait(() => document.querySelector('section[aria-label="VARNOOK.SHP"] tbody tr'));
+  await compileclick('#view');
   const again = await saved('Save VARNOOK.SHP', 'section[aria-label="VARNOOK.SHP"]');
   assert.equal(md5(again.bytes), md5(fs.readFileSync(path.join(tmp, 'examples', 'VARNOOK.SHP'))));
 });
@@ -764,7 +767,7 @@ test('a generated shop of several megabytes: progress, a switch of file and a ca
   assert.equal(await headname(), 'PAYMETH.CTL');
   assert.equal(await page.$('#view section.compiled'), null, 'no table under the control file');
   await click('Report', '#files');
-  await wait(() => document.querySelector('section[aria-label="VARNOOK.CAT"] tbody tr'));
+  await wait(() => document.querySelector('#view').getAttribute('aria-busy') === 'false');
   const compiled = (Date.now() - t1) / 1000;
   assert.equal(await text('.report'), ref.out.toString());
   assert.ok(await page.evaluate(() => window.progressed) > 0, 'no progress was shown');
@@ -813,10 +816,12 @@ test('a generated shop of 50 MB: how long the main thread is held, printed', asy
   });
   t = Date.now();
   const compiling = await longest(async () => {
+    const before = await runs('vcompile ');
     await click('Compile', '#files');
     await new Promise((r) => setTimeout(r, 300));
-    await shot('huge-compiling.png');
-    await wait(() => document.querySelector('section[aria-label="VARNOOK.CAT"] tbody tr'));
+    await shots('huge-compiling');
+    await wait((was) => performance.getEntriesByType('measure').filter((m) => m.name === 'vcompile ')
+      .length > was && document.querySelector('#view').getAttribute('aria-busy') === 'false', before);
     await idle();
   });
   const compiled = (Date.now() - t) / 1000;
