@@ -83,7 +83,8 @@ function page() {
 
   // Runs a program on files (name to bytes): its status, standard output and error, the files
   // it made and (with extra.back) the given files as it left them; extra.table holds its output
-  // in the worker as a table, extra.check has the worker encode a text first (worker.js). Its
+  // in the worker as a table, extra.check has the worker encode a text first, extra.decoded
+  // gives the text of the file it names (worker.js). Its
   // time goes to the browser's performance timeline, for the tests; the page shows none.
   function runprogram(program, args, files, label, extra = {}) {
     const copies = {};
@@ -264,22 +265,27 @@ function page() {
     } else if (old && old.name !== name) {
       tell(`${name} takes the place of ${old.name}`, 'note');
     }
-    const text = await request({ decode: bytes.slice().buffer });
+    // One run checks the file and gives its text.
+    const r = await runprogram('vcheck', [name], { [name]: bytes },
+      bytes.length > 1 << 20 ? `Checking ${name}` : null, { decoded: name });
     if (controls.get(kind.ctl) !== old) return null; // another took its place meanwhile
     if (old) untell(old.name);
     const c = { name, kind, origin: { ...origin, at: new Date() }, version: 0,
       edited: false, findings: [], summary: '', checked: -1 };
-    settext(c, bytes, text);
+    settext(c, bytes, r.decoded);
+    readfindings(c, utf8(r.out));
+    c.checked = c.version;
     controls.set(kind.ctl, c);
-    check(c);
     return { control: kind.ctl };
   }
 
   // Gives c the bytes b, as they are, with their text (as the worker decoded it) and line ends.
+  // The editor's state is made when the file is first shown: until then the text waits as it is.
   function settext(c, b, { text, dos }) {
     c.bytes = b;
     c.dos = dos;
-    c.state = editorstate(c, text);
+    c.state = null;
+    c.text = text;
     c.bad = [];
     c.encoded = ++c.version;
   }
@@ -287,7 +293,7 @@ function page() {
   // The bytes of c as it stands, encoded at most once for each version of its text.
   function encoded(c) {
     if (c.encoded !== c.version) {
-      const e = encode(c.state.doc.toString(), c.dos);
+      const e = encode(textof(c), c.dos);
       c.bytes = e.bytes;
       c.bad = e.bad;
       c.encoded = c.version;
@@ -436,7 +442,7 @@ function page() {
       try {
         const r = current ? await runprogram('vcheck', [c.name], { [c.name]: c.bytes }, big)
           : await runprogram('vcheck', [c.name], {}, big,
-            { check: { name: c.name, text: c.state.doc.toString(), dos: c.dos } });
+            { check: { name: c.name, text: textof(c), dos: c.dos } });
         if (c.version === version) {
           if (!current) {
             c.bytes = r.encoded.bytes;
@@ -493,6 +499,8 @@ function page() {
     ] });
   }
 
+  const textof = (c) => (c.state ? c.state.doc.toString() : c.text);
+
   // An edit: the file is marked edited at once, and encoded and checked once the typing pauses.
   function changed(c) {
     c.version++;
@@ -530,6 +538,10 @@ function page() {
         el('button', { onclick: () => openSearchPanel(editor.view) }, 'Search'),
         el('button', { onclick: () => gotoLine(editor.view) }, 'Go to line')),
       fix, summary, bad, list, box);
+    if (!c.state) {
+      c.state = editorstate(c, c.text);
+      c.text = null;
+    }
     const view = new EditorView({ state: c.state, parent: box });
     editor = { c, view, list, summary, bad, fix, head, marked: null };
     marks(c);

@@ -78,7 +78,7 @@ import { hold, slice, drop } from './tables.js';
   // Besides a program's run: { decode: bytes } gives the text and line ends of a control file;
   // { rows: { table, from, count, by, down } } records of a table held; { drop: table } lets it go.
   self.onmessage = async (e) => {
-    const { id, program, args, back, table, check } = e.data;
+    const { id, program, args, back, table, check, decoded } = e.data;
     if (e.data.decode) return self.postMessage({ id, ...decode(new Uint8Array(e.data.decode)) });
     if (e.data.rows) {
       const r = e.data.rows;
@@ -86,11 +86,13 @@ import { hold, slice, drop } from './tables.js';
     }
     if (e.data.drop) return drop(e.data.drop), self.postMessage({ id });
     // With check, { name, text, dos }: the control file is encoded here and checked as it is.
+    // With decoded, a file's name: its text is given back with the run's result.
     let files = e.data.files, encoded = null;
     if (check) {
       encoded = encode(check.text, check.dos);
       files = { [check.name]: encoded.bytes.slice().buffer };
     }
+    const text = decoded ? decode(new Uint8Array(files[decoded])) : null;
     let m;
     try {
       m = await start(program);
@@ -141,7 +143,7 @@ import { hold, slice, drop } from './tables.js';
       const held = table ? hold(id, new TextDecoder().decode(out)) : null;
       if (table) out = new Uint8Array(0);
       if (encoded) moved.push(encoded.bytes.buffer);
-      self.postMessage({ id, status, out, err, made, after, ms, held, encoded },
+      self.postMessage({ id, status, out, err, made, after, ms, held, encoded, decoded: text },
         [out.buffer, err.buffer, ...moved]);
     } catch (err) {
       delete started[program]; // a program that stopped midway is not run again

@@ -767,7 +767,8 @@ test('a generated shop of several megabytes: progress, a switch of file and a ca
   assert.equal(await headname(), 'PAYMETH.CTL');
   assert.equal(await page.$('#view section.compiled'), null, 'no table under the control file');
   await click('Report', '#files');
-  await wait(() => document.querySelector('#view').getAttribute('aria-busy') === 'false');
+  await wait(() => document.querySelector('.report') &&
+    document.querySelector('#view').getAttribute('aria-busy') === 'false');
   const compiled = (Date.now() - t1) / 1000;
   assert.equal(await text('.report'), ref.out.toString());
   assert.ok(await page.evaluate(() => window.progressed) > 0, 'no progress was shown');
