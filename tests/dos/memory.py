@@ -2,10 +2,12 @@
 (code, data, the uninitialised data and the stack, the PSP's 256 bytes included) and in one
 paragraph less, with SP at 0xFFFE either way, as DOSBox starts every .COM. With enough it must
 give the Linux build's report, status and bytes; with too little "Error! Not enough memory",
-ERRORLEVEL 1 and no file. Neither may change a byte above its block."""
+ERRORLEVEL 1 and no file. Neither may change a byte above its block. The figure that the
+READMEs give operators, in KB, must be the need rounded up."""
 
 import argparse
 import os
+import re
 import shutil
 import sys
 import tempfile
@@ -20,8 +22,17 @@ def main():
     parser.add_argument("--shrink", required=True, help="SHRINK.COM")
     parser.add_argument("--elf", required=True, help="VCOMPILE.ELF")
     parser.add_argument("--examples", required=True, help="the examples folder")
+    parser.add_argument("--readme", action="append", default=[], help="a README to hold to it")
     args = dosbox.parse(parser)
     need = -(-stack.symbol(args.elf, "__stack_floor") // 16)
+    failed = 0
+    for readme in args.readme:
+        with open(readme, encoding="utf-8") as f:
+            said = re.findall(r"(\d+) KB\s+of\s+conventional\s+memory", f.read())
+        if said != [str(-(-need * 16 // 1024))]:
+            print(f"{readme}: says {said or 'nothing'} KB of conventional memory; the need is "
+                  f"{need * 16} bytes, {-(-need * 16 // 1024)} KB")
+            failed += 1
     shop = cases.examples(args.examples)
     blocks = (need, need - 1)
 
@@ -37,7 +48,6 @@ def main():
         got, took = dosbox.dosbox(args.com, args.dirty, [shop, shop], work, (args.shrink,),
                                   around, launch)
         refused = (b"Error! Not enough memory\r\n", 1, cases.examples(args.examples))
-        failed = 0
         for i, (paras, expect, dos) in enumerate(zip(blocks, (want, refused), got)):
             found = dosbox.differences(expect, dos)
             with open(os.path.join(work, "c", "RES", f"C{i:04d}.TOP"), "rb") as f:
