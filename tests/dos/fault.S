@@ -5,7 +5,10 @@
 //      carry flag set and error 53h; on Abort (2) ends the program, status 0, as DOS does; on
 //      Ignore or Retry lets the call go on;
 //   O  nothing: disarmed.
-// Run again, it sets the copy already resident instead of staying a second time.
+// Where the program has not put in an answer of its own (the vector points outside its
+// segment), it ends the program with status 0 instead, as MS-DOS's own answers do (DOSBox's would
+// ask at a keyboard that a test does not have). Run again, it sets the copy already resident
+// instead of staying a second time.
         .code16
         .text
         .globl _start
@@ -36,6 +39,24 @@ byhandle:
 counted:
         decw    %cs:count
         jnz     pass
+        pushw   %bp
+        movw    %sp, %bp        // 2(%bp): the caller's IP, 4: its CS
+        pushw   %ds
+        pushw   %si
+        pushw   %ax
+        xorw    %si, %si
+        movw    %si, %ds
+        movw    $0x23 * 4 + 2, %si
+        cmpb    $'C', %cs:mode
+        je      1f
+        movw    $0x24 * 4 + 2, %si
+1:      movw    4(%bp), %ax
+        cmpw    (%si), %ax      // the vector's segment: the caller's own answer?
+        popw    %ax
+        popw    %si
+        popw    %ds
+        popw    %bp
+        jne     dosdefault
         pushw   %ax
         movb    %cs:mode, %al
         movb    $0, %cs:mode
@@ -43,6 +64,11 @@ counted:
         popw    %ax
         jne     critical
         int     $0x23
+        jmp     pass
+
+dosdefault:
+        movb    $0, %cs:mode
+        movw    $0x4c00, %ax    // DOS's own answer: the program ends, with status 0
         jmp     pass
 
 critical:
