@@ -55,16 +55,17 @@ TEST_F(vcheck, reportsfindingsbylineandsetsthestatus) {
   put("PAYMETH.CTL", "Cash\n0\n\n0\n0\n&\n");
   captured o = run("catalog.ctl --type=shp old-shippers PAYMETH.CTL");
   EXPECT_EQ(o.status, 1);
-  EXPECT_EQ(o.out, console("catalog.ctl:2:1: warning: not a number: pricea is stored as 0\n"
-                           "catalog.ctl:3:2: warning: the number ends here and the rest is "
-                           "ignored: weighta is stored as 8; write 8.50\n"
+  EXPECT_EQ(o.out, console("catalog.ctl:2:1: warning: not a number: first price (pricea) is "
+                           "stored as 0\n"
                            "catalog.ctl:5: warning: record has only 4 data lines, so it leaves "
-                           "weightb 0; give each a line of its own\n"
+                           "second weight (weightb) 0; give each a line of its own\n"
+                           "catalog.ctl:3:2: warning: the number ends here and the rest is "
+                           "ignored: first weight (weighta) is stored as 8; write 8.50\n"
                            "catalog.ctl: 1 record, 0 errors, 3 warnings\n"
                            "old-shippers: 1 record, 0 errors, 0 warnings\n"
-                           "PAYMETH.CTL:3: warning: empty line as weighta: weighta is stored as "
-                           "0; write a number here, or remove this line if weighta is on the "
-                           "next\n"
+                           "PAYMETH.CTL:3: warning: empty line as first weight (weighta): first "
+                           "weight (weighta) is stored as 0; write a number here, or remove this "
+                           "line if first weight (weighta) is on the next\n"
                            "PAYMETH.CTL: 1 record, 0 errors, 1 warning\n"));
   // Without --type, the name tells the kind; the default files are found without regard to case.
   o = run("catalog.ctl");
@@ -246,9 +247,11 @@ TEST_F(vcheck, fixesinplace) {
   o = run("--fix CATALOG.CTL");
   EXPECT_EQ(o.status, 1);
   EXPECT_EQ(o.out.substr(0, o.out.find("CATALOG.CTL:3:2")),
-            console("CATALOG.CTL:4:8: error: can't fix: \"\u20ac\" has no glyph in code page 437, "
-                    "which the shop shows; write it otherwise\n"
-                    "CATALOG.CTL: not fixed: the file is left as it was\n"));
+            console("CATALOG.CTL:4:8: error: can't fix: \"\u20ac\" has no character in code page "
+                    "437, which the shop shows; write \"EUR\" instead, or let vcheck --fix "
+                    "--replace do it\n"
+                    "CATALOG.CTL: not fixed: the file is left as it was\n"
+                    "CATALOG.CTL:4:1: warning: not a number: weight is stored as 0\n"));
   EXPECT_EQ(slurp(root_ / "CATALOG.CTL"), euro);
 }
 
