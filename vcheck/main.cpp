@@ -164,7 +164,7 @@ int checkfile(const std::string& given, const kind* type, const checkoptions& o)
   } else if (o.fix) {
     std::string bytes;
     char buf[1 << 16];
-    std::ptrdiff_t got;
+    std::ptrdiff_t got = 0;
     while (bytes.size() <= fixmost && (got = in.read(buf, sizeof buf)) > 0)
       bytes.append(buf, static_cast<std::size_t>(got));
     // Closed before it is replaced: Windows renames nothing over a file that is open.
