@@ -117,11 +117,7 @@ std::string name(const seen& s, std::size_t slot) { return fieldname(s.k, slot);
 std::string entry(const seen& s) { return std::string(s.k.entry); }
 const target& slotof(const seen& s) { return s.k.compilepass.targets[s.l->slot]; }
 
-// The text of the line as the file holds it, a byte-order mark on line 1 left out.
-std::string_view filetext(const seen& s) {
-  std::size_t skip = s.l->nr == 1 && s.file.bom ? std::min<std::size_t>(3, s.l->text.size()) : 0;
-  return s.l->text.substr(skip);
-}
+std::string_view filetext(const seen& s) { return filetext(*s.l, s.file); }
 
 // The first sign on a line, when blanks stand before it and it is one that they hide: a
 // terminator's "&", a comment's "*" or ";". 0 if none.
@@ -329,7 +325,8 @@ bool notwhole(const seen& s, outbox& out) {
   std::string tail = "write " + m.number;
   if (!m.orelse.empty()) tail += ", or " + m.orelse + " if the comma separates thousands";
   if (!m.dropped.empty()) tail += "; the " + m.dropped + " is not stored";
-  std::string many = "write each number as vcompile reads it, as " + m.number + " here";
+  std::string many = "write each number as vcompile reads it, as " + m.number + " for line " +
+                     std::to_string(s.l->nr);
   if (!m.dropped.empty()) many += "; the " + m.dropped + " is not stored";
   gist g{numberkey | s.l->slot << 1 | (end == 0),
          std::move(head),
@@ -370,16 +367,6 @@ bool outofrange(const seen& s, outbox& out) {
 
 // ---- text lines
 
-// How a text line's bytes are most likely meant.
-enum class form { cp437, utf8, cp1252 };
-
-form formof(std::string_view t) {
-  if (!highbytes(t)) return form::cp437;  // ASCII: in every code page the same
-  if (utf8at(t) != std::string_view::npos) return form::utf8;
-  if (cp1252at(t) != std::string_view::npos) return form::cp1252;
-  return form::cp437;
-}
-
 // The text as vcompile keeps it: up to a NUL.
 std::string_view kept(const seen& s) {
   std::string_view t = filetext(s);
@@ -393,7 +380,7 @@ bool toolong(const seen& s, outbox& out) {
   std::size_t bytes = f.nul ? f.nul - 1 : f.len, keep = slotof(s).f.width - 1;
   std::size_t chars = bytes;  // as code page 437 stores them: one byte each
   std::string_view t = kept(s);
-  if (formof(t) == form::utf8) {
+  if (formof(t, s.file.cp1252) == form::utf8) {
     chars = s.l->text.size() - t.size();  // the mark's bytes, which vcompile keeps
     for (std::size_t i = 0; i < t.size(); ++chars) decode(t, i);
   }
@@ -418,7 +405,7 @@ bool toolong(const seen& s, outbox& out) {
 bool encoding(const seen& s, outbox& out) {
   std::string_view t = filetext(s);
   std::size_t skip = s.l->text.size() - t.size();
-  form fm = formof(t);
+  form fm = formof(t, s.file.cp1252);
   if (fm == form::cp437) return false;
   std::string reads = valuetext(s.rec, slotof(s));
   const std::string tail = "save the file in code page 437, or let vcheck --fix convert it";
@@ -428,7 +415,7 @@ bool encoding(const seen& s, outbox& out) {
             {utf8key, "text in UTF-8", lead, reads, tail, {}});
     return false;
   }
-  out.put(about(s, at(s, skip + cp1252at(t) + 1, {})),
+  out.put(about(s, at(s, skip + cp1252at(t, s.file.cp1252) + 1, {})),
           {cp1252key,
            "text most likely in Windows-1252 or Latin-1",
            lead,
@@ -464,7 +451,7 @@ void lacking(const seen& s, outbox& out, long cp, std::size_t col, std::string_v
 bool lacks(const seen& s, outbox& out) {
   std::string_view t = kept(s);
   std::size_t skip = s.l->text.size() - t.size();
-  form fm = formof(t);
+  form fm = formof(t, s.file.cp1252);
   if (fm == form::cp437) return false;
   // Each character once a line, at its first column.
   auto before = [&](std::size_t upto, long cp) {
@@ -634,6 +621,17 @@ finding utf16finding() {
           0,
           {},
           false};
+}
+
+form formof(std::string_view t, bool known) {
+  if (!highbytes(t)) return form::cp437;  // ASCII: in every code page the same
+  if (utf8at(t) != std::string_view::npos) return form::utf8;
+  if (cp1252at(t, known) != std::string_view::npos) return form::cp1252;
+  return form::cp437;
+}
+
+std::string_view filetext(const seenline& l, const filefacts& f) {
+  return l.text.substr(l.nr == 1 && f.bom ? std::min<std::size_t>(3, l.text.size()) : 0);
 }
 
 bool blankline(std::string_view s) { return std::all_of(s.begin(), s.end(), blankchar); }
