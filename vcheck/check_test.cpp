@@ -380,22 +380,18 @@ TEST(check, findswhattheshopcannotshow) {
        "F:9:4: warning: the number ends here and the rest is ignored: first weight (weighta) "
        "is stored as 250; write 250; the unit is not stored\n"},
       {shp, "10 kg\n1\n2\n3\n4\n&\n", ""},  // a text line may hold a unit
-      // A line of spaces, or a tab, opens an item as a blank line does.
-      {shp, shipper + "   \n" + shipper,
-       "F:7: warning: blank line opens a record: it is stored as its method, and every later "
-       "line of the record moves one field down; remove it\n"
-       "F:8:1: warning: not a number: first price (pricea) is stored as 0\n"
-       "F:12: error: record begun at line 7 has more than 5 data lines: vcompile stops the run "
-       "here, and this record and everything after it are not compiled (vcheck reads on); the "
-       "blank line that opens it moves every later line one field down; remove it\n"},
-      {shp, shipper + "\t\n" + shipper,
-       "F:7: warning: blank line opens a record: it is stored as its method, and every later "
-       "line of the record moves one field down; remove it\n"
-       "F:8:1: warning: not a number: first price (pricea) is stored as 0\n"
-       "F:12: error: record begun at line 7 has more than 5 data lines: vcompile stops the run "
-       "here, and this record and everything after it are not compiled (vcheck reads on); the "
-       "blank line that opens it moves every later line one field down; remove it\n"},
   });
+  // A line of spaces, or a tab, opens an item as a blank line does.
+  for (const char* blanks : {"   ", "\t"})
+    EXPECT_EQ(run(shp, shipper + blanks + "\n" + shipper).report,
+              "F:7: warning: blank line opens a record: it is stored as its method, and every "
+              "later line of the record moves one field down; remove it\n"
+              "F:8:1: warning: not a number: first price (pricea) is stored as 0\n"
+              "F:12: error: record begun at line 7 has more than 5 data lines: vcompile stops the "
+              "run here, and this record and everything after it are not compiled (vcheck reads "
+              "on); the blank line that opens it moves every later line one field down; remove "
+              "it\n")
+        << testing::PrintToString(blanks);
 }
 
 // A cause on many lines is one finding, with the count and the first three lines, and counted
