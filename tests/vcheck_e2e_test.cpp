@@ -304,6 +304,25 @@ TEST_F(vcheck, fixesinplace) {
   EXPECT_EQ(slurp(root_ / "CATALOG.CTL"), euro);
 }
 
+// A file of two names is not fixed: the fixed file would replace one name alone, and the two
+// would part without a word.
+TEST_F(vcheck, refusestofixafileofseveralnames) {
+  const std::string text = "\xef\xbb\xbfYarn\nMerino\n6.95\n0.25\n&\n";
+  put("CATALOG.CTL", text);
+  std::error_code ec;
+  fs::create_hard_link(root_ / "CATALOG.CTL", root_ / "shop.ctl", ec);
+  if (ec) GTEST_SKIP() << "no hard links here: " << ec.message();
+  captured o = run("--fix CATALOG.CTL");
+  EXPECT_EQ(o.status, 2);
+  EXPECT_EQ(o.out, console("CATALOG.CTL: error: it has 2 names (hard links), and the fixed file "
+                           "would replace this one alone, so it is not fixed; fix a copy and "
+                           "copy it back over it\n"
+                           "CATALOG.CTL: not checked\n"));
+  EXPECT_EQ(slurp(root_ / "CATALOG.CTL"), text);
+  EXPECT_TRUE(fs::equivalent(root_ / "CATALOG.CTL", root_ / "shop.ctl"));
+  EXPECT_EQ(besides(), 0);
+}
+
 // A write that fails leaves the file as it was and no new file beside it.
 TEST_F(vcheck, afailedfixleavesthefile) {
 #ifdef _WIN32
