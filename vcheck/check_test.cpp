@@ -318,6 +318,11 @@ TEST(check, findswhattheshopcannotshow) {
        "save the file in code page 437, or let vcheck --fix convert it\n"
        "F:3:6: error: \"☃\" (U+2603) has no character in code page 437: the shop shows it as "
        "\"Γÿâ\", in \"Snow Γÿâ\"; write it otherwise: vcheck --fix cannot convert it\n"},
+      {pay, "Smile \xF0\x9F\x98\x80\n1\nx\n1\n1\n&\n",
+       "F:1:7: warning: text in UTF-8: the shop shows code page 437, so it reads \"Smile ≡ƒÿÇ\"; "
+       "save the file in code page 437, or let vcheck --fix convert it\n"
+       "F:1:7: error: \"😀\" (U+1F600) has no character in code page 437: the shop shows it as "
+       "\"≡ƒÿÇ\", in \"Smile ≡ƒÿÇ\"; write it otherwise: vcheck --fix cannot convert it\n"},
       // Punctuation alone tells Windows-1252; then an ellipsis apart tells it too.
       {pay, "Rechnung \x96 14 Tage\n1\n\x84Nordlicht\x93 Becher\n1\n1\n&\nTee \x85 mehr\n1\n&\n",
        "F:9: warning: record has only 2 data lines, so it carries the previous record's card "
@@ -358,16 +363,15 @@ TEST(check, findswhattheshopcannotshow) {
        "its 60 bytes: stored as \"├⌐├⌐" +
            std::string(56, 'y') +
            "\"; in code page 437 it fits, so convert the file, or let vcheck --fix do it\n"
-           "F:7:61: warning: description (desc) of 61 characters, 63 bytes in this file, is "
-           "longer than its 60: stored as \"xx├⌐├⌐" +
-           std::string(54, 'y') +
-           "\"\n"
            "F:2:1: warning: text in UTF-8: the shop shows code page 437, so it reads \"├⌐├⌐" +
            std::string(56, 'y') +
            "\"; save the file in code page 437, or let vcheck --fix convert it\n"
            "F:7:3: warning: text in UTF-8: the shop shows code page 437, so it reads \"xx├⌐├⌐" +
            std::string(54, 'y') +
-           "\"; save the file in code page 437, or let vcheck --fix convert it\n"},
+           "\"; save the file in code page 437, or let vcheck --fix convert it\n"
+           "F:7:61: warning: description (desc) of 61 characters, 63 bytes in this file, is "
+           "longer than its 60: stored as \"xx├⌐├⌐" +
+           std::string(54, 'y') + "\"\n"},
       {shp, "Post\n12,90 EUR\n$12.90\n\xE2\x82\xAC 19.00\n0,3 kg\n&\nPost\n1\n250 g\n1\n1\n&\n",
        "F:2:3: warning: the number ends here and the rest is ignored: first price (pricea) is "
        "stored as 12; write 12.90; the currency is not stored\n"

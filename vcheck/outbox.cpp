@@ -9,6 +9,7 @@ namespace varnook {
 namespace {
 
 std::string alone(const gist& g) {
+  if (!g.one.empty()) return g.one;
   std::string s = g.head + ": " + g.lead + g.example;
   if (!g.tail.empty()) s += "; " + g.tail;
   return s;

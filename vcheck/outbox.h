@@ -22,6 +22,7 @@ struct gist {
   std::uint64_t key;
   std::string head, lead, example, tail;
   std::string many;  // the tail for several lines; empty when it is tail
+  std::string one;   // the text alone, where it says more than "head: lead example; tail"
 };
 
 class outbox {

@@ -98,8 +98,9 @@ std::size_t unreadword(std::string_view s) {
 enum : std::uint64_t {
   utf8key = 1,
   cp1252key,
-  lackskey = 1ull << 32,   // and the code point
-  numberkey = 2ull << 32,  // and the slot, and whether a number was read
+  lackskey = 1ull << 32,    // and the code point
+  numberkey = 2ull << 32,   // and the slot, and whether a number was read
+  toolongkey = 3ull << 32,  // and the slot, and whether its characters are too many
 };
 
 // A finding of kind lvl on the line that s sees, about its item.
@@ -333,7 +334,8 @@ bool notwhole(const seen& s, outbox& out) {
          name(s, s.l->slot) + " is stored as ",
          value(s.rec, slotof(s)),
          std::move(tail),
-         std::move(many)};
+         std::move(many),
+         {}};
   out.put(about(s, at(s, end + 1, {})), std::move(g));
   return false;
 }
@@ -389,16 +391,20 @@ bool toolong(const seen& s, outbox& out) {
   std::string size =
       chars == bytes ? count(chars, "character")
                      : count(chars, "character") + ", " + count(bytes, "byte") + " in this file,";
-  if (chars > keep)
-    out.put(about(s, at(s, keep + 1,
-                        n + " of " + size + " is longer than its " + std::to_string(keep) +
-                            ": stored as " + stored)));
-  else
-    out.put(about(s, at(s, keep + 1,
-                        n + " of " + size + " is cut at its " + std::to_string(keep) +
-                            " bytes: stored as " + stored +
-                            "; in code page 437 it fits, so convert the file, or let vcheck "
-                            "--fix do it")));
+  const bool longer = chars > keep;
+  std::string k = std::to_string(keep);
+  gist g{toolongkey | s.l->slot << 1 | longer,
+         longer ? n + " longer than its " + k : n + " cut at its " + k + " bytes in UTF-8",
+         "stored as ",
+         stored,
+         longer ? "write it shorter, or keep what matters in its first " + k
+                : "in code page 437 it fits, so convert the file, or let vcheck --fix do it",
+         {},
+         longer ? n + " of " + size + " is longer than its " + k + ": stored as " + stored
+                : n + " of " + size + " is cut at its " + k + " bytes: stored as " + stored +
+                      "; in code page 437 it fits, so convert the file, or let vcheck --fix do "
+                      "it"};
+  out.put(about(s, at(s, keep + 1, {})), std::move(g));
   return false;
 }
 
@@ -412,7 +418,7 @@ bool encoding(const seen& s, outbox& out) {
   const std::string lead = "the shop shows code page 437, so it reads ";
   if (fm == form::utf8) {
     out.put(about(s, at(s, skip + utf8at(t) + 1, {})),
-            {utf8key, "text in UTF-8", lead, reads, tail, {}});
+            {utf8key, "text in UTF-8", lead, reads, tail, {}, {}});
     return false;
   }
   out.put(about(s, at(s, skip + cp1252at(t, s.file.cp1252) + 1, {})),
@@ -421,6 +427,7 @@ bool encoding(const seen& s, outbox& out) {
            lead,
            reads + ", not " + quotedutf8(from1252(value(s.rec, slotof(s)))),
            tail,
+           {},
            {}});
   return false;
 }
@@ -428,11 +435,12 @@ bool encoding(const seen& s, outbox& out) {
 // A character that code page 437 lacks, at a column of a line, given as a finding.
 void lacking(const seen& s, outbox& out, long cp, std::size_t col, std::string_view bytes,
              std::string_view meant) {
-  std::string c, hex = "U+0000";
+  std::string c, hex;
   pututf8(c, cp);
   static constexpr char digits[] = "0123456789ABCDEF";
-  for (std::size_t i = 0; i < 4; ++i) hex[5 - i] = digits[(cp >> (4 * i)) & 0xF];
-  if (cp > 0xFFFF) hex = "U+" + std::to_string(cp);  // beyond the first plane: rare enough
+  for (int i = 0; i < 4 || cp >> (4 * i); ++i)
+    hex.insert(hex.begin(), digits[(cp >> (4 * i)) & 0xF]);
+  hex = "U+" + hex;
   std::string head =
       quotedutf8(c) + " (" + hex + ")" + std::string(meant) + " has no character in code page 437";
   std::string_view in = standin(cp);
@@ -445,6 +453,7 @@ void lacking(const seen& s, outbox& out, long cp, std::size_t col, std::string_v
            "the shop shows it as " + quoted(bytes) + ", in ",
            valuetext(s.rec, slotof(s)),
            std::move(tail),
+           {},
            {}});
 }
 
