@@ -240,7 +240,8 @@ TEST_F(vcheck, replacesonlywhenasked) {
   put("CATALOG.CTL", text);
   captured o = run("CATALOG.CTL");
   EXPECT_EQ(o.status, 1);
-  EXPECT_NE(o.out.find("CATALOG.CTL: 1 item, 2 errors, 1 warning\n"), std::string::npos) << o.out;
+  EXPECT_NE(o.out.find(console("CATALOG.CTL: 1 item, 2 errors, 1 warning\n")), std::string::npos)
+      << o.out;
   o = run("--fix --replace CATALOG.CTL");
   EXPECT_EQ(o.status, 0);
   EXPECT_EQ(o.out, console("CATALOG.CTL:1: note: fixed: converted the text from UTF-8 to code "
