@@ -57,10 +57,10 @@ TEST_F(vcheck, reportsfindingsbylineandsetsthestatus) {
   EXPECT_EQ(o.status, 1);
   EXPECT_EQ(o.out, console("catalog.ctl:2:1: warning: not a number: first price (pricea) is "
                            "stored as 0\n"
-                           "catalog.ctl:5: warning: record has only 4 data lines, so it leaves "
-                           "second weight (weightb) 0; give each a line of its own\n"
                            "catalog.ctl:3:2: warning: the number ends here and the rest is "
                            "ignored: first weight (weighta) is stored as 8; write 8.50\n"
+                           "catalog.ctl:5: warning: record has only 4 data lines, so it leaves "
+                           "second weight (weightb) 0; give each a line of its own\n"
                            "catalog.ctl: 1 record, 0 errors, 3 warnings\n"
                            "old-shippers: 1 record, 0 errors, 0 warnings\n"
                            "PAYMETH.CTL:3: warning: empty line as first weight (weighta): first "
@@ -300,8 +300,7 @@ TEST_F(vcheck, fixesinplace) {
             console("CATALOG.CTL:4:8: error: can't fix: \"\u20ac\" has no character in code page "
                     "437, which the shop shows; write \"EUR\" instead, or let vcheck --fix "
                     "--replace do it\n"
-                    "CATALOG.CTL: not fixed: the file is left as it was\n"
-                    "CATALOG.CTL:4:1: warning: not a number: weight is stored as 0\n"));
+                    "CATALOG.CTL: not fixed: the file is left as it was\n"));
   EXPECT_EQ(slurp(root_ / "CATALOG.CTL"), euro);
 }
 

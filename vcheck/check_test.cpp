@@ -282,10 +282,10 @@ TEST(check, namesthecommonmistakes) {
        "F:11: error: item begun at line 1 has more than 10 data lines: vcompile stops the run "
        "here, and this item and everything after it are not compiled (vcheck reads on); is an "
        "\"&\" line missing?\n"
-       "F:28: error: item begun at line 18 has more than 10 data lines: vcompile would stop the "
-       "run here too; is an \"&\" line missing?\n"
        "F:15:2: warning: the number ends here and the rest is ignored: price is stored as 3; "
-       "write 3.5\n"},
+       "write 3.5\n"
+       "F:28: error: item begun at line 18 has more than 10 data lines: vcompile would stop the "
+       "run here too; is an \"&\" line missing?\n"},
   });
 }
 
@@ -325,9 +325,6 @@ TEST(check, findswhattheshopcannotshow) {
        "\"≡ƒÿÇ\", in \"Smile ≡ƒÿÇ\"; write it otherwise: vcheck --fix cannot convert it\n"},
       // Punctuation alone tells Windows-1252; then an ellipsis apart tells it too.
       {pay, "Rechnung \x96 14 Tage\n1\n\x84Nordlicht\x93 Becher\n1\n1\n&\nTee \x85 mehr\n1\n&\n",
-       "F:9: warning: record has only 2 data lines, so it carries the previous record's card "
-       "format (cardfmt) \"äNordlichtô Becher\", credit limit (creditlimit) 1, card fee "
-       "(cardfee) 1; give each a line of its own\n"
        "F:1:10: warning: text most likely in Windows-1252 or Latin-1: the shop shows code page "
        "437, so it reads \"Rechnung û 14 Tage\", not \"Rechnung – 14 Tage\"; save the file in code "
        "page 437, or let vcheck --fix convert it\n"
@@ -348,7 +345,10 @@ TEST(check, findswhattheshopcannotshow) {
        "let vcheck --fix convert it\n"
        "F:7:5: error: \"…\" (U+2026), most likely meant by its Windows-1252 byte, has no "
        "character in code page 437: the shop shows it as \"à\", in \"Tee à mehr\"; write \"...\" "
-       "instead, or let vcheck --fix --replace do it\n"},
+       "instead, or let vcheck --fix --replace do it\n"
+       "F:9: warning: record has only 2 data lines, so it carries the previous record's card "
+       "format (cardfmt) \"äNordlichtô Becher\", credit limit (creditlimit) 1, card fee "
+       "(cardfee) 1; give each a line of its own\n"},
       // Code page 437 as French operators write it: à alone, and at the end of "voilà".
       {pay, "Tasse \x85 caf\x82\n1\nvoil\x85\n1\n1\n&\n", ""},
       {cat, "Caf\xE9\nx\n1\n1\n&\n",
@@ -366,12 +366,13 @@ TEST(check, findswhattheshopcannotshow) {
            "F:2:1: warning: text in UTF-8: the shop shows code page 437, so it reads \"├⌐├⌐" +
            std::string(56, 'y') +
            "\"; save the file in code page 437, or let vcheck --fix convert it\n"
-           "F:7:3: warning: text in UTF-8: the shop shows code page 437, so it reads \"xx├⌐├⌐" +
-           std::string(54, 'y') +
-           "\"; save the file in code page 437, or let vcheck --fix convert it\n"
            "F:7:61: warning: description (desc) of 61 characters, 63 bytes in this file, is "
            "longer than its 60: stored as \"xx├⌐├⌐" +
-           std::string(54, 'y') + "\"\n"},
+           std::string(54, 'y') +
+           "\"\n"
+           "F:7:3: warning: text in UTF-8: the shop shows code page 437, so it reads \"xx├⌐├⌐" +
+           std::string(54, 'y') +
+           "\"; save the file in code page 437, or let vcheck --fix convert it\n"},
       {shp, "Post\n12,90 EUR\n$12.90\n\xE2\x82\xAC 19.00\n0,3 kg\n&\nPost\n1\n250 g\n1\n1\n&\n",
        "F:2:3: warning: the number ends here and the rest is ignored: first price (pricea) is "
        "stored as 12; write 12.90; the currency is not stored\n"
@@ -420,12 +421,23 @@ TEST(check, givesonefindingforacauseonmanylines) {
   EXPECT_EQ(summaryline("F", cat, c.sum), "F: 1000 items, 0 errors, 1000 warnings\n");
   c = run(cat, commas + "Yarn\nAlpaca\n8.50\n\n&\n");
   EXPECT_EQ(c.report,
-            "F:29: warning: empty line as weight: weight is stored as 0; write a number here, or "
-            "remove this line if weight is on the next\n"
             "F:3:2: warning: the number ends here and the rest is ignored on 5 lines: price is "
             "stored as 1 (line 3), 2 (line 8), 3 (line 13) and so on; write each number as "
-            "vcompile reads it, as 1.50 for line 3; vcheck --all lists every line\n");
+            "vcompile reads it, as 1.50 for line 3; vcheck --all lists every line\n"
+            "F:29: warning: empty line as weight: weight is stored as 0; write a number here, or "
+            "remove this line if weight is on the next\n");
   EXPECT_EQ(summaryline("F", cat, c.sum), "F: 6 items, 0 errors, 2 warnings (1 on 5 lines)\n");
+  // Past the findings that may wait behind a cause, the order gives way and nothing is lost.
+  std::string many;
+  for (int i = 0; i < 5000; ++i)
+    many +=
+        "K\xC3\xBC"
+        "che\nx\nfree\n1\n&\n";
+  std::size_t told = 0;
+  memsource in(many);
+  summary sum = check(in, cat, [&](const finding&) { ++told; });
+  EXPECT_EQ(told, 5001u);
+  EXPECT_EQ(sum.warnings, 5001u);
 }
 
 }  // namespace
