@@ -7,9 +7,9 @@
 #include <fstream>
 #include <string>
 
-#include "bench/shop.h"
 #include "tests/support/examples.h"
 #include "tests/support/run.h"
+#include "tests/support/shop.h"
 #include "tests/support/tempdir.h"
 
 namespace varnook {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "common/kinds.h"
+#include "tests/support/stepsource.h"
 
 namespace varnook {
 
@@ -18,9 +19,9 @@ struct checked {
   summary sum;
 };
 
-checked run(const kind& k, const std::string& text, std::size_t failat = memsource::npos,
+checked run(const kind& k, const std::string& text, std::size_t failat = stepsource::npos,
             bool every = false) {
-  memsource in(text, failat);
+  stepsource in(text, failat);
   checked c;
   c.sum = check(
       in, k, [&](const finding& f) { c.report += reportline("F", f); }, every);
@@ -416,7 +417,7 @@ TEST(check, givesonefindingforacauseonmanylines) {
             "line\n");
   EXPECT_EQ(c.sum.warnings, 1u);
   EXPECT_EQ(summaryline("F", cat, c.sum), "F: 1000 items, 0 errors, 1 warning (1 on 1000 lines)\n");
-  c = run(cat, utf8file, memsource::npos, true);
+  c = run(cat, utf8file, stepsource::npos, true);
   EXPECT_EQ(c.sum.warnings, 1000u);
   EXPECT_EQ(summaryline("F", cat, c.sum), "F: 1000 items, 0 errors, 1000 warnings\n");
   c = run(cat, commas + "Yarn\nAlpaca\n8.50\n\n&\n");
