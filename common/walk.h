@@ -66,27 +66,26 @@ class recordreader {
 
 // How a walk over the records ended.
 struct walked {
-  std::uint64_t count = 0;  // whole records
-  std::size_t partial = 0;  // bytes after the last whole record
-  bool failed = false;      // the bytes could not be opened or read to their end
-  bool toolarge = false;    // more than maxfilebytes
+  std::uint64_t count = 0;   // whole records
+  std::size_t partial = 0;   // bytes after the last whole record
+  bool failed = false;       // the bytes could not be opened or read to their end
+  bool toolarge = false;     // more than maxfilebytes
+  bool writefailed = false;  // what was made of them could not be written: the walk stopped
 };
 
+// What is done with each record: false when what was made of it could not be written.
+using eachdo = std::function<bool(std::uint64_t nr, const unsigned char* rec)>;
+
 // Calls f(nr, rec) for each whole record of kind k in bytes, nr counting from 1, reading them
-// afresh from their start.
-walked eachrecord(const kind& k, recordbytes& bytes,
-                  const std::function<void(std::uint64_t, const unsigned char*)>& f);
+// afresh from their start, until f returns false (writefailed).
+walked eachrecord(const kind& k, recordbytes& bytes, const eachdo& f);
 
 // The same over bytes in memory.
-walked eachrecord(const kind& k, std::string_view bytes,
-                  const std::function<void(std::uint64_t, const unsigned char*)>& f);
+walked eachrecord(const kind& k, std::string_view bytes, const eachdo& f);
 
 // The item number that a record of a kind that has one holds.
 inline std::int16_t itemnr(const kind& k, const unsigned char* rec) {
   return static_cast<std::int16_t>(decodefixed16(rec + k.itemnr->off));
 }
-
-// Where text that the programs make goes: standard output, a file, or a string.
-using emit = std::function<void(std::string_view)>;
 
 }  // namespace varnook

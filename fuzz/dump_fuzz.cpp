@@ -19,6 +19,7 @@
 #include "core/bytes.h"
 #include "fuzz/check.h"
 #include "fuzz/sheetrows.h"
+#include "tests/support/dumped.h"
 #include "tests/support/strictjson.h"
 #include "vdump/cells.h"
 #include "vdump/csv.h"
@@ -54,8 +55,10 @@ struct given {
 
 template <class F>
 given collect(F form) {
+  stringsink out;
   given g;
-  g.read = form([&](std::string_view s) { g.text += s; });
+  g.read = form(out);
+  g.text = std::move(out.text);
   return g;
 }
 
@@ -68,22 +71,22 @@ void checkstreamed(const kind& k, std::string_view bytes, std::size_t step, std:
           w.partial == bytes.size() % k.compilepass.size);
   };
   trickle t(bytes, step);
-  given g = collect([&](const emit& out) { return table(k, t, out); });
+  given g = collect([&](textsink& out) { return table(k, t, out); });
   whole(g.read);
   CHECK(g.text == table(k, bytes));
-  g = collect([&](const emit& out) { return csv(k, t, out); });
+  g = collect([&](textsink& out) { return csv(k, t, out); });
   whole(g.read);
   CHECK(g.text == csv(k, bytes));
-  g = collect([&](const emit& out) { return json(k, t, out); });
+  g = collect([&](textsink& out) { return json(k, t, out); });
   whole(g.read);
   CHECK(g.text == json(k, bytes, "fuzz"));
   recovered r;
-  g = collect([&](const emit& out) { return (r = recover(k, t, out)).read; });
-  const recovered m = recover(k, bytes, "fuzz");
+  g = collect([&](textsink& out) { return (r = recover(k, t, out)).read; });
+  const textrecovered m = recover(k, bytes, "fuzz");
   CHECK(g.text == m.text && r.no.has_value() == m.no.has_value());
   if (failat < bytes.size()) {
     trickle failing(bytes, step, failat);
-    g = collect([&](const emit& out) { return (r = recover(k, failing, out)).read; });
+    g = collect([&](textsink& out) { return (r = recover(k, failing, out)).read; });
     CHECK(g.text.empty() || !g.read.failed);
     if (!g.text.empty()) CHECK(g.text == m.text);
   }
@@ -92,8 +95,10 @@ void checkstreamed(const kind& k, std::string_view bytes, std::size_t step, std:
 // The cells of each whole record in bytes.
 std::vector<std::vector<cell>> records(const kind& k, std::string_view bytes) {
   std::vector<std::vector<cell>> got;
-  eachrecord(k, bytes,
-             [&](std::size_t, const unsigned char* rec) { got.push_back(cells(k, rec)); });
+  eachrecord(k, bytes, [&](std::size_t, const unsigned char* rec) {
+    got.push_back(cells(k, rec));
+    return true;
+  });
   return got;
 }
 
@@ -141,7 +146,7 @@ void checkjson(const kind& k, std::string_view bytes, const std::vector<std::vec
 }
 
 void checkctl(const kind& k, std::string_view bytes, const std::string& sheet, std::size_t step) {
-  const recovered r = recover(k, bytes, "fuzz");
+  const textrecovered r = recover(k, bytes, "fuzz");
   if (r.no) {
     CHECK(r.text.empty());
     CHECK(r.no->record >= 1 && r.no->record <= bytes.size() / k.compilepass.size + 1);

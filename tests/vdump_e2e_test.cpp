@@ -333,10 +333,8 @@ TEST_F(vdump, tellsacontrolfilegivenforacompiledone) {
   } cases[] = {
       {"--type cat shop/CATALOG.CTL",
        "vdump: shop/CATALOG.CTL: it is a control file, not a compiled file: " + tail},
-      {"--ctl shop/paymeth.ctl",
-       "vdump: shop/paymeth.ctl: it is a control file, not a compiled "
-       "file: " +
-           tail},
+      {"--ctl shop/paymeth.ctl",  // found as vcompile finds it, and named so
+       "vdump: shop/PAYMETH.CTL: it is a control file, not a compiled file: " + tail},
       {"shop.cat", "vdump: shop.cat: it holds text, not records: if it is a control file, " + tail},
   };
   for (const auto& c : cases) {
@@ -502,7 +500,7 @@ TEST_F(vdump, diffrefusestroubleandsaysso) {
        "made\n"},
       {"--diff shop/VARNOOK.SHP missing.shp",
        "vdump: missing.shp: can't open: No such file or directory; no diff made\n"},
-      {"--diff shop/VARNOOK.SHP notes.txt",
+      {"--diff notes.txt missing.txt",
        "vdump: notes.txt: can't tell its kind from its name: use --type cat|pay|shp; no diff "
        "made\n"},
       {"--diff shop/VARNOOK.SHP",

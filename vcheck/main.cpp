@@ -14,6 +14,7 @@
 
 #include "common/kinds.h"
 #include "common/report.h"
+#include "platform/lookup.h"
 #include "platform/newfile.h"
 #include "platform/platform.h"
 #include "platform/stdfile.h"
@@ -46,27 +47,6 @@ constexpr std::string_view helptext =
     "\n"
     "Exit status: 0 when there is nothing to report, 1 when there are findings, 2 when a file\n"
     "could not be found, read or written, is no control file, or the command line is wrong.\n";
-
-// A file named as vcompile finds names: in the directory given, without regard to case.
-struct found {
-  std::string path;                 // the one vcompile reads; empty when there is none
-  std::vector<std::string> others;  // the other entries there of that name
-};
-
-found lookup(const std::string& given) {
-  fs::path p(given), dir = p.parent_path();
-  std::string upper = p.filename().string();
-  for (char& c : upper) c = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-  std::vector<std::string> names;
-  if (!upper.empty()) platform::findnames(dir.empty() ? "." : dir.string(), upper, names);
-  std::error_code ec;
-  if (names.empty()) return {fs::exists(p, ec) ? given : std::string(), {}};
-  // The directory as the operator spelt it, so that the report names the file the same way.
-  std::string at = given.substr(0, given.size() - p.filename().string().size());
-  found f{at + names.front(), {}};
-  for (std::size_t i = 1; i < names.size(); ++i) f.others.push_back(at + names[i]);
-  return f;
-}
 
 // Checks in, the file named name of kind k, and reports: returns the exit status. told counts
 // the findings given before.

@@ -25,26 +25,18 @@ std::string csvcell(const cell& c, csvform form) {
   return csvcell(text, csvsep(form));
 }
 
-walked csv(const kind& k, recordbytes& bytes, const emit& out, csvform form) {
+walked csv(const kind& k, recordbytes& bytes, textsink& out, csvform form) {
   const char sep = csvsep(form);
   std::string row(csvstart(form));
   for (std::string_view name : columns(k)) (row += name) += sep;
   row.back() = '\r';
-  out(row += '\n');
+  if (!out.put(row += '\n')) return {0, 0, false, false, true};
   return eachrecord(k, bytes, [&](std::uint64_t, const unsigned char* rec) {
     row.clear();
     for (const cell& c : cells(k, rec)) (row += csvcell(c, form)) += sep;
     row.back() = '\r';
-    out(row += '\n');
+    return out.put(row += '\n');
   });
-}
-
-std::string csv(const kind& k, std::string_view bytes, csvform form) {
-  std::string text;
-  memrecords m(bytes, "");
-  csv(
-      k, m, [&](std::string_view s) { text += s; }, form);
-  return text;
 }
 
 }  // namespace varnook

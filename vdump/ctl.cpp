@@ -188,36 +188,29 @@ std::optional<refusal> recordlines(const kind& k, const unsigned char* rec, std:
   return no;
 }
 
-recovered recover(const kind& k, recordbytes& bytes, const emit& out) {
+recovered recover(const kind& k, recordbytes& bytes, textsink& out) {
   const std::size_t size = k.compilepass.size;
   std::optional<refusal> no;
   walked w = eachrecord(k, bytes, [&](std::uint64_t nr, const unsigned char* rec) {
     if (!no) no = unrecoverable(k, nr, rec);
+    return true;
   });
-  if (w.failed || w.toolarge) return {{}, std::nullopt, w};
+  if (w.failed || w.toolarge) return {std::nullopt, w};
   if (!no && w.partial)
     no = refusal{w.count + 1, "",
                  "it is cut short: the file's " + count(w.count * size + w.partial, "byte") +
                      " are not a whole number of " + std::to_string(size) + "-byte records"};
   const std::string head = heading(k, bytes.name(), w.count);
   if (!no) no = differs(k, bytes, head);
-  if (no) return {{}, no, w};
-  out(head);
+  if (no) return {no, w};
+  if (!out.put(head)) return {std::nullopt, {0, 0, false, false, true}};
   std::string text;
   walked again = eachrecord(k, bytes, [&](std::uint64_t, const unsigned char* rec) {
     text.clear();
     linesof(k, rec, text);
-    out(text);
+    return out.put(text);
   });
-  return {{}, std::nullopt, again};
-}
-
-recovered recover(const kind& k, std::string_view bytes, std::string_view from) {
-  memrecords m(bytes, from);
-  std::string text;
-  recovered r = recover(k, m, [&](std::string_view s) { text += s; });
-  if (!r.no) r.text = std::move(text);
-  return r;
+  return {std::nullopt, again};
 }
 
 }  // namespace varnook

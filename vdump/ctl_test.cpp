@@ -12,6 +12,7 @@
 #include "core/bitcast.h"
 #include "core/passes.h"
 #include "tests/support/compiled.h"
+#include "tests/support/dumped.h"
 #include "tests/support/image.h"
 
 namespace varnook {
@@ -25,7 +26,7 @@ const kind& shp = kinds[2];
 TEST(recover, writesthelinesofeachrecord) {
   std::string bytes = payrec("Visa", -1, "#### ####", 2500, 0.35f).b +
                       payrec("Cheque", 0, "", -0.0f, bitcast<float>(0xFFC00000u)).b;
-  recovered r = recover(pay, bytes, "old/VARNOOK\n.PAY");
+  textrecovered r = recover(pay, bytes, "old/VARNOOK\n.PAY");
   ASSERT_FALSE(r.no) << r.no->why;
   EXPECT_EQ(r.text,
             "; PAYMETH.CTL, recovered by vdump from old/VARNOOK?.PAY: 2 records.\n"
@@ -37,7 +38,7 @@ TEST(recover, writesthelinesofeachrecord) {
 TEST(recover, leavesouttrailingemptynotesonly) {
   std::string bytes = item(1, "Yarn", "Skein", 6.95f, 0, {"", "washable"}).b +
                       item(2, "", "", std::numeric_limits<float>::infinity(), 1e-45f).b;
-  recovered r = recover(cat, bytes, "VARNOOK.CAT");
+  textrecovered r = recover(cat, bytes, "VARNOOK.CAT");
   ASSERT_FALSE(r.no) << r.no->why;
   EXPECT_EQ(r.text.substr(r.text.find("\nYarn") + 1),
             "Yarn\nSkein\n6.95\n0\n\nwashable\n&\n\n\n+INF\n1e-45\n&\n");
@@ -77,7 +78,7 @@ TEST(recover, refuseswhatnocontrolfilecangive) {
       {pay, std::string(101, '\0'), 1, "", "not a whole number of 102-byte records"},
   };
   for (const auto& c : cases) {
-    recovered r = recover(c.k, c.bytes, "FILE");
+    textrecovered r = recover(c.k, c.bytes, "FILE");
     ASSERT_TRUE(r.no) << c.why;
     EXPECT_EQ(r.text, "") << c.why;
     EXPECT_EQ(r.no->record, c.record) << c.why;
@@ -91,7 +92,7 @@ TEST(recover, roundtripstheexamples) {
     std::ifstream in(std::string(EXAMPLES "/") + std::string(k.compilepass.ctl), std::ios::binary);
     std::string bytes = compiled(k.compilepass, {std::istreambuf_iterator<char>(in), {}});
     ASSERT_FALSE(bytes.empty()) << k.compilepass.ctl;
-    recovered r = recover(k, bytes, k.compilepass.out);
+    textrecovered r = recover(k, bytes, k.compilepass.out);
     ASSERT_FALSE(r.no) << k.compilepass.ctl << ": " << r.no->why;
     EXPECT_EQ(compiled(k.compilepass, r.text), bytes) << k.compilepass.ctl;
   }

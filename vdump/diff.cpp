@@ -8,6 +8,7 @@
 #include "core/names.h"
 #include "core/records.h"
 #include "vdump/align.h"
+#include "vdump/input.h"
 
 namespace varnook {
 
@@ -103,10 +104,10 @@ std::vector<std::size_t> differing(const kind& k, const unsigned char* x, std::u
 }
 
 // The second reading of both files, item by item in the order the diff shows them.
-class walk {
+class showing {
  public:
-  walk(side& a, side& b, const prints& pa, const prints& pb, diffform f, csvform form,
-       const std::function<bool(std::string_view)>& put)
+  showing(side& a, side& b, const prints& pa, const prints& pb, diffform f, csvform form,
+          textsink& put)
       : a_(a), b_(b), pa_(pa), pb_(pb), f_(f), form_(form), put_(put) {}
 
   // Shows the gap before the pair at (i, j), the ends if there is none: false on trouble.
@@ -130,7 +131,7 @@ class walk {
   }
   // Writes what is held: false if it could not be written.
   bool flush() {
-    if (ok_ && !held_.empty()) ok_ = put_(held_);
+    if (ok_ && !held_.empty()) ok_ = put_.put(held_);
     held_.clear();
     return ok_;
   }
@@ -176,7 +177,7 @@ class walk {
   const prints &pa_, &pb_;
   diffform f_;
   csvform form_;
-  const std::function<bool(std::string_view)>& put_;
+  textsink& put_;
   std::uint32_t ai_ = 0, bj_ = 0;  // the next item of each file to show
   bool first_ = true, ok_ = true;
   std::string held_;
@@ -184,8 +185,7 @@ class walk {
 
 }  // namespace
 
-diffed diff(side& old, side& now, diffform f, const std::function<bool(std::string_view)>& put,
-            csvform form, std::uint64_t limit) {
+diffed diff(side& old, side& now, diffform f, textsink& put, csvform form, std::uint64_t limit) {
   if (old.k != now.k)
     return {2,
             now.name,
@@ -199,7 +199,7 @@ diffed diff(side& old, side& now, diffform f, const std::function<bool(std::stri
   same.emplace_back(pa.whole.size(), pb.whole.size());  // the ends: no pair
   for (side* s : {&old, &now})
     if (!s->rewind()) return {2, s->name, "can't read it again", {}};
-  walk w(old, now, pa, pb, f, form, put);
+  showing w(old, now, pa, pb, f, form, put);
   bool ok = w.out(opening(f, *old.k, old.name, now.name, form));
   for (std::size_t i = 0; ok && i < same.size(); ++i)
     ok = w.gap(same[i].first, same[i].second) && (i + 1 == same.size() || w.paired());
@@ -211,14 +211,25 @@ diffed diff(side& old, side& now, diffform f, const std::function<bool(std::stri
   return {w.t.changed + w.t.removed + w.t.added ? 1 : 0, {}, {}, w.t};
 }
 
-diffed difffiles(const dumpoptions& o, const std::function<bool(std::string_view)>& put) {
-  side sides[2];
+diffed difffiles(const dumpoptions& o, textsink& put) {
+  bool ctl[2];
+  const kind* k[2];
   for (std::size_t i = 0; i < 2; ++i) {
     const std::string& name = o.files[i];
-    const bool ctl = byctl(name) || samename(extension(name), "ctl");
-    const kind* k = o.type ? o.type : ctl ? byctl(name) : byname(name);
-    if (!k) return {2, name, "can't tell its kind from its name: use --type cat|pay|shp", {}};
-    if (std::string no = sides[i].open(name, *k, ctl); !no.empty()) return {2, name, no, {}};
+    ctl[i] = byctl(name) || samename(extension(name), "ctl");
+    k[i] = o.type ? o.type : ctl[i] ? byctl(name) : byname(name);
+  }
+  // A side whose name tells no kind takes the other's.
+  for (std::size_t i = 0; i < 2; ++i)
+    if (!k[i]) k[i] = k[1 - i];
+  if (!k[0])
+    return {2, o.files[0], "can't tell its kind from its name: use --type cat|pay|shp", {}};
+  input files[2] = {input(o.files[0]), input(o.files[1])};
+  side sides[2];
+  for (std::size_t i = 0; i < 2; ++i) {
+    std::string no = files[i].load();
+    if (no.empty()) no = sides[i].open(files[i], *k[i], ctl[i]);
+    if (!no.empty()) return {2, o.files[i], no, {}};
   }
   const diffform f = o.csv ? diffform::csv : o.json ? diffform::json : diffform::text;
   return diff(sides[0], sides[1], f, put, o.form);

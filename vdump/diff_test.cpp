@@ -10,9 +10,11 @@
 #include <vector>
 
 #include "common/kinds.h"
+#include "tests/support/dumped.h"
 #include "tests/support/image.h"
 #include "tests/support/tempdir.h"
 #include "vdump/align.h"
+#include "vdump/input.h"
 
 namespace varnook {
 namespace {
@@ -36,19 +38,15 @@ struct outcome {
 
 outcome compare(const file& a, const file& b, diffform f = diffform::text,
                 std::size_t held = side::held, csvform form = csvform::plain) {
+  const std::string bname = b.name == "OLD" ? "NEW" : b.name;
+  memrecords ma(a.bytes, a.name), mb(b.bytes, bname);
   side x(held), y(held);
-  std::string no = x.openbytes(a.bytes, a.name, a.k, a.ctl);
-  if (no.empty()) no = y.openbytes(b.bytes, b.name == "OLD" ? "NEW" : b.name, b.k, b.ctl);
+  std::string no = x.open(ma, a.k, a.ctl);
+  if (no.empty()) no = y.open(mb, b.k, b.ctl);
   if (!no.empty()) return {-1, "", no};
-  std::string out;
-  diffed d = diff(
-      x, y, f,
-      [&](std::string_view s) {
-        out += s;
-        return true;
-      },
-      form);
-  return {d.status, out, d.file.empty() ? d.trouble : d.file + ": " + d.trouble};
+  stringsink out;
+  diffed d = diff(x, y, f, out, form);
+  return {d.status, out.text, d.file.empty() ? d.trouble : d.file + ": " + d.trouble};
 }
 
 const std::string parcel = shiprec("Parcel post", 3.5f, 2, 7, 10).b,
@@ -209,24 +207,23 @@ TEST(diff, writesforscripts) {
 
 // An output that fails, and a file of more records than are compared, are trouble.
 TEST(diff, tellsanoutputthatfailsandfilestoolarge) {
+  const std::string three = shipped({parcel, express, collect});
+  memrecords ma(parcel, "OLD"), mb(three, "NEW");
   side x, y;
-  ASSERT_EQ(x.openbytes(parcel, "OLD", shp, false), "");
-  ASSERT_EQ(y.openbytes(shipped({parcel, express, collect}), "NEW", shp, false), "");
-  diffed d = diff(x, y, diffform::text, [](std::string_view) { return false; });
+  ASSERT_EQ(x.open(ma, shp, false), "");
+  ASSERT_EQ(y.open(mb, shp, false), "");
+  struct : textsink {
+    bool put(std::string_view) override { return false; }
+  } failing;
+  diffed d = diff(x, y, diffform::text, failing);
   EXPECT_EQ(d.status, 2);
   EXPECT_EQ(d.file, "");  // the output
   EXPECT_EQ(d.trouble, "can't write");
-  std::string out;
-  d = diff(
-      x, y, diffform::text,
-      [&](std::string_view s) {
-        out += s;
-        return true;
-      },
-      csvform::plain, 2);
+  stringsink out;
+  d = diff(x, y, diffform::text, out, csvform::plain, 2);
   EXPECT_EQ(d.status, 2);
   EXPECT_EQ(d.file + ": " + d.trouble, "NEW: it holds more than the 2 records --diff compares");
-  EXPECT_EQ(out, "");
+  EXPECT_EQ(out.text, "");
 }
 
 // A file that changes between its two readings is trouble, not a diff of neither.
@@ -247,14 +244,23 @@ TEST(diff, tellsafilethatchangeswhilecompared) {
   };
   for (const auto& c : cases) {
     std::ofstream(path, std::ios::binary) << now;
+    memrecords ma(old, "OLD");
+    input mb(path);
     side x, y;
-    ASSERT_EQ(x.openbytes(old, "OLD", shp, false), "");
-    ASSERT_EQ(y.open(path, shp, false), "");
-    bool changed = false;
-    diffed d = diff(x, y, diffform::text, [&](std::string_view) {
-      if (!changed) std::ofstream(path, std::ios::binary) << c.later;
-      return changed = true;
-    });
+    ASSERT_EQ(x.open(ma, shp, false), "");
+    ASSERT_EQ(mb.load(), "");
+    ASSERT_EQ(y.open(mb, shp, false), "");
+    struct changing : textsink {
+      explicit changing(const std::string& path, const std::string& later)
+          : path(path), later(later) {}
+      bool put(std::string_view) override {
+        if (!changed) std::ofstream(path, std::ios::binary) << later;
+        return changed = true;
+      }
+      const std::string &path, &later;
+      bool changed = false;
+    } out(path, c.later);
+    diffed d = diff(x, y, diffform::text, out);
     EXPECT_EQ(d.status, 2) << c.what;
     EXPECT_EQ(d.file + ": " + d.trouble, path + ": it changed while being compared") << c.what;
   }

@@ -38,21 +38,17 @@ std::string jsonobject(const std::vector<cell>& fields) {
   return out += '}';
 }
 
-walked json(const kind& k, recordbytes& bytes, const emit& out) {
-  out("{\n  \"file\": " + jsonstring(bytes.name()) + ",\n  \"kind\": \"" + std::string(k.tag) +
-      "\",\n  \"recordsize\": " + std::to_string(k.compilepass.size) + ",\n  \"records\": [");
+walked json(const kind& k, recordbytes& bytes, textsink& out) {
+  if (!out.put("{\n  \"file\": " + jsonstring(bytes.name()) + ",\n  \"kind\": \"" +
+               std::string(k.tag) + "\",\n  \"recordsize\": " + std::to_string(k.compilepass.size) +
+               ",\n  \"records\": ["))
+    return {0, 0, false, false, true};
   walked w = eachrecord(k, bytes, [&](std::uint64_t nr, const unsigned char* rec) {
-    out((nr == 1 ? "\n    " : ",\n    ") + jsonobject(cells(k, rec)));
+    return out.put((nr == 1 ? "\n    " : ",\n    ") + jsonobject(cells(k, rec)));
   });
-  out(w.count > 0 ? "\n  ]\n}\n" : "]\n}\n");
+  if (w.writefailed || w.failed || w.toolarge) return w;
+  if (!out.put(w.count > 0 ? "\n  ]\n}\n" : "]\n}\n")) w.writefailed = true;
   return w;
-}
-
-std::string json(const kind& k, std::string_view bytes, std::string_view from) {
-  std::string text;
-  memrecords m(bytes, from);
-  json(k, m, [&](std::string_view s) { text += s; });
-  return text;
 }
 
 }  // namespace varnook

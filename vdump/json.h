@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "common/kinds.h"
+#include "common/textsink.h"
 #include "common/walk.h"
 #include "vdump/cells.h"
 
@@ -14,10 +15,7 @@ namespace varnook {
 // Gives out the whole records of bytes as one JSON document: an object holding the bytes' name,
 // its kind's tag, the record size, and an array with an object for each record, its fields as
 // cells gives them under their names; numbers as numbers, all else as strings.
-walked json(const kind& k, recordbytes& bytes, const emit& out);
-
-// The whole records in bytes, named from, as one JSON document.
-std::string json(const kind& k, std::string_view bytes, std::string_view from);
+walked json(const kind& k, recordbytes& bytes, textsink& out);
 
 // s as a JSON string: quotes, backslashes and control characters escaped, each byte that is
 // not part of well-formed UTF-8 replaced by U+FFFD.

@@ -185,7 +185,7 @@ class prover {
 
 }  // namespace
 
-sheetrun recoversheet(source& in, const sheetopts& o, std::string_view from, textout* out,
+sheetrun recoversheet(source& in, const sheetopts& o, std::string_view from, textsink* out,
                       std::uint64_t count) {
   sheetrun run;
   auto refuse = [&](cellat a) {
@@ -279,29 +279,6 @@ sheetrun recoversheet(source& in, const sheetopts& o, std::string_view from, tex
   if (auto no = out ? std::nullopt : proof.prove())
     return refuse(at(no->record + 1, 0, "", no->field + ": " + no->why));
   return run;
-}
-
-namespace {
-
-class stringout final : public textout {
- public:
-  bool put(std::string_view s) override {
-    text += s;
-    return true;
-  }
-  std::string text;
-};
-
-}  // namespace
-
-sheetrecovered recoversheet(std::string_view text, const sheetopts& o, std::string_view from) {
-  memsource check(text);
-  sheetrun first = recoversheet(check, o, from);
-  if (first.no) return {{}, first.no, first.notes};
-  memsource again(text);
-  stringout out;
-  sheetrun second = recoversheet(again, o, from, &out, first.records);
-  return {std::move(out.text), second.no, first.notes};
 }
 
 }  // namespace varnook

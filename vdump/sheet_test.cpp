@@ -10,6 +10,7 @@
 #include "common/kinds.h"
 #include "core/bitcast.h"
 #include "tests/support/compiled.h"
+#include "tests/support/dumped.h"
 #include "tests/support/image.h"
 #include "vdump/csv.h"
 
@@ -263,7 +264,7 @@ TEST(recoversheet, refusesnamingrowandcolumn) {
 // A sheet is read in pieces of whatever size its source gives: a byte order mark, a UTF-16
 // pair, a UTF-8 character, a CR LF or a doubled quote split between two reads reads the same.
 TEST(recoversheet, readsthesamewhateverthereadsizes) {
-  struct text final : textout {
+  struct text final : textsink {
     bool put(std::string_view s) override {
       all += s;
       return true;

@@ -22,8 +22,8 @@ void row(const kind& k, std::uint64_t nr, const unsigned char* rec,
 
 }  // namespace
 
-walked table(const kind& k, recordbytes& bytes, const emit& out,
-             const std::function<void(const walked&)>& before) {
+walked table(const kind& k, recordbytes& bytes, textsink& out,
+             const std::function<bool(const walked&)>& before) {
   std::vector<std::string> heading{"#"};
   std::vector<bool> right{true};
   if (k.itemnr) heading.emplace_back("itemnr"), right.push_back(true);
@@ -38,8 +38,9 @@ walked table(const kind& k, recordbytes& bytes, const emit& out,
   walked w = eachrecord(k, bytes, [&](std::uint64_t nr, const unsigned char* rec) {
     row(k, nr, rec, cells);
     measure(cells);
+    return true;
   });
-  if (before) before(w);
+  if (before && !before(w)) return w;
   if (w.failed || w.toolarge) return w;
   std::string line;
   auto put = [&](const std::vector<std::string>& cells) {
@@ -50,22 +51,15 @@ walked table(const kind& k, recordbytes& bytes, const emit& out,
       line += right[c] ? pad + cells[c] : cells[c] + pad;
     }
     line.erase(line.find_last_not_of(' ') + 1);
-    out(line += "\n");
+    return out.put(line += "\n");
   };
-  put(heading);
+  if (!put(heading)) return {w.count, 0, false, false, true};
   // Read again, the file may have changed: only the rows of the first reading are given.
   return eachrecord(k, bytes, [&](std::uint64_t nr, const unsigned char* rec) {
-    if (nr > w.count) return;
+    if (nr > w.count) return true;
     row(k, nr, rec, cells);
-    put(cells);
+    return put(cells);
   });
-}
-
-std::string table(const kind& k, std::string_view bytes) {
-  std::string text;
-  memrecords m(bytes, "");
-  table(k, m, [&](std::string_view s) { text += s; });
-  return text;
 }
 
 }  // namespace varnook
