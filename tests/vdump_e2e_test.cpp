@@ -169,6 +169,82 @@ TEST_F(vdump, refusesandwritesnothing) {
                     "1 in file order; no control file written\n"));
 }
 
+// A file that cannot be opened gets no heading, no header row and no JSON opening: standard
+// output stays as empty as -o leaves its file.
+TEST_F(vdump, writesnothingbeforeitsinputisopen) {
+  for (const char* form : {"", "--csv ", "--csv=excel ", "--json ", "--ctl "}) {
+    outcome o = vdump_(std::string(form) + "nothere.cat");
+    EXPECT_EQ(o.status, 1) << form;
+    EXPECT_EQ(o.out, "") << form;
+    EXPECT_EQ(o.err, "vdump: nothere.cat: can't open: No such file or directory\n") << form;
+  }
+}
+
+#ifndef _WIN32
+// Names are found as vcompile finds them, without regard to case; -o writes the control file
+// that vcompile reads where the folder holds its name in another case.
+TEST_F(vdump, findsnamesasvcompilefindsthem) {
+  fs::path shop = compiledexamples();
+  outcome o = vdump_("shop/varnook.shp");
+  EXPECT_EQ(o.status, 0);
+  EXPECT_EQ(o.out.substr(0, o.out.find('\n')),
+            "shop/VARNOOK.SHP: 3 records of 67 bytes (shippers)");
+  const std::string ctl = vdump_("--ctl shop/VARNOOK.CAT").out;
+  ASSERT_NE(ctl, "");
+  fs::create_directories(root_ / "ops");
+  put(root_ / "ops" / "catalog.ctl", "the operator's catalog\n");
+  o = vdump_("--ctl shop/VARNOOK.CAT -o ops/CATALOG.CTL");
+  EXPECT_EQ(o.status, 0);
+  EXPECT_EQ(o.err,
+            "vdump: ops/CATALOG.CTL: writing ops/catalog.ctl, the file of that name that vcompile "
+            "reads here without regard to case\n");
+  EXPECT_EQ(slurp(root_ / "ops" / "catalog.ctl"), ctl);
+  EXPECT_FALSE(fs::exists(root_ / "ops" / "CATALOG.CTL"));
+  // With both there, the one vcompile reads is written and the other named.
+  put(root_ / "ops" / "CATALOG.CTL", "another\n");
+  o = vdump_("--ctl shop/VARNOOK.CAT -o ops/CATALOG.CTL");
+  EXPECT_EQ(o.status, 0);
+  EXPECT_EQ(o.err,
+            "vdump: ops/CATALOG.CTL: writing ops/catalog.ctl, the file of that name that vcompile "
+            "reads here without regard to case; ops/CATALOG.CTL left as it is\n");
+  EXPECT_EQ(slurp(root_ / "ops" / "CATALOG.CTL"), "another\n");
+}
+
+// A pipe, /dev/stdin or a FIFO is read once, and gives what the file it carries gives.
+TEST_F(vdump, readsapipeonce) {
+  fs::path shop = compiledexamples();
+  EXPECT_EQ(vdump_("--csv shop/VARNOOK.SHP -o shp.csv").status, 0);
+  // The heading names the file: all after it is the same whether piped or not.
+  auto body = [](const std::string& s) { return s.substr(std::min(s.size(), s.find('\n'))); };
+  struct {
+    std::string args, file;
+  } cases[] = {
+      {"--type cat /dev/stdin", "shop/VARNOOK.CAT"},
+      {"--ctl --type cat /dev/stdin", "shop/VARNOOK.CAT"},
+      {"--ctl --type pay /dev/stdin", "shop/VARNOOK.PAY"},
+      {"--json --type shp /dev/stdin", "shop/VARNOOK.SHP"},
+  };
+  for (const auto& c : cases) {
+    outcome piped = run(root_, "cat " + c.file + " | " + vdumpcmd + " " + c.args);
+    outcome given = vdump_(c.args + " < " + c.file);
+    EXPECT_EQ(piped.status, 0) << c.args;
+    EXPECT_EQ(piped.err, "") << c.args;
+    EXPECT_NE(given.out, "") << c.args;
+    EXPECT_EQ(body(piped.out), body(given.out)) << c.args;
+  }
+  outcome o = run(
+      root_, "cat shop/VARNOOK.CAT | " + vdumpcmd + " --ctl --type cat -o again.ctl /dev/stdin");
+  EXPECT_EQ(o.status, 0);
+  EXPECT_EQ(body(slurp(root_ / "again.ctl")), body(vdump_("--ctl shop/VARNOOK.CAT").out));
+  // A sheet in a FIFO: checked and written from its one reading.
+  ASSERT_EQ(runin(root_, "mkfifo fifo.csv"), 0);
+  o = run(root_, "(cat shp.csv > fifo.csv &); " + vdumpcmd + " --ctl fifo.csv");
+  EXPECT_EQ(o.status, 0);
+  EXPECT_EQ(o.err, "");
+  EXPECT_EQ(body(o.out), body(vdump_("--ctl shp.csv").out));
+}
+#endif
+
 TEST_F(vdump, cutshortfileshowsitswholerecordsandfails) {
   put(root_ / "VARNOOK.DAT", shiprec("Post", 1, 2, 3, 4).b + "abc");
   outcome o = vdump_("--type shp VARNOOK.DAT"), cutshort = o;
