@@ -41,6 +41,18 @@ const unsigned char* recordreader::next() {
   return rec;
 }
 
+std::unique_ptr<source> recordbytes::openat(std::uint64_t at) {
+  std::unique_ptr<source> in = open();
+  char buf[4096];
+  while (in && at > 0) {
+    const std::ptrdiff_t got =
+        in->read(buf, static_cast<std::size_t>(std::min<std::uint64_t>(at, sizeof buf)));
+    if (got <= 0) return nullptr;
+    at -= static_cast<std::uint64_t>(got);
+  }
+  return in;
+}
+
 walked eachrecord(const kind& k, recordbytes& bytes, const eachdo& f) {
   std::unique_ptr<source> in = bytes.open();
   if (!in) return {0, 0, true, false, false};

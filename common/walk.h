@@ -23,6 +23,9 @@ class recordbytes {
   // A source reading the bytes from the first, on its own: several may be open at once. Null
   // when they cannot be opened.
   virtual std::unique_ptr<source> open() = 0;
+  // A source reading the bytes from byte at on: by default, one from the first that has read
+  // past those before at. Null when they cannot be opened or there are fewer than at.
+  virtual std::unique_ptr<source> openat(std::uint64_t at);
   // The name under which the bytes are shown.
   virtual std::string_view name() const = 0;
 };
@@ -32,6 +35,10 @@ class memrecords final : public recordbytes {
  public:
   memrecords(std::string_view bytes, std::string_view name) : bytes_(bytes), name_(name) {}
   std::unique_ptr<source> open() override { return std::make_unique<memsource>(bytes_); }
+  std::unique_ptr<source> openat(std::uint64_t at) override {
+    if (at > bytes_.size()) return nullptr;
+    return std::make_unique<memsource>(bytes_.substr(static_cast<std::size_t>(at)));
+  }
   std::string_view name() const override { return name_; }
 
  private:

@@ -520,16 +520,24 @@ TEST_F(vdump, diffshowswhatacompilewouldchange) {
   ctl.insert(ctl.find("* ---- Needles"),
              "Yarn\r\nSock yarn, 100 g, \x84ulmenblau\r\n7.40\r\n0.22\r\n&\r\n");
   put(next / "catalog.ctl", ctl);
+  put(next / "new.ctl", ctl);
   const auto before = files(shop);
-  outcome o = vdump_("--diff shop/VARNOOK.CAT next/catalog.ctl");
-  EXPECT_EQ(o.status, 1);
-  EXPECT_EQ(o.err, "");
-  EXPECT_EQ(o.out, console("changed item 2: Yarn / Alpaca blend skein, 50 g, natural cream\n"
-                           "  price: 8.5 -> 9.25\n"
-                           "added item 4: Yarn / Sock yarn, 100 g, \u00e4ulmenblau\n"
-                           "  catagory: \"Yarn\"\n  desc: \"Sock yarn, 100 g, \u00e4ulmenblau\"\n"
-                           "  price: 7.4\n  weight: 0.22\n"
-                           "1 changed, 1 added; 11 items the same\n"));
+  const std::string want = console(
+      "changed item 2: Yarn / Alpaca blend skein, 50 g, natural cream\n"
+      "  price: 8.5 -> 9.25\n"
+      "added item new 4: Yarn / Sock yarn, 100 g, \u00e4ulmenblau\n"
+      "  catagory: \"Yarn\"\n  desc: \"Sock yarn, 100 g, \u00e4ulmenblau\"\n"
+      "  price: 7.4\n  weight: 0.22\n"
+      "items 4-12 now 5-13\n"
+      "1 changed, 1 added; 11 items the same, 9 of them renumbered\n");
+  // The kind is told by either side: new.ctl tells none, VARNOOK.CAT does.
+  for (const char* now : {"next/catalog.ctl", "next/new.ctl"}) {
+    outcome o = vdump_("--diff shop/VARNOOK.CAT " + std::string(now));
+    EXPECT_EQ(o.status, 1) << now;
+    EXPECT_EQ(o.err, "") << now;
+    EXPECT_EQ(o.out, want) << now;
+  }
+  outcome o;
   o = vdump_("--diff --json next/catalog.ctl shop/VARNOOK.CAT");
   EXPECT_EQ(o.status, 1);
   EXPECT_NE(o.out.find("\n    {\"change\": \"removed\", \"old\": 4, \"record\": {\"itemnr\": 4, "

@@ -80,6 +80,14 @@ std::unique_ptr<source> input::open() {
   return std::make_unique<fileat>(f_, err);
 }
 
+std::unique_ptr<source> input::openat(std::uint64_t at) {
+  if (teed_ || done_) {
+    std::unique_ptr<source> all = open();  // held whole first
+    return all ? spool_.open(at) : nullptr;
+  }
+  return std::make_unique<fileat>(f_, err, at);
+}
+
 bool input::text() {
   std::unique_ptr<source> in = open();
   if (!in) return false;

@@ -32,6 +32,7 @@ class input final : public recordbytes {
   // held is read to its end, and held, before a second reading begins. Null when the file
   // cannot be read again (err tells why).
   std::unique_ptr<source> open() override;
+  std::unique_ptr<source> openat(std::uint64_t at) override;
   std::string_view name() const override { return path_; }
   // Its size in bytes, as it was opened (not told for a file to be held).
   std::uint64_t size() const { return size_; }

@@ -48,4 +48,16 @@ bool side::rewind() {
 
 const unsigned char* side::next() { return rd_->next(); }
 
+const unsigned char* side::at(std::uint64_t i) {
+  const std::size_t size = k->compilepass.size;
+  std::unique_ptr<source> in = bytes_ ? bytes_->openat(i * size) : spool_.open(i * size);
+  one_.resize(size);
+  for (std::size_t n = 0; in && n < size;) {
+    const std::ptrdiff_t got = in->read(reinterpret_cast<char*>(one_.data() + n), size - n);
+    if (got <= 0) return nullptr;
+    n += static_cast<std::size_t>(got);
+  }
+  return in ? one_.data() : nullptr;
+}
+
 }  // namespace varnook

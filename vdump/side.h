@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/kinds.h"
 #include "common/walk.h"
@@ -33,6 +34,9 @@ class side {
   bool rewind();
   // The next whole record (valid until the next call), or null at the end or on a read error.
   const unsigned char* next();
+  // The record at place i, from 0, read on its own (valid until the next call; next's record
+  // stays valid), or null if it cannot be read.
+  const unsigned char* at(std::uint64_t i);
   bool failed() const { return rd_ && rd_->failed(); }      // a read error ended next
   bool toolarge() const { return rd_ && rd_->toolarge(); }  // more than maxfilebytes ended it
   std::uint64_t tail() const { return rd_ ? rd_->partial() : 0; }  // bytes past the last record
@@ -48,6 +52,7 @@ class side {
   spool spool_;                       // a control file's records
   std::unique_ptr<source> in_;        // from the first record
   std::unique_ptr<recordreader> rd_;  // of in_
+  std::vector<unsigned char> one_;    // the record that at read
 };
 
 }  // namespace varnook

@@ -45,13 +45,15 @@ bool spool::write(const unsigned char* p, std::size_t n) {
   return std::fwrite(p, 1, n, f_) == n || keep(errno);
 }
 
-std::unique_ptr<source> spool::open() {
-  if (!f_) return std::make_unique<memsource>(mem_);
+std::unique_ptr<source> spool::open(std::uint64_t at) {
+  if (at > size_) return nullptr;
+  if (!f_)
+    return std::make_unique<memsource>(std::string_view(mem_).substr(static_cast<std::size_t>(at)));
   if (std::fflush(f_) != 0) {
     keep(errno);
     return nullptr;
   }
-  return std::make_unique<fileat>(f_, err);
+  return std::make_unique<fileat>(f_, err, at);
 }
 
 }  // namespace varnook

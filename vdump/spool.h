@@ -16,13 +16,13 @@ namespace varnook {
 // read one file at once; err takes the system's reason for a read that fails.
 class fileat final : public source {
  public:
-  fileat(std::FILE* f, int& err) : f_(f), err_(err) {}
+  fileat(std::FILE* f, int& err, std::uint64_t at = 0) : f_(f), err_(err), at_(at) {}
   std::ptrdiff_t read(char* buf, std::size_t n) override;
 
  private:
   std::FILE* f_;
   int& err_;
-  std::uint64_t at_ = 0;
+  std::uint64_t at_;
 };
 
 // Bytes held in memory up to a number of them, then in a temporary file that the system removes
@@ -34,8 +34,9 @@ class spool final : public sink {
   spool& operator=(const spool&) = delete;
   ~spool() override;
   bool write(const unsigned char* p, std::size_t n) override;
-  // A reading of the bytes written so far, from the first; several may be open at once.
-  std::unique_ptr<source> open();
+  // A reading of the bytes written so far, from byte at on; several may be open at once. Null
+  // when there are fewer than at, or they cannot be read.
+  std::unique_ptr<source> open(std::uint64_t at = 0);
   std::uint64_t size() const { return size_; }
   int err = 0;  // the system's reason for the first write or read that failed
 
