@@ -18,8 +18,13 @@ namespace varnook {
 walked csv(const kind& k, recordbytes& bytes, textsink& out, csvform form = csvform::plain);
 
 // s as one CSV cell between cells parted by sep: quoted when it holds sep, a quote or a line
-// end, its quotes doubled.
+// end, its quotes doubled; told in one scan of s.
 std::string csvcell(std::string_view s, char sep = ',');
+void putcsvcell(std::string& out, std::string_view s, char sep);  // appends it to out
+
+// Appends a cell as a form of CSV writes it: a number with a decimal comma in the semicolon
+// form, else quoted as csvcell quotes.
+void putcsvcell(std::string& out, std::string_view s, bool number, csvform form);
 
 // The separator of the cells of a form of CSV, and what comes before its first row: the UTF-8
 // byte order mark but in the plain form.

@@ -20,9 +20,14 @@ walked json(const kind& k, recordbytes& bytes, textsink& out);
 // s as a JSON string: quotes, backslashes and control characters escaped, each byte that is
 // not part of well-formed UTF-8 replaced by U+FFFD.
 std::string jsonstring(std::string_view s);
+void putjsonstring(std::string& out, std::string_view s);  // appends it to out, in one scan
 
 // Cells as one JSON object on one line, each under its name; numbers as numbers, all else as
 // strings.
 std::string jsonobject(const std::vector<cell>& fields);
+
+// Appends the cells of row as jsonobject writes them, each under its name of names.
+void putjsonobject(std::string& out, const rowcells& row,
+                   const std::vector<std::string_view>& names);
 
 }  // namespace varnook
