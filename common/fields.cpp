@@ -1,7 +1,9 @@
 #include "common/fields.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
+#include <cstring>
 #include <string_view>
 
 #include "common/realchars.h"
@@ -27,16 +29,30 @@ std::string realtext(std::uint32_t bits) {
 }
 
 std::string value(const unsigned char* rec, const target& s) {
-  const unsigned char* at = rec + s.f.off;
+  std::string out;
+  putvalue(out, rec, s);
+  return out;
+}
+
+void putvalue(std::string& out, const unsigned char* rec, const target& s) {
+  const char* at = reinterpret_cast<const char*>(rec + s.f.off);
   switch (s.how) {
-    case conv::text:
-      return {at, std::find(at, at + s.f.width, 0)};
+    case conv::text: {
+      const void* nul = std::memchr(at, 0, s.f.width);
+      out.append(at, nul ? static_cast<const char*>(nul) : at + s.f.width);
+      return;
+    }
     case conv::real:
-      return realtext(decodefixed32(at));
-    case conv::integer:
-      return std::to_string(static_cast<std::int16_t>(decodefixed16(at)));
+      out += realtext(decodefixed32(rec + s.f.off));
+      return;
+    case conv::integer: {
+      char digits[8];
+      out.append(digits, std::to_chars(digits, digits + sizeof digits,
+                                       static_cast<std::int16_t>(decodefixed16(rec + s.f.off)))
+                             .ptr);
+      return;
+    }
   }
-  return {};
 }
 
 }  // namespace varnook

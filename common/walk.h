@@ -28,6 +28,8 @@ class recordbytes {
   virtual std::unique_ptr<source> openat(std::uint64_t at);
   // The name under which the bytes are shown.
   virtual std::string_view name() const = 0;
+  // How many bytes there are, as far as known before reading them; -1 when not known.
+  virtual std::int64_t size() const { return -1; }
 };
 
 // Bytes in memory, as a compiled file.
@@ -40,6 +42,7 @@ class memrecords final : public recordbytes {
     return std::make_unique<memsource>(bytes_.substr(static_cast<std::size_t>(at)));
   }
   std::string_view name() const override { return name_; }
+  std::int64_t size() const override { return static_cast<std::int64_t>(bytes_.size()); }
 
  private:
   std::string_view bytes_, name_;

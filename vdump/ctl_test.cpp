@@ -35,6 +35,40 @@ TEST(recover, writesthelinesofeachrecord) {
             "Cheque\n0\n\n-0\n-NAN\n&\n");
 }
 
+// A file whose size is known is read once, and what is given out is the same as from bytes in
+// memory; held or not, nothing is given out for a file refused.
+TEST(recover, readsthefileonce) {
+  struct counted final : recordbytes {
+    explicit counted(std::string_view b) : bytes(b) {}
+    std::unique_ptr<source> open() override {
+      ++opens;
+      return std::make_unique<memsource>(bytes);
+    }
+    std::string_view name() const override { return "VARNOOK.PAY"; }
+    std::int64_t size() const override { return static_cast<std::int64_t>(bytes.size()); }
+    std::string_view bytes;
+    int opens = 0;
+  };
+  const std::string good = payrec("Visa", -1, "#### ####", 2500, 0.35f).b,
+                    bad = good + payrec("Bad\nline", 0, "", 1, 1).b;
+  for (bool held : {true, false}) {
+    counted in(good);
+    stringsink out;
+    recovered r = recover(pay, in, out, held);
+    EXPECT_FALSE(r.no) << held;
+    EXPECT_EQ(in.opens, 1) << held;
+    EXPECT_EQ(out.text, recover(pay, good, "VARNOOK.PAY").text) << held;
+    counted refused(bad);
+    stringsink none;
+    r = recover(pay, refused, none, held);
+    ASSERT_TRUE(r.no) << held;
+    EXPECT_EQ(r.no->record, 2u);
+    if (held) {
+      EXPECT_EQ(none.text, "");
+    }
+  }
+}
+
 TEST(recover, leavesouttrailingemptynotesonly) {
   std::string bytes = item(1, "Yarn", "Skein", 6.95f, 0, {"", "washable"}).b +
                       item(2, "", "", std::numeric_limits<float>::infinity(), 1e-45f).b;

@@ -93,7 +93,7 @@ int dump(const dumpoptions& o, const std::string& name, bool heading, bool gap, 
   if ((o.csv || o.json) && o.out.empty() && !rawout()) return 1;
   walked w;
   if (o.ctl) {
-    recovered r = recover(*k, bytes, out);
+    recovered r = recover(*k, bytes, out, o.out.empty());  // a new file is dropped on a refusal
     w = r.read;
     if (r.no) {
       std::string at = "record " + std::to_string(r.no->record);

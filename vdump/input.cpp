@@ -30,7 +30,7 @@ class input::tee final : public source {
     if (in_.done_) return 0;
     std::ptrdiff_t got = from_.read(buf, n);
     if (got < 0) return in_.err = errno, -1;
-    if (got == 0) return in_.done_ = true, 0;
+    if (got == 0) return in_.size_ = in_.spool_.size(), in_.done_ = true, 0;
     if (in_.spool_.size() + static_cast<std::uint64_t>(got) > maxfilebytes)
       return in_.err = EFBIG, -1;
     if (!in_.spool_.write(reinterpret_cast<const unsigned char*>(buf),

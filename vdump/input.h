@@ -34,8 +34,10 @@ class input final : public recordbytes {
   std::unique_ptr<source> open() override;
   std::unique_ptr<source> openat(std::uint64_t at) override;
   std::string_view name() const override { return path_; }
-  // Its size in bytes, as it was opened (not told for a file to be held).
-  std::uint64_t size() const { return size_; }
+  // Its size in bytes, as it was opened; -1 for a file to be held, until it is.
+  std::int64_t size() const override {
+    return hold_ && !done_ ? -1 : static_cast<std::int64_t>(size_);
+  }
   // Whether its first bytes (up to 64 KiB) hold no NUL: text, as a compiled file, which holds a
   // NUL at the end of every text field, never is. False when nothing could be read.
   bool text();
