@@ -1,9 +1,7 @@
 #include "common/fields.h"
 
-#include <algorithm>
 #include <charconv>
 #include <cstdio>
-#include <cstring>
 #include <string_view>
 
 #include "common/realchars.h"
@@ -35,13 +33,10 @@ std::string value(const unsigned char* rec, const target& s) {
 }
 
 void putvalue(std::string& out, const unsigned char* rec, const target& s) {
-  const char* at = reinterpret_cast<const char*>(rec + s.f.off);
   switch (s.how) {
-    case conv::text: {
-      const void* nul = std::memchr(at, 0, s.f.width);
-      out.append(at, nul ? static_cast<const char*>(nul) : at + s.f.width);
+    case conv::text:
+      out += fieldtext(rec, s.f);
       return;
-    }
     case conv::real:
       out += realtext(decodefixed32(rec + s.f.off));
       return;

@@ -44,7 +44,6 @@ void puttext(unsigned char* target, std::string_view text, std::size_t len) {
 namespace {
 
 bool space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-bool digit(char c) { return c >= '0' && c <= '9'; }
 
 std::size_t skipspace(std::string_view s) {
   std::size_t i = 0;

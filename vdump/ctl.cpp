@@ -26,12 +26,12 @@ namespace {
 // Text on standard output: the platform gives each line its own line end.
 constexpr std::string_view eol = "\n";
 
-// Why the text field at at cannot be given by a data line; empty if it can.
-std::string untextable(const unsigned char* at, std::size_t width) {
-  const unsigned char* end = at + width;
-  const auto* nul = static_cast<const unsigned char*>(std::memchr(at, 0, width));
-  if (!nul) return "its last byte is not a NUL";
-  static constexpr unsigned char zeros[256] = {};
+// Why text field f of the record at rec cannot be given by a data line; empty if it can.
+std::string untextable(const unsigned char* rec, field f) {
+  const unsigned char *at = rec + f.off, *end = at + f.width;
+  const unsigned char* nul = at + fieldtext(rec, f).size();
+  if (nul == end) return "its last byte is not a NUL";
+  static constexpr unsigned char zeros[256] = {};  // compared a block at a time
   for (const unsigned char* p = nul; p < end; p += sizeof zeros)
     if (std::memcmp(p, zeros,
                     std::min<std::size_t>(sizeof zeros, static_cast<std::size_t>(end - p))))
@@ -193,7 +193,7 @@ class heldtext final : public textsink {
 }  // namespace
 
 std::string unwritable(const unsigned char* rec, const target& s) {
-  if (s.how == conv::text) return untextable(rec + s.f.off, s.f.width);
+  if (s.how == conv::text) return untextable(rec, s.f);
   if (s.how == conv::real && oddnan(decodefixed32(rec + s.f.off)))
     return "it is a NaN of the bits " + realtext(decodefixed32(rec + s.f.off)).substr(4, 10) +
            ", and only the quiet NaN can be written (+NAN, -NAN)";

@@ -1,6 +1,5 @@
 #include "vdump/dump.h"
 
-#include <cstring>
 #include <memory>
 #include <string_view>
 
@@ -30,7 +29,7 @@ std::string where(const cellat& at) {
 
 // Why a reading of in failed: the system's reason where it gave one.
 std::string readerror(const input& in) {
-  return std::string("can't read") + (in.err ? std::string(": ") + std::strerror(in.err) : "");
+  return in.err ? syserror("can't read", in.err) : "can't read";
 }
 
 // Writes the control file of a CSV sheet's records: returns the exit status. The sheet is read

@@ -10,14 +10,6 @@
 
 namespace varnook {
 
-namespace {
-
-std::string why(std::string_view what, int err) {
-  return std::string(what) + ": " + std::strerror(err);
-}
-
-}  // namespace
-
 input::~input() {
   if (f_) std::fclose(f_);
 }
@@ -45,7 +37,7 @@ class input::tee final : public source {
 };
 
 std::string input::load() {
-  if (!(f_ = std::fopen(path_.c_str(), "rb"))) return why("can't open", errno);
+  if (!(f_ = std::fopen(path_.c_str(), "rb"))) return syserror("can't open", errno);
   if (hold_) return {};
   const std::int64_t size = platform::filesize(f_);
   if (!platform::special(path_) && size >= 0) {
@@ -58,7 +50,7 @@ std::string input::load() {
   std::ptrdiff_t got = 0;
   while ((got = all.read(buf.data(), buf.size())) > 0) {
   }
-  if (got < 0) return err == EFBIG ? toolargetext() : why("can't read", err);
+  if (got < 0) return err == EFBIG ? toolargetext() : syserror("can't read", err);
   size_ = spool_.size();
   return {};
 }

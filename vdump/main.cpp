@@ -2,12 +2,11 @@
 // file that compiles back to one of them or to the records of a CSV sheet. Here: the command
 // line, where the output goes, and each file or the diff in turn.
 #include <algorithm>
-#include <cstring>
-#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "common/guard.h"
 #include "common/report.h"
 #include "common/shown.h"
 #include "platform/lookup.h"
@@ -58,6 +57,13 @@ namespace {
 // The status of trouble: 2 for --diff, whose 1 means that the files differ.
 int troublestatus = 1;
 
+// Whether the command line asks for --diff, before its first "--", told without allocating.
+bool diffasked(int argc, char** argv) {
+  for (int i = 1; i < argc && std::string_view(argv[i]) != "--"; ++i)
+    if (std::string_view(argv[i]) == "--diff") return true;
+  return false;
+}
+
 // The file that vdump writes for -o: found as vcompile finds names, so that where the folder
 // holds the name in another case, the one that vcompile reads is written (and said).
 std::string target(const std::string& given) {
@@ -79,7 +85,7 @@ int run(int argc, char** argv) {
     usage("vdump", o.error);
     return 2;
   }
-  if (o.diff) troublestatus = 2;
+  if (o.diff) troublestatus = 2;  // as diffasked told
   const bool toout = !o.out.empty() && !o.help;
   // Every name is found as vcompile finds names, without regard to case.
   for (std::string& f : o.files)
@@ -93,7 +99,7 @@ int run(int argc, char** argv) {
     }
   newfile file;
   if (toout && !file.open(o.out, !o.csv && !o.json)) {
-    trouble(shownname(o.out), std::string("can't create: ") + std::strerror(file.error()));
+    trouble(shownname(o.out), syserror("can't create", file.error()));
     return troublestatus;
   }
   output out(toout ? &file : nullptr);
@@ -114,8 +120,7 @@ int run(int argc, char** argv) {
   // found the files the same or told how they differ.
   if (toout && (status > (o.diff ? 1 : 0) || !file.commit())) {
     if (file.error()) {
-      trouble(shownname(o.out), std::string("can't write: ") + std::strerror(file.error()) +
-                                    "; it keeps what it held");
+      trouble(shownname(o.out), syserror("can't write", file.error()) + "; it keeps what it held");
       status = std::max(status, troublestatus);
     }
     file.abandon();
@@ -129,12 +134,7 @@ int run(int argc, char** argv) {
 
 }  // namespace
 
-// Memory running out is said as any other trouble, never left to abort the program.
+// Memory running out is trouble: for --diff, status 2, as 1 means that the files differ.
 int main(int argc, char** argv) {
-  try {
-    return run(argc, argv);
-  } catch (const std::bad_alloc&) {
-    complain("vdump", "out of memory");
-    return troublestatus;
-  }
+  return guard("vdump", diffasked(argc, argv) ? 2 : 1, run, argc, argv);
 }

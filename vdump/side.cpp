@@ -1,22 +1,14 @@
 #include "vdump/side.h"
 
 #include <cerrno>
-#include <cstring>
 #include <vector>
 
 #include "common/memcompile.h"
+#include "common/report.h"
 #include "core/handoff.h"
 #include "core/reader.h"
 
 namespace varnook {
-
-namespace {
-
-std::string why(std::string_view what, int err) {
-  return std::string(what) + ": " + std::strerror(err);
-}
-
-}  // namespace
 
 std::string side::open(recordbytes& bytes, const kind& kd, bool isctl) {
   name = bytes.name(), k = &kd, ctl = isctl;
@@ -25,13 +17,13 @@ std::string side::open(recordbytes& bytes, const kind& kd, bool isctl) {
     return {};
   }
   std::unique_ptr<source> in = bytes.open();
-  if (!in) return why("can't read", errno);
+  if (!in) return syserror("can't read", errno);
   std::vector<unsigned char> rec(k->compilepass.size);
   direct h(spool_);
   errno = 0;
   result r = compile(*in, h, k->compilepass, rec.data(), defaultworkspace());
-  if (r.st == status::readerr) return why("can't read", errno);
-  if (r.st == status::writeerr) return why("can't hold its compiled records", spool_.err);
+  if (r.st == status::readerr) return syserror("can't read", errno);
+  if (r.st == status::writeerr) return syserror("can't hold its compiled records", spool_.err);
   if (r.st == status::overlong)
     return "item " + std::to_string(r.count + 1) + " has more than " +
            std::to_string(k->compilepass.targets.size()) + " data lines: vcompile stops there";
