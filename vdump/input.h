@@ -44,7 +44,7 @@ class input final : public recordbytes {
 
   int err = 0;  // the system's reason for the last read that failed
 
-  static constexpr std::size_t held = 16 << 20;  // bytes held in memory, the rest in a file
+  static constexpr std::size_t held = 1 << 20;  // bytes held in memory, the rest in a file
 
  private:
   class tee;
