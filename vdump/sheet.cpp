@@ -88,7 +88,7 @@ const kind* kindof(const std::vector<std::string>& head) {
     const std::vector<std::string_view> names = columns(k);
     const auto n =
         static_cast<std::size_t>(std::count_if(head.begin(), head.end(), [&](const std::string& h) {
-          return !nearest(trimmed(h), names).empty();
+          return !closest(trimmed(h), names).empty();
         }));
     if (n > most) most = n, best = &k;
   }
@@ -122,7 +122,7 @@ std::optional<cellat> lay(const std::vector<std::string>& head, const kind& k, h
     while (j < names.size() && !samename(name, names[j])) ++j;
     if (j == names.size()) {
       std::string why = "it names no field of " + std::string(k.compilepass.out);
-      if (std::string_view near = nearest(name, all); !near.empty())
+      if (std::string_view near = closest(name, all); !near.empty())
         ((why += " (did you mean ") += near) += "?)";
       return at(1, c + 1, head[c], why);
     }
