@@ -78,11 +78,13 @@ std::string fieldat(const kind& k, std::size_t off) {
 
 // Why the record at rec, number nr, has no lines that give it; nothing if it has.
 std::optional<refusal> unrecoverable(const kind& k, std::uint64_t nr, const unsigned char* rec) {
-  if (k.itemnr && itemnr(k, rec) != static_cast<std::int16_t>(nr))
+  if (k.itemnr && itemnr(k, rec) != static_cast<std::int16_t>(nr)) {
+    std::string want = std::to_string(static_cast<std::int16_t>(nr));
+    if (nr > 32767) want += " (" + std::to_string(nr) + " in 16 bits)";
     return refusal{nr, "itemnr",
-                   "it is " + std::to_string(itemnr(k, rec)) + ", not " +
-                       std::to_string(static_cast<std::int16_t>(nr)) +
+                   "it is " + std::to_string(itemnr(k, rec)) + ", not " + want +
                        ": records are numbered from 1 in file order"};
+  }
   for (std::size_t j = 0; j < k.compilepass.targets.size(); ++j)
     if (std::string why = unwritable(rec, k.compilepass.targets[j]); !why.empty())
       return refusal{nr, std::string(k.names[j]), why};

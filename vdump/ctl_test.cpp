@@ -78,6 +78,19 @@ TEST(recover, leavesouttrailingemptynotesonly) {
             "Yarn\nSkein\n6.95\n0\n\nwashable\n&\n\n\n+INF\n1e-45\n&\n");
 }
 
+// Past 32767 the numbers go on from -32768, and a refusal says which place it means.
+TEST(recover, numbersitemspast32767) {
+  std::string bytes;
+  for (int i = 1; i <= 32768; ++i) bytes += item(static_cast<std::int16_t>(i), "a", "b", 1, 2).b;
+  EXPECT_FALSE(recover(cat, bytes, "VARNOOK.CAT").no);
+  bytes += item(5, "a", "b", 1, 2).b;
+  textrecovered r = recover(cat, bytes, "VARNOOK.CAT");
+  ASSERT_TRUE(r.no);
+  EXPECT_EQ(r.no->record, 32769u);
+  EXPECT_EQ(r.no->why,
+            "it is 5, not -32767 (32769 in 16 bits): records are numbered from 1 in file order");
+}
+
 TEST(recover, refuseswhatnocontrolfilecangive) {
   auto withbyte = [](image r, std::size_t off, char c) {
     r.b[off] = c;

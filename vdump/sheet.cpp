@@ -257,8 +257,10 @@ sheetrun recoversheet(source& in, const sheetopts& o, std::string_view from, tex
     const std::uint64_t nr = ++run.records;
     if (h.itemnr != none && numbered) {
       const std::string_view given = trimmed(row[h.itemnr]);
-      const std::string place = std::to_string(static_cast<std::int16_t>(nr));
-      if (!given.empty() && given != place) {
+      // Past 32767 the record holds the place in 16 bits, as the table shows it: either is true.
+      const std::string place = std::to_string(nr),
+                        held = std::to_string(static_cast<std::int16_t>(nr));
+      if (!given.empty() && given != place && given != held) {
         numbered = false;
         run.notes.push_back("row " + std::to_string(r) + ": itemnr " + shown(given) +
                             " is not the item's place in the sheet: the shop numbers the items "

@@ -152,6 +152,19 @@ TEST(recoversheet, readssheetsasspreadsheetprogramssavethem) {
   }
 }
 
+// Past 32767 an item's place is its row's, or that number in 16 bits as the table shows it:
+// neither is told as a place that is not the item's.
+TEST(recoversheet, takesplacespast32767) {
+  for (const char* last : {"32768", "-32768"}) {
+    std::string sheet = "itemnr,catagory,desc,price,weight\n";
+    for (int i = 1; i < 32768; ++i) sheet += std::to_string(i) + ",a,b,1,2\n";
+    sheet += std::string(last) + ",a,b,1,2\n";
+    sheetrecovered u = recoversheet(sheet, sheetopts{&cat}, "big.csv");
+    ASSERT_FALSE(u.no) << last;
+    EXPECT_EQ(u.notes.size(), 0u) << last << ": " << (u.notes.empty() ? "" : u.notes[0]);
+  }
+}
+
 // What a spreadsheet program lets through and no control file gives as it was meant.
 TEST(recoversheet, refusesnumbersandnamesthatwouldchangesilently) {
   const std::string shphead = "method,pricea,weighta,priceb,weightb\n";
