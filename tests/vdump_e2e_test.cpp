@@ -613,6 +613,31 @@ TEST_F(vdump, diffrefusestroubleandsaysso) {
 }
 
 #ifndef _WIN32
+// Memory running out in a diff is trouble, status 2, not "the files differ"; and a file name
+// in a message reaches the terminal only as characters that print.
+TEST_F(vdump, difftellsmemoryrunningoutandescapesnames) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "needs a build whose checks reserve no memory of their own";
+#else
+  const char* prlimit = "/usr/bin/prlimit";
+  if (!fs::exists(prlimit)) GTEST_SKIP() << "needs " << prlimit;
+  for (const char* f : {"a.cat", "b.cat"}) {  // 700,000 records each, as holes in the disk
+    put(root_ / f, "");
+    fs::resize_file(root_ / f, 458 * 700000);
+  }
+  captured o =
+      run(root_, std::string(prlimit) + " --as=40000000 " + vdumpcmd + " --diff a.cat b.cat");
+  EXPECT_EQ(o.status, 2);
+  EXPECT_EQ(o.err, "vdump: out of memory\n");
+  EXPECT_EQ(o.out, "");
+#endif
+  captured named = vdump_("--diff a.cat 'x\x1b]0;PWNED\x07.cat'");
+  EXPECT_EQ(named.status, 2);
+  EXPECT_EQ(
+      named.err,
+      "vdump: x\\x1B]0;PWNED\\x07.cat: can't open: No such file or directory; no diff made\n");
+}
+
 // A file that can be read only once, such as a pipe, is held while it is compared.
 TEST_F(vdump, diffreadsapipe) {
   fs::path shop = compiledexamples();

@@ -34,7 +34,7 @@ std::string untextable(const unsigned char* rec, field f) {
   static constexpr unsigned char zeros[256] = {};  // compared a block at a time
   for (const unsigned char* p = nul; p < end; p += sizeof zeros)
     if (std::memcmp(p, zeros,
-                    std::min<std::size_t>(sizeof zeros, static_cast<std::size_t>(end - p))))
+                    std::min<std::size_t>(sizeof zeros, static_cast<std::size_t>(end - p))) != 0)
       return "it has bytes after the NUL that ends its text";
   if (nul == at) return {};
   switch (*at) {
