@@ -63,15 +63,19 @@ walked table(const kind& k, recordbytes& bytes, textsink& out,
   std::string lines;
   auto put = [&](auto cell, auto cellwidth) {
     const std::size_t from = lines.size();
+    std::size_t spaces = 0;  // owed before the next text: none are written at the line's end
     for (std::size_t c = 0; c < wide.size(); ++c) {
       const std::string_view t = cell(c);
       const std::size_t pad = wide[c] - std::min(wide[c], cellwidth(c));
-      if (c > 0) lines += "  ";
-      if (right[c]) lines.append(pad, ' ');
-      lines += t;
-      if (!right[c]) lines.append(pad, ' ');
+      spaces += (c > 0 ? 2 : 0) + (right[c] ? pad : 0);
+      if (!t.empty()) {
+        lines.append(spaces, ' ');
+        lines += t;
+        spaces = 0;
+      }
+      if (!right[c]) spaces += pad;
     }
-    lines.erase(std::max(from, lines.find_last_not_of(' ') + 1));
+    lines.erase(std::max(from, lines.find_last_not_of(' ') + 1));  // a text's own end too
     lines += '\n';
     if (lines.size() < (1 << 16)) return true;
     const bool ok = out.put(lines);
