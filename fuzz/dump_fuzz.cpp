@@ -4,7 +4,8 @@
 // strict JSON with an element for each record; a control file recovered compiles back to the
 // same bytes, whole and a few bytes a read, and so does the one made from the file's CSV. Read
 // from a file a few bytes at a time, each form is the same; read from one that fails part-way,
-// no control file is given out.
+// no control file is given out. The diff of the records against themselves, and against them in
+// reverse, pairs every item.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -24,6 +25,7 @@
 #include "vdump/cells.h"
 #include "vdump/csv.h"
 #include "vdump/ctl.h"
+#include "vdump/diff.h"
 #include "vdump/json.h"
 #include "vdump/sheet.h"
 #include "vdump/table.h"
@@ -168,6 +170,28 @@ void checkctl(const kind& k, std::string_view bytes, const std::string& sheet, s
   }
 }
 
+// The diff of the whole records against themselves is no change; against themselves in reverse,
+// every item is paired wherever it stands: none removed or added, the items that moved counted as
+// renumbered, and itemnr alone told as changed.
+void checkdiff(const kind& k, std::string_view bytes) {
+  const std::size_t size = k.compilepass.size, n = bytes.size() / size;
+  const std::string whole(bytes.substr(0, n * size));
+  std::string reversed;
+  for (std::size_t i = n; i-- > 0;) reversed += whole.substr(i * size, size);
+  memrecords a(whole, "old"), same(whole, "same"), back(reversed, "new");
+  side x, y, z;
+  CHECK(x.open(a, k, false).empty() && y.open(same, k, false).empty() &&
+        z.open(back, k, false).empty());
+  stringsink out;
+  const diffed d = diff(x, y, diffform::text, out);
+  CHECK(d.status == 0 && d.t.same == n && out.text.starts_with("no change: "));
+  stringsink rev;
+  const diffed r = diff(x, z, diffform::json, rev);
+  CHECK(r.status == (r.t.changed + r.t.renumbered ? 1 : 0));
+  CHECK(r.t.removed == 0 && r.t.added == 0 && r.t.same + r.t.changed == n);
+  CHECK(strict::json(rev.text));
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -185,6 +209,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     checkjson(k, bytes, recs);
     checkctl(k, bytes, sheet, step);
     checkstreamed(k, bytes, chunk, failat);
+    checkdiff(k, bytes);
   }
   return 0;
 }
