@@ -149,8 +149,9 @@ def checkdiff(old, new, kind):
     """Runs vdump --diff --csv and --json on two files of a kind and checks that both say the
     same and that, read back, they tell exactly what changed: every field named changed differs
     in its bytes (itemnr by more than its item's move), with the values each file's own CSV
-    shows, and the items not named pair up in order, alike in every byte. Returns how many
-    items changed."""
+    shows; each item is named at most once, the new numbers rise through the diff, the runs
+    renumbered are alike in every byte at their two places, and the items not named stand at
+    the same place in both, alike in every byte. Returns how many items changed."""
     size, fields = KINDS[kind]
     cells = {}
     recs = {}
