@@ -31,7 +31,9 @@ std::string keytext(const kind& k, const unsigned char* rec) {
 
 // The numbers of a run of count items from first: "4" or "4-15".
 std::string span(std::uint64_t first, std::uint64_t count) {
-  return std::to_string(first) + (count > 1 ? "-" + std::to_string(first + count - 1) : "");
+  std::string t = std::to_string(first);
+  if (count > 1) (t += '-') += std::to_string(first + count - 1);
+  return t;
 }
 
 std::string text(const kind& k, const itemchange& c) {
