@@ -174,7 +174,8 @@ TEST_F(vdump, writesnothingbeforeitsinputisopen) {
     captured o = vdump_(std::string(form) + "nothere.cat");
     EXPECT_EQ(o.status, 1) << form;
     EXPECT_EQ(o.out, "") << form;
-    EXPECT_EQ(o.err, "vdump: nothere.cat: can't open: No such file or directory\n") << form;
+    EXPECT_EQ(o.err, console("vdump: nothere.cat: can't open: No such file or directory\n"))
+        << form;
   }
 }
 
