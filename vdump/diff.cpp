@@ -161,7 +161,7 @@ class showing {
   bool upto(std::uint32_t i, std::uint32_t j) {
     for (;;) {
       for (; ai_ < i && p_.moved[ai_]; ++ai_)  // shown where it now stands
-        if (!take(a_, pa_, ai_)) return false;
+        if (!read(a_)) return false;
       for (; bj_ < j && p_.from[bj_] != none; ++bj_)
         if (!movedhere()) return false;
       const bool old = ai_ < i, now = bj_ < j;
@@ -183,7 +183,7 @@ class showing {
   }
   // Shows the pair of items at ai_ and bj_, the same or changed.
   bool paired() {
-    const unsigned char *x = take(a_, pa_, ai_), *y = take(b_, pb_, bj_);
+    const unsigned char *x = read(a_), *y = read(b_);
     if (!x || !y) return false;
     return both(x, ai_++, y, bj_++);
   }
@@ -204,9 +204,13 @@ class showing {
   std::string file, trouble;  // the file that could not be read in turn, and why
 
  private:
-  // Shows the old item i and the new item j, paired: the same, or changed.
+  // Shows the old item i and the new item j, paired: the same, or changed. Their records are
+  // fingerprinted again only where what they show is not what the scan found, or is shown.
   bool both(const unsigned char* x, std::uint32_t i, const unsigned char* y, std::uint32_t j) {
     std::vector<std::size_t> cols = differing(*a_.k, x, i, y, j);
+    if ((!cols.empty() || pa_.whole[i] != pb_.whole[j]) &&
+        (!as(a_, pa_, i, x) || !as(b_, pb_, j, y)))
+      return false;
     if (cols.empty()) {
       ++t.same;
       return i == j || (++t.renumbered, renumbered(i, j));
@@ -220,7 +224,7 @@ class showing {
     const unsigned char* y = take(b_, pb_, bj_);
     if (!y) return false;
     const unsigned char* x = a_.at(i);
-    if (!x || whole(*a_.k, x) != pa_.whole[i]) return changed(a_);
+    if (!x) return changed(a_);
     return both(x, i, y, bj_);
   }
   // Adds the same item, old i now new j, to the run of items renumbered alike.
@@ -245,11 +249,19 @@ class showing {
     first_ = false;
     return out(shown(f_, *a_.k, c, first, form_));
   }
+  // The next record of s: null with trouble if there is none.
+  const unsigned char* read(side& s) {
+    const unsigned char* rec = s.next();
+    return rec ? rec : (changed(s), nullptr);
+  }
+  // Whether rec is the record at place at of s as it was scanned: false with trouble if not.
+  bool as(side& s, const prints& p, std::uint32_t at, const unsigned char* rec) {
+    return whole(*s.k, rec) == p.whole[at] || changed(s);
+  }
   // The record at place at of s, read in turn: null with trouble if it is not the one scanned.
   const unsigned char* take(side& s, const prints& p, std::uint32_t at) {
-    const unsigned char* rec = s.next();
-    if (!rec || whole(*s.k, rec) != p.whole[at]) return changed(s), nullptr;
-    return rec;
+    const unsigned char* rec = read(s);
+    return rec && as(s, p, at, rec) ? rec : nullptr;
   }
   // The trouble of a file that is not as it was scanned: false.
   bool changed(side& s) {
