@@ -113,16 +113,19 @@ class oneread final : public source, public sink {
 
   // The text of the control file, for the compiler.
   std::ptrdiff_t read(char* buf, std::size_t n) override {
-    while (at_ == pending_.size()) {
-      if (no || writefailed) return 0;
-      if (!pending_.empty() && !out_.put(pending_)) return writefailed = true, 0;
-      const unsigned char* rec = records_.next();
+    if (at_ == pending_.size()) {
+      if (writefailed || (!pending_.empty() && !out_.put(pending_))) return writefailed = true, 0;
       pending_.clear();
       at_ = 0;
-      if (!rec) return records_.failed() ? -1 : 0;
-      if ((no = unrecoverable(k_, records_.count(), rec))) return 0;
-      linesof(k_, rec, pending_);
-      kept_.append(reinterpret_cast<const char*>(rec), k_.compilepass.size);
+      // The lines of as many records as the compiler asks bytes for, so that it reads blocks.
+      while (pending_.size() < n && !no) {
+        const unsigned char* rec = records_.next();
+        if (!rec) break;
+        if ((no = unrecoverable(k_, records_.count(), rec))) break;
+        linesof(k_, rec, pending_);
+        kept_.append(reinterpret_cast<const char*>(rec), k_.compilepass.size);
+      }
+      if (pending_.empty()) return records_.failed() && !no ? -1 : 0;
     }
     n = std::min(n, pending_.size() - at_);
     pending_.copy(buf, n, at_);
