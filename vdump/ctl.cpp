@@ -45,8 +45,15 @@ std::string untextable(const unsigned char* rec, field f) {
     case ';':
       return "its text starts with \";\", which would make a comment line";
   }
-  for (const unsigned char* p = at; p < nul; ++p) {
-    if (*p > 26) continue;  // most bytes: none of the three below
+  // Eight bytes at a time, whether any is below 27 (the three below are): most texts hold none.
+  const unsigned char* p = at;
+  for (; nul - p >= 8; p += 8) {
+    std::uint64_t w;
+    std::memcpy(&w, p, 8);
+    if (((w - 0x1B1B1B1B1B1B1B1Bull) & ~w & 0x8080808080808080ull) != 0) break;
+  }
+  for (; p < nul; ++p) {
+    if (*p > 26) continue;
     if (*p == '\n') return "its text holds a line feed, which would end the line";
     if (*p == '\r') return "its text holds a carriage return, which is dropped on reading";
     if (*p == 26) return "its text holds a Ctrl-Z, which would end the control file";

@@ -117,6 +117,9 @@ TEST(recover, refuseswhatnocontrolfilecangive) {
       {pay, payrec("Vi\nsa", 1, "", 0, 0).b, 1, "paymethod", "line feed"},
       {pay, payrec("Visa", 1, "##\r##", 0, 0).b, 1, "cardfmt", "carriage return"},
       {cat, item(1, "Yarn", "Skein\x1a", 1, 2).b, 1, "desc", "Ctrl-Z"},
+      // Past the first eight bytes of a text, and in the middle of eight.
+      {cat, item(1, "Yarn", "Merino wool\nskein, 100 g", 1, 2).b, 1, "desc", "line feed"},
+      {cat, item(1, "Yarn", "Merino wool skein, 10\x1a g", 1, 2).b, 1, "desc", "Ctrl-Z"},
       {shp, shiprec("Post", 1, 2, 3, bitcast<float>(0x7FA00000u)).b, 1, "weightb", "0x7FA00000"},
       {cat, item(1, "Yarn", "Skein", bitcast<float>(0xFFC00001u), 2).b, 1, "price", "0xFFC00001"},
       {cat, ok + item(3, "Yarn", "Skein", 1, 2).b, 2, "itemnr", "is 3, not 2"},
