@@ -165,9 +165,9 @@ TEST_F(vcheck, findsnothinginwhatvdumpgivesback) {
     if (shop == 1) {  // a shop of some thousands of records, its long descriptions among them
       std::string cat, pay, shp;
       rng r(5);
-      catalog(cat, r, 0, 20000);
-      paymeth(pay, r, 0, 2000);
-      shippers(shp, r, 0, 2000);
+      gencatalog(cat, r, 0, 20000);
+      genpaymeth(pay, r, 0, 2000);
+      genshippers(shp, r, 0, 2000);
       put("CATALOG.CTL", cat);
       put("PAYMETH.CTL", pay);
       put("SHIPPERS.CTL", shp);

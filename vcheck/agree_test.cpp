@@ -167,7 +167,7 @@ TEST(agreement, holdsacrossmanyblocks) {
 // descriptions that are longer than their field, which it has on purpose.
 TEST(agreement, findsnothinginashopwrittenasmeant) {
   using part = void (*)(std::string&, rng&, std::uint64_t, std::uint64_t);
-  const part parts[] = {catalog, paymeth, shippers};
+  const part parts[] = {gencatalog, genpaymeth, genshippers};
   std::size_t long_ = 0;
   for (std::size_t i = 0; i < 3; ++i) {
     std::string text;
