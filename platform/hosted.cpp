@@ -31,8 +31,8 @@ bool findnames(const std::string& dir, std::string_view upper, std::vector<std::
 }
 
 bool samefile(const std::string& a, const std::string& b) {
-  std::error_code ec;
-  return std::filesystem::equivalent(a, b, ec);
+  fileid x, y;
+  return idof(a, x) == found::yes && idof(b, y) == found::yes && x == y;
 }
 
 }  // namespace varnook::platform

@@ -13,7 +13,7 @@ bool newfile::open(const std::string& target, bool text) {
   abandon();
   error_ = 0;
   target_ = platform::resolved(target);
-  if (platform::special(target_)) {
+  if (platform::notondisk(target_)) {
     f_ = std::fopen(target_.c_str(), text ? "w" : "wb");
   } else {
     f_ = platform::createbeside(target_, temp_, text);

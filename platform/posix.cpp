@@ -1,61 +1,112 @@
 // Linux, macOS and the BSDs.
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #if defined(__linux__)
 #include <sched.h>
+#include <sys/sysmacros.h>
 #endif
 
-#include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <new>
+#include <thread>
 
 #include "platform/platform.h"
+#include "platform/stops.h"
 
 namespace varnook::platform {
 
-bool lockfolder(const std::function<void()>& waiting) {
-  int fd = open(".", O_RDONLY | O_CLOEXEC);  // held open, and locked, until the process ends
-  if (fd < 0) return false;
-  if (flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
-  if (errno != EWOULDBLOCK) return close(fd), false;
-  waiting();
-  while (flock(fd, LOCK_EX) != 0)
-    if (errno != EINTR) return close(fd), false;
-  return true;
-}
-
 namespace {
 
-// Read on the writing thread too: an atomic that needs no lock, as a signal handler may use.
-std::atomic<int> caught = 0;
-static_assert(std::atomic<int>::is_always_lock_free);
+// The process that holds a lock taken with flock on the file open at fd, as Linux's /proc/locks
+// tells it; 0 where it does not.
+long holder(int fd) {
+  long pid = 0;
+#if defined(__linux__)
+  struct stat st {};
+  std::FILE* f = fstat(fd, &st) == 0 ? std::fopen("/proc/locks", "re") : nullptr;
+  if (!f) return 0;
+  // "1: FLOCK  ADVISORY  WRITE 1234 08:01:5678 0 EOF"; a waiter's line has "->" before FLOCK.
+  char line[256];
+  while (pid == 0 && std::fgets(line, sizeof line, f)) {
+    char type[8];
+    long p = 0;
+    unsigned maj = 0, min = 0;
+    unsigned long long ino = 0;
+    if (std::sscanf(line, "%*d: %7s %*s %*s %ld %x:%x:%llu", type, &p, &maj, &min, &ino) == 5 &&
+        std::strcmp(type, "FLOCK") == 0 && maj == major(st.st_dev) && min == minor(st.st_dev) &&
+        ino == st.st_ino)
+      pid = p;
+  }
+  std::fclose(f);
+#else
+  static_cast<void>(fd);
+#endif
+  return pid > 0 ? pid : 0;
+}
 
-extern "C" void onstop(int sig) { caught = sig; }
+// Takes the lock how (LOCK_EX or LOCK_SH) on fd, looking again every 20 ms while another process
+// holds it, so that a stop signal ends the wait however it falls.
+lockgot lock(int fd, int how, onwait waiting) {
+  if (stopsignal()) return lockgot::stopped;
+  if (flock(fd, how | LOCK_NB) == 0) return lockgot::held;
+  if (errno != EWOULDBLOCK) return lockgot::failed;
+  waiting(holder(fd));
+  for (;;) {
+    const timespec pause{0, 20'000'000};
+    nanosleep(&pause, nullptr);  // cut short by a signal
+    if (stopsignal()) return lockgot::stopped;
+    if (flock(fd, how | LOCK_NB) == 0) return lockgot::held;
+    if (errno != EWOULDBLOCK && errno != EINTR) return lockgot::failed;
+  }
+}
 
 }  // namespace
+
+lockgot lockfolder(onwait waiting) {
+  int fd = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);  // held open, and locked, to the end
+  if (fd < 0) return lockgot::failed;
+  lockgot got = lock(fd, LOCK_EX, waiting);
+  if (got != lockgot::held) {
+    const int err = errno;
+    close(fd);
+    errno = err;
+  }
+  return got;
+}
+
+lockgot lockfile(std::FILE* f, onwait waiting) { return lock(fileno(f), LOCK_EX, waiting); }
 
 void catchstops() {
   // Past a limit on file sizes a write then fails as on a full disk, and is reported so.
   std::signal(SIGXFSZ, SIG_IGN);
   for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
-    struct sigaction old, act{};
+    struct sigaction old {
+    }, act{};
     if (sigaction(sig, nullptr, &old) != 0 || old.sa_handler == SIG_IGN) continue;
     act.sa_handler = onstop;
     sigemptyset(&act.sa_mask);
-    act.sa_flags = SA_RESTART;  // a write in progress goes on to its end
+    act.sa_flags = 0;  // no restart: a call that blocks ends, and the run stops
     sigaction(sig, &act, nullptr);
   }
 }
 
-int stopsignal() { return caught; }
-
 void endby(int sig) {
   std::signal(sig, SIG_DFL);
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, sig);
+  pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
   std::raise(sig);
-  _exit(128 + sig);  // where the signal is blocked
+  _exit(128 + sig);  // only if the signal could not end the process
 }
 
 bool writeout(std::FILE* f, std::uint64_t at, std::uint64_t n) {
@@ -77,6 +128,39 @@ unsigned cpus() {
   if (sched_getaffinity(0, sizeof set, &set) == 0) return static_cast<unsigned>(CPU_COUNT(&set));
 #endif
   return std::thread::hardware_concurrency();
+}
+
+struct thread {
+  pthread_t id;
+  void (*run)(void*);
+  void* arg;
+};
+
+thread* startthread(void (*run)(void*), void* arg) {
+  auto* t = new (std::nothrow) thread{{}, run, arg};
+  if (!t) return nullptr;
+  // The new thread starts with the mask of this one: the stop signals held off.
+  sigset_t stops, old;
+  sigemptyset(&stops);
+  for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&stops, sig);
+  pthread_sigmask(SIG_BLOCK, &stops, &old);
+  const int err = pthread_create(
+      &t->id, nullptr,
+      [](void* p) -> void* {
+        auto* self = static_cast<thread*>(p);
+        self->run(self->arg);
+        return nullptr;
+      },
+      t);
+  pthread_sigmask(SIG_SETMASK, &old, nullptr);
+  if (err == 0) return t;
+  delete t;
+  return nullptr;  // at the system's process limit
+}
+
+void jointhread(thread* t) {
+  pthread_join(t->id, nullptr);
+  delete t;
 }
 
 bool binaryout() { return true; }

@@ -12,20 +12,64 @@
 
 namespace varnook::platform {
 
-same isfile(std::FILE* f, const std::string& name) {
-  struct stat a, b;
-  if (fstat(fileno(f), &a) != 0) return same::unknown;
-  if (stat(name.c_str(), &b) != 0) return errno == ENOENT ? same::no : same::unknown;
-  return a.st_dev == b.st_dev && a.st_ino == b.st_ino ? same::yes : same::no;
+namespace {
+
+fileid idof(const struct stat& st) {
+  return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+}
+
+// The file open at fd as a stream of mode, once it is known to be a file whose reading or writing
+// ends: a folder, a pipe or a socket is refused, and fd closed. Opened without waiting (a pipe
+// with no other end would block the open itself), it then blocks as any file does.
+std::FILE* stream(int fd, const char* mode) {
+  if (fd < 0) return nullptr;
+  struct stat st {};
+  int err = 0;
+  if (fstat(fd, &st) != 0) {
+    err = errno;
+  } else if (S_ISDIR(st.st_mode)) {
+    err = EISDIR;
+  } else if (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode)) {
+    err = EINVAL;
+  } else if (const int fl = fcntl(fd, F_GETFL);
+             fl < 0 || fcntl(fd, F_SETFL, fl & ~O_NONBLOCK) < 0) {
+    err = errno;
+  } else if (std::FILE* f = fdopen(fd, mode)) {
+    return f;
+  } else {
+    err = errno;
+  }
+  close(fd);
+  errno = err;
+  return nullptr;
+}
+
+}  // namespace
+
+bool idof(std::FILE* f, fileid& id) {
+  struct stat st {};
+  if (fstat(fileno(f), &st) != 0) return false;
+  id = idof(st);
+  return true;
+}
+
+found idof(const std::string& name, fileid& id) {
+  struct stat st {};
+  if (stat(name.c_str(), &st) != 0) return errno == ENOENT ? found::no : found::unknown;
+  id = idof(st);
+  return found::yes;
+}
+
+std::FILE* openin(const std::string& name) {
+  return stream(open(name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC), "rb");
 }
 
 std::FILE* openout(const std::string& name) {
-  int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
-  if (fd < 0) return nullptr;
-  std::FILE* f = fdopen(fd, "wb");
-  if (!f) close(fd);
-  return f;
+  return stream(open(name.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666),
+                "wb");
 }
+
+std::ptrdiff_t readsome(std::FILE* f, char* buf, std::size_t n) { return read(fileno(f), buf, n); }
 
 std::int64_t filesize(std::FILE* f) {
   struct stat st;
@@ -78,7 +122,7 @@ std::string resolved(const std::string& target) {
   return r;
 }
 
-bool special(const std::string& target) {
+bool notondisk(const std::string& target) {
   struct stat st {};
   return stat(target.c_str(), &st) == 0 && !S_ISREG(st.st_mode);
 }
