@@ -123,13 +123,40 @@ std::FILE* createbeside(const std::string& target, std::string& name, bool text)
 // Writes what was written to f out to the disk, and waits for it: false if it could not be.
 bool syncout(std::FILE* f);
 
-// Renames the file from over the file to, which it replaces at once, after giving it the
-// permissions of to where to exists: false, with errno set, if it cannot.
+// What a file was when a new file was made to replace it: whether there was one, and then its
+// identity, size, time of last change, mode, owner and count of names (hard links).
+struct filestate {
+  bool exists = false;
+  fileid id;
+  std::uint64_t size = 0;
+  std::int64_t changed = 0;  // in nanoseconds
+  unsigned mode = 0, links = 0;
+  long owner = -1, group = -1;  // -1 where the system has none
+  bool operator==(const filestate&) const = default;
+};
+
+// What the file named name is now, links followed: false, with errno set, when that cannot be
+// told (a file that does not exist can be: exists is then false).
+bool stateof(const std::string& name, filestate& st);
+
+// Gives the file named name the mode and owner of was, where the system keeps them so (not
+// Windows, where a new file has the permissions of its folder): false, with errno set, if it
+// cannot (a user who may not give a file to another, say).
+bool dress(const std::string& name, const filestate& was);
+
+// Renames the file from over the file to, which it replaces at once: false, with errno set, if it
+// cannot.
 bool replace(const std::string& from, const std::string& to);
 
-// The file that target names, a link followed so that replacing the file keeps the link; target
-// itself where it is no link.
+// The file that target names, links followed, so that replacing it keeps the links; a link to
+// nothing gives the file that it would name, which is then made; target itself where it is no
+// link.
 std::string resolved(const std::string& target);
+
+// Names the new file that a stop signal (an interrupt, a termination, a hang-up) removes before
+// the process ends by that signal, or none with null; where the process catches these signals
+// itself (catchstops) or was started with one ignored, that stays as it was. Not on Windows.
+void removeonstop(const char* name);
 
 // True when target exists and is no file of a disk (a device such as /dev/null or NUL, a pipe),
 // which nothing can be renamed over.

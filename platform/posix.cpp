@@ -10,6 +10,7 @@
 #include <sys/sysmacros.h>
 #endif
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -85,7 +86,39 @@ lockgot lockfolder(onwait waiting) {
 
 lockgot lockfile(std::FILE* f, onwait waiting) { return lock(fileno(f), LOCK_EX, waiting); }
 
+namespace {
+
+// The new file that a stop signal removes, and whether there is one: set before it is armed.
+char doomed[4096];
+std::atomic<bool> armed = false;
+std::atomic<bool> catching = false;  // catchstops was called
+
+extern "C" void onstopremove(int sig) {
+  if (armed) unlink(doomed);
+  std::raise(sig);  // the handler was reset to the default as it was called
+}
+
+}  // namespace
+
+void removeonstop(const char* name) {
+  armed = false;
+  if (!name || std::strlen(name) >= sizeof doomed) return;  // too long a name is left
+  std::strcpy(doomed, name);
+  armed = true;
+  if (catching) return;
+  for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+    struct sigaction old {
+    }, act{};
+    if (sigaction(sig, nullptr, &old) != 0 || old.sa_handler != SIG_DFL) continue;
+    act.sa_handler = onstopremove;
+    sigemptyset(&act.sa_mask);
+    act.sa_flags = SA_RESETHAND | SA_NODEFER | SA_RESTART;
+    sigaction(sig, &act, nullptr);
+  }
+}
+
 void catchstops() {
+  catching = true;
   // Past a limit on file sizes a write then fails as on a full disk, and is reported so.
   std::signal(SIGXFSZ, SIG_IGN);
   for (int sig : {SIGINT, SIGTERM, SIGHUP}) {

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 
 #include "platform/platform.h"
@@ -106,20 +107,49 @@ std::FILE* createbeside(const std::string& target, std::string& name, bool) {
 
 bool syncout(std::FILE* f) { return fsync(fileno(f)) == 0; }
 
+bool stateof(const std::string& name, filestate& st) {
+  struct stat now {};
+  st = {};
+  if (stat(name.c_str(), &now) != 0) return errno == ENOENT;
+  st.exists = true;
+  st.id = idof(now);
+  st.size = static_cast<std::uint64_t>(now.st_size);
+  st.changed = static_cast<std::int64_t>(now.st_mtim.tv_sec) * 1'000'000'000 + now.st_mtim.tv_nsec;
+  st.mode = now.st_mode & 07777;
+  st.links = static_cast<unsigned>(now.st_nlink);
+  st.owner = static_cast<long>(now.st_uid);
+  st.group = static_cast<long>(now.st_gid);
+  return true;
+}
+
+bool dress(const std::string& name, const filestate& was) {
+  if (!was.exists) return true;
+  struct stat now {};
+  if (stat(name.c_str(), &now) != 0) return false;
+  // The owner first: a change of owner may clear the set-user bits that the mode then sets.
+  if ((static_cast<long>(now.st_uid) != was.owner || static_cast<long>(now.st_gid) != was.group) &&
+      chown(name.c_str(), static_cast<uid_t>(was.owner), static_cast<gid_t>(was.group)) != 0)
+    return false;
+  return chmod(name.c_str(), static_cast<mode_t>(was.mode)) == 0;
+}
+
 bool replace(const std::string& from, const std::string& to) {
-  struct stat st {};
-  if (stat(to.c_str(), &st) == 0 && chmod(from.c_str(), st.st_mode & 07777) != 0) return false;
   return std::rename(from.c_str(), to.c_str()) == 0;
 }
 
 std::string resolved(const std::string& target) {
-  struct stat st {};
-  if (lstat(target.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return target;
-  char* path = realpath(target.c_str(), nullptr);
-  if (!path) return target;  // a link to nothing: replaced itself
-  std::string r = path;
-  std::free(path);  // realpath's own allocation
-  return r;
+  std::string at = target;
+  for (int hops = 0; hops < 40; ++hops) {  // as many as the system follows
+    struct stat st {};
+    if (lstat(at.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return at;
+    std::string to(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 4096) + 1, '\0');
+    const ssize_t n = readlink(at.c_str(), to.data(), to.size());
+    if (n <= 0 || static_cast<std::size_t>(n) >= to.size()) return at;
+    to.resize(static_cast<std::size_t>(n));
+    const std::size_t slash = at.rfind('/');
+    at = to.front() == '/' || slash == std::string::npos ? to : at.substr(0, slash + 1) + to;
+  }
+  return at;
 }
 
 bool notondisk(const std::string& target) {

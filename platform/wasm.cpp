@@ -13,6 +13,8 @@ lockgot lockfile(std::FILE*, onwait) { return lockgot::nosuchlock; }
 
 void catchstops() {}
 
+void removeonstop(const char*) {}
+
 int stopsignal() { return 0; }
 
 void endby(int sig) { std::_Exit(128 + sig); }

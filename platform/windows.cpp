@@ -207,6 +207,34 @@ std::FILE* createbeside(const std::string& target, std::string& name, bool text)
 
 bool syncout(std::FILE* f) { return _commit(_fileno(f)) == 0; }
 
+bool stateof(const std::string& name, filestate& st) {
+  st = {};
+  HANDLE h =
+      CreateFileW(wide(name).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                  nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (h == INVALID_HANDLE_VALUE) {
+    const DWORD e = GetLastError();
+    errno = EACCES;
+    return e == ERROR_FILE_NOT_FOUND || e == ERROR_PATH_NOT_FOUND;
+  }
+  BY_HANDLE_FILE_INFORMATION info;
+  const bool known = identity(h, info);
+  CloseHandle(h);
+  if (!known) return errno = EIO, false;
+  st.exists = true;
+  st.id = idof(info);
+  st.size = (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+  st.changed = static_cast<std::int64_t>(
+      (static_cast<std::uint64_t>(info.ftLastWriteTime.dwHighDateTime) << 32) |
+      info.ftLastWriteTime.dwLowDateTime);
+  st.links = info.nNumberOfLinks;
+  return true;
+}
+
+// A new file gets the permissions of its folder, as any file made there: Windows keeps no mode
+// or owner that could be copied as such.
+bool dress(const std::string&, const filestate&) { return true; }
+
 bool replace(const std::string& from, const std::string& to) {
   if (MoveFileExW(wide(from).c_str(), wide(to).c_str(),
                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
@@ -216,6 +244,8 @@ bool replace(const std::string& from, const std::string& to) {
 }
 
 std::string resolved(const std::string& target) { return target; }
+
+void removeonstop(const char*) {}
 
 bool notondisk(const std::string& target) {
   HANDLE h =

@@ -171,6 +171,26 @@ INSTANTIATE_TEST_SUITE_P(faults, sweep,
                                                           "ftruncate", "flock", "fcntl")),
                          sweepname);
 
+// A new file that cannot be written out to the disk is not renamed over its target, which a crash
+// just after the rename could otherwise leave empty: vdump -o says so and leaves it as it was.
+TEST_F(faults, anewfilenotwrittenouttothediskreplacesnothing) {
+#ifndef STRACED
+  GTEST_SKIP() << "needs strace, and a build with no checker of its own in the process";
+#else
+  const std::string strace = "/usr/bin/strace";
+  if (!fs::exists(strace)) GTEST_SKIP() << "needs " << strace;
+  put(examples());
+  outcome compiled = run();
+  ASSERT_EQ(compiled.status, 0);
+  vcompile = strace +
+             " -f -o /dev/null -e trace=fsync,fdatasync -e inject=fsync,fdatasync:error=EIO \"" +
+             program(VDUMP) + "\" --ctl VARNOOK.SHP -o SHIPPERS.CTL";
+  outcome o = run();
+  EXPECT_EQ(o.status, 1);
+  EXPECT_TRUE(o.left == compiled.left) << "SHIPPERS.CTL as it was, and no new file left";
+#endif
+}
+
 // A run cut short by a limit on file sizes, as by a full disk, keeps the records written before
 // and no part of one after them.
 TEST_F(faults, ashortwriteleaveswholerecords) {
