@@ -3,17 +3,16 @@
 // system, through the platform.
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
-#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 
+#include "common/guard.h"
 #include "common/report.h"
-#include "core/blocks.h"
 #include "core/passes.h"
 #include "core/recwriter.h"
+#include "core/space.h"
 #include "platform/platform.h"
 #include "platform/stdfile.h"
 #include "platform/threaded.h"
@@ -36,8 +35,8 @@ constexpr std::size_t npasses = sizeof passes / sizeof passes[0];
 void lockedor(platform::lockgot got, std::string_view what) {
   if (got == platform::lockgot::stopped) stopnow();
   if (got == platform::lockgot::failed)
-    complain("vcompile", "can't lock " + std::string(what) + ": " + std::strerror(errno) +
-                             "; going on without the lock");
+    complain("vcompile",
+             syserror("can't lock " + std::string(what), errno) + "; going on without the lock");
 }
 
 // The control files are all opened when the run starts, under the folder's lock and before any
@@ -51,9 +50,16 @@ class stdfiles final : public files {
   stdfiles& operator=(const stdfiles&) = delete;
 
   source* openctl(std::string_view upper) override;
-  handoff* createout(std::string_view upper, std::size_t recsize) override;
+  handoff* createout(std::string_view upper) override;
   void closectl() override;
-  bool closeout() override;
+  void endout() override {
+    out_.reset();
+    sink_.reset();
+  }
+  std::int64_t outsize() override { return platform::filesize(dfile_); }
+  bool cutout(std::uint64_t size) override { return platform::truncate(dfile_, size); }
+  bool closeout() override { return closechecked(dfile_); }
+  bool stopped() override;
   void say(std::string_view text) override { varnook::say(text); }
 
  private:
@@ -73,7 +79,6 @@ class stdfiles final : public files {
   control ctl_[npasses];
   std::size_t pass_ = 0;  // the pass whose control file is open
   std::FILE* dfile_ = nullptr;
-  std::size_t recsize_ = 0;
   std::optional<filesource> in_;
   std::optional<filesink> sink_;
   std::optional<threaded> out_;
@@ -136,7 +141,7 @@ bool stdfiles::notacontrol(std::FILE* f) const {
   return true;
 }
 
-handoff* stdfiles::createout(std::string_view upper, std::size_t recsize) {
+handoff* stdfiles::createout(std::string_view upper) {
   std::string out;
   if (!platform::findname(upper, out)) return nullptr;
   if (out.empty()) out = upper;
@@ -159,31 +164,18 @@ handoff* stdfiles::createout(std::string_view upper, std::size_t recsize) {
     return nullptr;
   }
   std::setvbuf(dfile_, nullptr, _IONBF, 0);  // records come in large blocks: no second copy
-  recsize_ = recsize;
   return &out_.emplace(sink_.emplace(dfile_, had > 0), outspace::ring);
 }
 
-// A write cut short (a full disk) or stopped by a signal leaves the output at its last whole
-// record, so that the shop program never reads part of one as a record.
-bool stdfiles::closeout() {
-  out_.reset();
-  sink_.reset();
-  std::int64_t size = platform::filesize(dfile_);
-  bool whole =
-      size >= 0 && (size % recsize_ == 0 ||
-                    platform::truncate(dfile_, static_cast<std::uint64_t>(size - size % recsize_)));
-  if (!whole)
-    complain("vcompile", std::string(passes[pass_]->out) +
-                             ": can't cut it back to its last whole record: part of a record "
-                             "may remain");
-  bool ok = closechecked(dfile_) && whole;
+// A stop signal ends the process by that signal, as it would have without catchstops, once the
+// output it stopped is cut back and closed and the report written out.
+bool stdfiles::stopped() {
   if (platform::stopsignal()) stopnow();
-  return ok;
+  return false;
 }
 
-// The run's buffers, kept static: a hosted run has room for large ones and allocates nothing.
-inspace<> inmem;
-outspace outmem;
+// The run's buffers: a hosted run has room for large ones and allocates nothing.
+space mem;
 
 }  // namespace
 }  // namespace varnook
@@ -194,8 +186,7 @@ static int run() {
   int status = 0;
   {
     stdfiles f;
-    workspace w{inmem.block(), {&outmem.bytes[0][0], sizeof outmem.bytes}, outspace::ring};
-    status = run(f, w);
+    status = run(f, mem.work());
   }
   // An operator who never saw the report must not be told that all went well.
   if (!stdoutok()) {
@@ -206,13 +197,7 @@ static int run() {
   return status;
 }
 
-// Memory running out (for a file name) is said as any other trouble, never left to abort.
-int main() {
-  try {
-    return run();
-  } catch (const std::bad_alloc&) {
-    std::fflush(stdout);
-    std::fputs("vcompile: out of memory\n", stderr);
-    return 1;
-  }
+int main(int argc, char** argv) {
+  return varnook::guard(
+      "vcompile", 1, [](int, char**) { return run(); }, argc, argv);
 }
