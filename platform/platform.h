@@ -29,6 +29,15 @@ bool findname(std::string_view upper, std::string& name);
 // order in which findname prefers them; returns false when the directory could not be read.
 bool findnames(const std::string& dir, std::string_view upper, std::vector<std::string>& names);
 
+// What the entry named name is, links followed: none (or one that cannot be looked at), a
+// directory, or anything else (a file, a device).
+enum class entry { none, directory, other };
+entry whatis(const std::string& name);
+
+// Where the last part of path, the entry's own name, begins: after its directory and the
+// separator, as the system spells them.
+std::size_t namepart(const std::string& path);
+
 // What tells one file from another, links followed: its device (or volume) and its index there.
 // Both count: two devices may each have a file of the same index.
 struct fileid {
@@ -64,6 +73,9 @@ std::ptrdiff_t readsome(std::FILE* f, char* buf, std::size_t n);
 
 // The size of the open file f in bytes, or -1 when it cannot be told.
 std::int64_t filesize(std::FILE* f);
+
+// The names (hard links) that the open file f has, or -1 when it cannot be told.
+std::int64_t links(std::FILE* f);
 
 // Cuts the open file f, flushed, to its first size bytes: false when it cannot.
 bool truncate(std::FILE* f, std::uint64_t size);

@@ -76,6 +76,12 @@ std::FILE* openin(const std::string& name) {
   return stream(_open(name.c_str(), _O_RDONLY | _O_BINARY), "rb");
 }
 
+std::int64_t links(std::FILE* f) {
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!identity(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(f))), info)) return -1;
+  return static_cast<std::int64_t>(info.nNumberOfLinks);
+}
+
 std::FILE* openout(const std::string& name) {
   return stream(_open(name.c_str(), _O_WRONLY | _O_CREAT | _O_BINARY, _S_IREAD | _S_IWRITE), "wb");
 }
