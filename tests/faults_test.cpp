@@ -149,6 +149,10 @@ TEST_P(sweep, eachfailingcallkeepsthecontrolfilesandwholerecords) {
     if (o.status == 0) {
       EXPECT_EQ(o.out, clean.out) << what;
       EXPECT_TRUE(o.left == clean.left) << what;
+      // A lock that could not be had is said, as the run goes on without it.
+      if (sys == "flock") {
+        EXPECT_NE(err.find("vcompile: can't lock "), std::string::npos) << what;
+      }
     } else if (o.status == 1) {
       // The report says what failed, or standard error does.
       const bool said = o.out.find("Error! ") != std::string::npos ||
