@@ -114,7 +114,8 @@ TEST_P(sweep, eachfailingcallkeepsthecontrolfilesandwholerecords) {
 #else
   const std::string strace = "/usr/bin/strace";
   if (!fs::exists(strace)) GTEST_SKIP() << "needs " << strace;
-  const auto [where, call] = GetParam();
+  const scene where = std::get<0>(GetParam());  // a lambda takes no structured binding here
+  const std::string call = std::get<1>(GetParam());
   files ctlfiles = examples();
   if (where == scene::shop) ctlfiles["CATALOG.CTL"] = catalog(10000);
   auto setup = [&] {
