@@ -102,8 +102,9 @@ extern "C" void onstopremove(int sig) {
 
 void removeonstop(const char* name) {
   armed = false;
-  if (!name || std::strlen(name) >= sizeof doomed) return;  // too long a name is left
-  std::strcpy(doomed, name);
+  const std::size_t n = name ? std::strlen(name) : sizeof doomed;
+  if (n >= sizeof doomed) return;  // none, or too long a name, which is then left
+  std::memcpy(doomed, name, n + 1);
   armed = true;
   if (catching) return;
   for (int sig : {SIGINT, SIGTERM, SIGHUP}) {

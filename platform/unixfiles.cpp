@@ -25,19 +25,15 @@ fileid idof(const struct stat& st) {
 std::FILE* stream(int fd, const char* mode) {
   if (fd < 0) return nullptr;
   struct stat st {};
-  int err = 0;
-  if (fstat(fd, &st) != 0) {
-    err = errno;
-  } else if (S_ISDIR(st.st_mode)) {
-    err = EISDIR;
-  } else if (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode)) {
-    err = EINVAL;
-  } else if (const int fl = fcntl(fd, F_GETFL);
-             fl < 0 || fcntl(fd, F_SETFL, fl & ~O_NONBLOCK) < 0) {
-    err = errno;
-  } else if (std::FILE* f = fdopen(fd, mode)) {
-    return f;
-  } else {
+  int err = fstat(fd, &st) != 0                            ? errno
+            : S_ISDIR(st.st_mode)                          ? EISDIR
+            : S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode) ? EINVAL
+                                                           : 0;
+  if (err == 0) {
+    const int fl = fcntl(fd, F_GETFL);
+    if (fl >= 0 && fcntl(fd, F_SETFL, fl & ~O_NONBLOCK) == 0) {
+      if (std::FILE* f = fdopen(fd, mode)) return f;
+    }
     err = errno;
   }
   close(fd);
@@ -152,7 +148,12 @@ std::string resolved(const std::string& target) {
     if (n <= 0 || static_cast<std::size_t>(n) >= to.size()) return at;
     to.resize(static_cast<std::size_t>(n));
     const std::size_t slash = at.rfind('/');
-    at = to.front() == '/' || slash == std::string::npos ? to : at.substr(0, slash + 1) + to;
+    if (to.front() == '/' || slash == std::string::npos) {
+      at = to;
+    } else {
+      at.resize(slash + 1);
+      at += to;
+    }
   }
   return at;
 }

@@ -99,11 +99,12 @@ stdfiles::stdfiles() {
     if (!platform::findname(passes[i]->ctl, c.name)) continue;  // unknown: the folder unread
     if (c.name.empty()) {
       c.st = state::none;
-    } else if ((c.f = platform::openin(c.name)) && platform::idof(c.f, c.id)) {
-      c.st = state::open;
-    } else if (!c.f && platform::idof(c.name, c.id) == platform::found::yes) {
-      c.st = state::open;  // not to be read, yet known to be no output
+      continue;
     }
+    // One that cannot be read is still told by its name, to be known as no output.
+    c.f = platform::openin(c.name);
+    if (c.f ? platform::idof(c.f, c.id) : platform::idof(c.name, c.id) == platform::found::yes)
+      c.st = state::open;
   }
 }
 
