@@ -87,8 +87,8 @@ bool truncate(std::FILE* f, std::uint64_t size);
 enum class lockgot : std::uint8_t { held, nosuchlock, failed, stopped };
 
 // Told once, before waiting, when another process holds a lock: holder is its process id, or 0
-// where the system does not tell.
-using onwait = void (*)(long holder);
+// where the system does not tell; shared when it holds the lock shared, as a reader does.
+using onwait = void (*)(long holder, bool shared);
 
 // Takes the lock that lets one run at a time write the compiled files of the current folder,
 // calling waiting first when another process holds it, then waiting for it. No file is left in

@@ -27,31 +27,34 @@ namespace varnook::platform {
 
 namespace {
 
-// The process that holds a lock taken with flock on the file open at fd, as Linux's /proc/locks
-// tells it; 0 where it does not.
-long holder(int fd) {
+// Tells waiting which process holds a lock taken with flock on the file open at fd, and whether
+// shared, as Linux's /proc/locks tells it; a process of 0 where it does not.
+void tellholder(int fd, onwait waiting) {
   long pid = 0;
+  bool shared = false;
 #if defined(__linux__)
   struct stat st {};
   std::FILE* f = fstat(fd, &st) == 0 ? std::fopen("/proc/locks", "re") : nullptr;
-  if (!f) return 0;
   // "1: FLOCK  ADVISORY  WRITE 1234 08:01:5678 0 EOF"; a waiter's line has "->" before FLOCK.
   char line[256];
-  while (pid == 0 && std::fgets(line, sizeof line, f)) {
-    char type[8];
+  while (f && pid == 0 && std::fgets(line, sizeof line, f)) {
+    char type[8], how[8];
     long p = 0;
     unsigned maj = 0, min = 0;
     unsigned long long ino = 0;
-    if (std::sscanf(line, "%*d: %7s %*s %*s %ld %x:%x:%llu", type, &p, &maj, &min, &ino) == 5 &&
+    if (std::sscanf(line, "%*d: %7s %*s %7s %ld %x:%x:%llu", type, how, &p, &maj, &min, &ino) ==
+            6 &&
         std::strcmp(type, "FLOCK") == 0 && maj == major(st.st_dev) && min == minor(st.st_dev) &&
-        ino == st.st_ino)
+        ino == st.st_ino && p > 0) {
       pid = p;
+      shared = std::strcmp(how, "READ") == 0;
+    }
   }
-  std::fclose(f);
+  if (f) std::fclose(f);
 #else
   static_cast<void>(fd);
 #endif
-  return pid > 0 ? pid : 0;
+  waiting(pid, shared);
 }
 
 // Takes the lock how (LOCK_EX or LOCK_SH) on fd, looking again every 20 ms while another process
@@ -60,7 +63,7 @@ lockgot lock(int fd, int how, onwait waiting) {
   if (stopsignal()) return lockgot::stopped;
   if (flock(fd, how | LOCK_NB) == 0) return lockgot::held;
   if (errno != EWOULDBLOCK) return lockgot::failed;
-  waiting(holder(fd));
+  tellholder(fd, waiting);
   for (;;) {
     const timespec pause{0, 20'000'000};
     nanosleep(&pause, nullptr);  // cut short by a signal

@@ -102,7 +102,7 @@ namespace {
 // Waits, looking again every 20 ms, until tryget holds or a stop signal comes.
 template <class F>
 lockgot waitfor(F tryget, onwait waiting) {
-  waiting(0);
+  waiting(0, false);
   for (;;) {
     Sleep(20);
     if (stopsignal()) return lockgot::stopped;

@@ -291,9 +291,13 @@ class held {
   int fd_;
 };
 
-// The waiting line of a run held up by the test's own process.
-std::string waitingfor(const std::string& what) {
-  return "vcompile: another run (process " + std::to_string(getpid()) + ") is " + what +
+// The waiting line of a run held up by the test's own process, holding its lock as a run does
+// or shared, as a reader does.
+std::string waitingfor(const std::string& what, bool shared = false) {
+  const std::string who = "(process " + std::to_string(getpid()) + ")";
+  return "vcompile: " +
+         (shared ? "another process " + who + " is reading the compiled files of this folder"
+                 : "another run " + who + " is " + what) +
          "; waiting for it to end\n";
 }
 const std::string foldersaid = "compiling in this folder";
@@ -415,13 +419,13 @@ TEST_F(faults, asecondrunwaitsandleavesitsownfiles) {
   put(examples());
   held lock(dir(), LOCK_SH);
   pid_t b = startvcompile(dir(), vcompile, "b");
-  EXPECT_EQ(awaited(dir() / "b.err"), waitingfor(foldersaid));
+  EXPECT_EQ(awaited(dir() / "b.err"), waitingfor(foldersaid, true));
   put({{"new.ctl", catalog(500, "Second")}});
   fs::rename(dir() / "new.ctl", dir() / "CATALOG.CTL");
   lock.release();
   EXPECT_EQ(ended(b), 0);
   EXPECT_EQ(slurp(dir() / "b.out"), alone.out);
-  EXPECT_EQ(slurp(dir() / "b.err"), waitingfor(foldersaid)) << "said once";
+  EXPECT_EQ(slurp(dir() / "b.err"), waitingfor(foldersaid, true)) << "said once";
   for (const auto& [name, size] : outs)
     EXPECT_TRUE(slurp(dir() / name) == alone.left[name]) << name;
 #endif

@@ -39,6 +39,17 @@ void lockedor(platform::lockgot got, std::string_view what) {
              syserror("can't lock " + std::string(what), errno) + "; going on without the lock");
 }
 
+// Says that the run waits for the lock of the folder (file empty) or of its compiled file, held
+// by the process holder (0 where the system does not tell), shared as a reader holds it.
+void saywaiting(long holder, bool shared, std::string_view file) {
+  const std::string who = holder > 0 ? " (process " + std::to_string(holder) + ")" : "";
+  const std::string what = file.empty() ? "the compiled files of this folder" : std::string(file);
+  const std::string doing = shared         ? "another process" + who + " is reading " + what
+                            : file.empty() ? "another run" + who + " is compiling in this folder"
+                                           : "another run" + who + " is writing " + what;
+  complain("vcompile", doing + "; waiting for it to end");
+}
+
 // The control files are all opened when the run starts, under the folder's lock and before any
 // compiled file is touched, and each stays open until its pass ends: an output is then compared
 // with the files themselves, which no rename or link made meanwhile can change.
@@ -86,13 +97,7 @@ class stdfiles final : public files {
 
 stdfiles::stdfiles() {
   // One run at a time writes the folder's compiled files.
-  lockedor(platform::lockfolder([](long holder) {
-             complain("vcompile",
-                      holder > 0
-                          ? "another run (process " + std::to_string(holder) +
-                                ") is compiling in this folder; waiting for it to end"
-                          : "another run is compiling in this folder; waiting for it to end");
-           }),
+  lockedor(platform::lockfolder([](long holder, bool shared) { saywaiting(holder, shared, {}); }),
            "this folder");
   for (std::size_t i = 0; i < npasses; ++i) {
     control& c = ctl_[i];
@@ -149,15 +154,10 @@ handoff* stdfiles::createout(std::string_view upper) {
   // Opened as it is, and emptied only once it is known to be none of the control files.
   if (!(dfile_ = platform::openout(out))) return nullptr;
   // Two folders may share a compiled file by a link: one run at a time writes it.
-  static std::string_view waitedfor;
+  static std::string_view waitedfor;  // for the waiting line, which takes no capture
   waitedfor = upper;
   lockedor(platform::lockfile(
-               dfile_,
-               [](long holder) {
-                 std::string who = holder > 0 ? " (process " + std::to_string(holder) + ")" : "";
-                 complain("vcompile", "another run" + who + " is writing " +
-                                          std::string(waitedfor) + "; waiting for it to end");
-               }),
+               dfile_, [](long holder, bool shared) { saywaiting(holder, shared, waitedfor); }),
            upper);
   std::int64_t had = platform::filesize(dfile_);
   if (!notacontrol(dfile_) || had < 0 || (had > 0 && !platform::truncate(dfile_, 0))) {
