@@ -175,8 +175,7 @@ TEST(agreement, findsnothinginashopwrittenasmeant) {
     parts[i](text, r, 0, 30000);
     memsource in(text);
     summary s = check(in, kinds[i], [&](const finding& f) {
-      if (f.what.starts_with("description (desc) of ") &&
-          f.what.find(" characters is longer than its 60") != std::string::npos)
+      if (f.what.starts_with("description (desc) longer than its 60 on "))
         ++long_;
       else
         ADD_FAILURE() << reportline(std::string(kinds[i].compilepass.ctl), f);
