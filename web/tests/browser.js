@@ -513,6 +513,27 @@ test('an edit moves and mends the findings, marks the file edited, and saves wit
   assert.match(await filestate('CATALOG.CTL'), /^saved/);
 });
 
+test('edits made in one pause and across lines, around a character with no byte, save as the text says', async () => {
+  await givechecked({ 'CATALOG.CTL': mistaken }, 'pick');
+  await showfile('CATALOG.CTL');
+  // Each edit on the text and, as the file's bytes (CR LF line ends), what it becomes.
+  const edits = [['Merino', '\u20acMerino'], ['Bamboo pair', 'Bamboo\npair'], ['4.5\n&\n', '4.75\n&\n'],
+    ['Yarn\n', '; first\nYarn\n'], ['Needles\nBamboo', 'Needles, bamboo']];
+  for (const [from, to] of edits) await edit(from, to);
+  await wait(() => /1 character with no byte/.test(document.querySelector('#files button[data-key="CATALOG.CTL"] .count').textContent));
+  await idle();
+  await edit('\u20ac', '');
+  await wait(() => !/no byte/.test(document.querySelector('#files button[data-key="CATALOG.CTL"] .count').textContent));
+  await idle();
+  let want = mistaken.toString('latin1');
+  for (const [from, to] of edits.slice(1)) want = want.replace(from.replace(/\n/g, '\r\n'), to.replace(/\n/g, '\r\n'));
+  const got = await saved('Save CATALOG.CTL', '#view');
+  assert.equal(got.bytes.toString('latin1'), want);
+  assert.deepEqual(await findings('CATALOG.CTL'), nativefindings('CATALOG.CTL', Buffer.from(want, 'latin1')));
+  await givechecked({ 'catalog.ctl': mistaken }, 'pick');
+  await showfile('catalog.ctl');
+});
+
 test('opening a file over one with edits not saved asks first, and keeps them unless told', async () => {
   await edit('Needles', 'Knitting needles');
   await wait(() => /^edited/.test(document.querySelector('#files button[data-key="CATALOG.CTL"] .count').textContent.trim()));
