@@ -123,18 +123,11 @@ async function savedfiles(label, within, count) {
     dir = firefoxsaves;
     for (const n of fs.readdirSync(dir)) fs.rmSync(path.join(dir, n));
     await click(label, within);
-    // A name may go between the listing and its size: Firefox is still moving the download.
-    const whole = (n) => {
-      try {
-        return !n.endsWith('.part') && fs.statSync(path.join(dir, n)).size > 0;
-      } catch (e) {
-        if (e.code === 'ENOENT') return false;
-        throw e;
-      }
-    };
     for (;;) {
       const names = fs.readdirSync(dir);
-      if (names.length === count && names.every(whole)) break;
+      // A name seen may be renamed before it is looked at: Firefox writes under a name of its own.
+      const size = (n) => fs.statSync(path.join(dir, n), { throwIfNoEntry: false })?.size;
+      if (names.length === count && names.every((n) => !n.endsWith('.part') && size(n) > 0)) break;
       await new Promise((r) => setTimeout(r, 50));
     }
   } else {
