@@ -18,6 +18,20 @@ std::uint64_t bits(__m128i v, char c) {
 }
 #endif
 
+// The flags (0 or 1) of a chunk as bits, each eight gathered by a multiplication.
+std::uint64_t gather(const unsigned char* flag) {
+  std::uint64_t m = 0;
+  for (std::size_t j = 0; j < chunk / 8; ++j) {
+    std::uint64_t w;
+    std::memcpy(&w, flag + 8 * j, 8);
+    if constexpr (std::endian::native == std::endian::little)
+      m |= (w * 0x0102040810204080u >> 56) << (8 * j);
+    else
+      for (std::size_t i = 0; i < 8; ++i) m |= std::uint64_t{flag[8 * j + i]} << (8 * j + i);
+  }
+  return m;
+}
+
 // Splits the lines of the plain chunks at the start of b, as many as the table holds.
 void split(inblock& b) {
   // Held apart from b: the stores to the table of bytes could otherwise be any of b's own.
@@ -28,7 +42,7 @@ void split(inblock& b) {
   std::size_t start = 0, n = 0;  // the start of the line being split, and the lines split
   for (std::size_t c = 0; c + chunk < len && n < maxlines; c += chunk) {
     chunkscan s = scanchunk(buf + c);
-    if (s.irregular) break;
+    if (s.odd != 0) break;
     for (std::uint64_t m = s.lf; m != 0 && n < maxlines; m &= m - 1) {
       std::size_t lf = c + static_cast<std::size_t>(std::countr_zero(m));
       std::size_t text = lf - start;
@@ -68,30 +82,20 @@ chunkscan scanchunk(const char* b) {
     nul |= bits(v, '\0') << 16 * i;
   }
   std::uint64_t beforelf = lf >> 1 | std::uint64_t{b[chunk] == '\n'} << (chunk - 1);
-  return {lf, (nul | (cr & ~beforelf)) != 0};
+  return {lf, nul | (cr & ~beforelf)};
 #else
   return scanbytes(b);
 #endif
 }
 
-// The fixed count lets the compiler test many bytes at once; the flags of each eight bytes are
-// then gathered into eight bits by a multiplication.
+// The fixed count lets the compiler test many bytes at once.
 chunkscan scanbytes(const char* b) {
-  unsigned char irregular = 0, flag[chunk];
+  unsigned char lf[chunk], odd[chunk];
   for (std::size_t i = 0; i < chunk; ++i) {
-    irregular |= static_cast<unsigned char>((b[i] == '\0') | ((b[i] == '\r') & (b[i + 1] != '\n')));
-    flag[i] = b[i] == '\n';
+    odd[i] = static_cast<unsigned char>((b[i] == '\0') | ((b[i] == '\r') & (b[i + 1] != '\n')));
+    lf[i] = b[i] == '\n';
   }
-  std::uint64_t m = 0;
-  for (std::size_t j = 0; j < chunk / 8; ++j) {
-    std::uint64_t w;
-    std::memcpy(&w, flag + 8 * j, 8);
-    if constexpr (std::endian::native == std::endian::little)
-      m |= (w * 0x0102040810204080u >> 56) << (8 * j);
-    else
-      for (std::size_t i = 0; i < 8; ++i) m |= std::uint64_t{flag[8 * j + i]} << (8 * j + i);
-  }
-  return {m, irregular != 0};
+  return {gather(lf), gather(odd)};
 }
 
 const inblock& blockreader::next() {

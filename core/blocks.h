@@ -41,12 +41,11 @@ struct inspace {
   inblock block() { return {buf, at, textlen, size, size / 8}; }
 };
 
-// What a chunk of bytes of a control file holds: bit i of lf is set when byte i is a line feed;
-// irregular is true when a byte is a NUL or a carriage return that does not stand before a line
-// feed, which only the byte-by-byte reading handles.
+// What a chunk of bytes of a control file holds: bit i of lf is set when byte i is a line feed,
+// bit i of odd when it is a NUL or a carriage return that does not stand before a line feed,
+// which only the byte-by-byte reading handles.
 struct chunkscan {
-  std::uint64_t lf;
-  bool irregular;
+  std::uint64_t lf, odd;
 };
 constexpr std::size_t chunk = 64;  // bytes scanned at once
 

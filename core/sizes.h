@@ -23,3 +23,20 @@
 
 static_assert(VARNOOK_READBLOCK >= 128 && VARNOOK_READBLOCK <= 65536);
 static_assert(VARNOOK_WRITEBLOCK >= 458 && VARNOOK_WRITERING >= 1 && VARNOOK_WRITERING <= 8);
+
+// A large control file read in parts at once, where a platform gives threads: at most
+// VARNOOK_PARTS parts of about VARNOOK_PARTIN bytes each, each read into a block of records of
+// VARNOOK_PARTOUT bytes. Two sets of blocks take turns: one is filled while the other is being
+// written.
+#ifndef VARNOOK_PARTS
+#define VARNOOK_PARTS 4
+#endif
+#ifndef VARNOOK_PARTIN
+#define VARNOOK_PARTIN (1 << 16)
+#endif
+#ifndef VARNOOK_PARTOUT
+#define VARNOOK_PARTOUT (1 << 18)
+#endif
+
+static_assert(VARNOOK_PARTS >= 1 && VARNOOK_PARTS <= 8 && VARNOOK_PARTIN >= 128);
+static_assert(VARNOOK_PARTOUT >= 458);

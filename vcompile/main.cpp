@@ -13,13 +13,18 @@
 #include "core/blocks.h"
 #include "core/passes.h"
 #include "core/recwriter.h"
+#include "core/spread.h"
 #include "platform/platform.h"
 #include "platform/stdfile.h"
 #include "platform/threaded.h"
+#include "platform/workers.h"
 #include "vcompile/driver.h"
 
 namespace varnook {
 namespace {
+
+// Blocks handed to the writing thread and not yet written, at most: those of a compile in parts.
+constexpr std::size_t ring = 2 * spreadspace::parts;
 
 class stdfiles final : public files {
  public:
@@ -82,7 +87,7 @@ handoff* stdfiles::createout(std::string_view upper, std::size_t recsize) {
   }
   std::setvbuf(dfile_, nullptr, _IONBF, 0);  // records come in large blocks: no second copy
   recsize_ = recsize;
-  return &out_.emplace(sink_.emplace(dfile_, had > 0), outspace::ring);
+  return &out_.emplace(sink_.emplace(dfile_, had > 0), ring);
 }
 
 // A write cut short (a full disk) or stopped by a signal leaves the output at its last whole
@@ -102,6 +107,7 @@ bool stdfiles::closeout() {
 // The run's buffers, kept static: a hosted run has room for large ones and allocates nothing.
 inspace<> inmem;
 outspace outmem;
+spreadspace spreadmem;
 
 }  // namespace
 }  // namespace varnook
@@ -110,7 +116,9 @@ static int run() {
   using namespace varnook;
   platform::catchstops();
   stdfiles f;
-  workspace w{inmem.block(), {&outmem.bytes[0][0], sizeof outmem.bytes}, outspace::ring};
+  workers parts(spreadspace::parts);
+  const spreading spread{&spreadmem, &parts, ring};
+  workspace w{inmem.block(), {&outmem.bytes[0][0], sizeof outmem.bytes}, outspace::ring, &spread};
   int status = run(f, w);
   // An operator who never saw the report must not be told that all went well.
   if (std::fflush(stdout) != 0 || std::ferror(stdout)) status = 1;

@@ -1,0 +1,59 @@
+// A control file read in parts at once, on the processors a platform lends: each part, cut at an
+// item boundary, is read into its own block of records; then, in order, each part's items are
+// given the fields they take over from the item before and numbered, and the blocks are written.
+// What is written, said and left in the working record is exactly what the reading loop gives.
+#pragma once
+
+#include <cstddef>
+
+#include "core/blocks.h"
+#include "core/bytes.h"
+#include "core/handoff.h"
+#include "core/pass.h"
+#include "core/reader.h"
+#include "core/sizes.h"
+
+namespace varnook {
+
+// One call for each of a number of parts.
+class job {
+ public:
+  virtual ~job() = default;
+  virtual void part(std::size_t i) = 0;
+};
+
+// Runs the parts of a job, perhaps at once: the platform's threads, or a test's stand-in.
+class spreader {
+ public:
+  virtual ~spreader() = default;
+  // How many parts may be read at once, at least 1.
+  virtual std::size_t width() = 0;
+  // Calls j.part(i) for each i below n and returns when all have returned.
+  virtual void run(job& j, std::size_t n) = 0;
+};
+
+// The memory of a compile in parts, the caller's.
+struct spreadspace {
+  static constexpr std::size_t parts = VARNOOK_PARTS, in = VARNOOK_PARTIN, out = VARNOOK_PARTOUT;
+  char window[parts * in + inblock::pad];
+  unsigned char blocks[2][parts][out];
+};
+
+// What compile needs to read in parts: the parts' memory, the spreader, how many blocks the
+// handoff holds at once, given and not yet taken back, and the bytes of the memory a part takes
+// (a test chooses small ones): the same bytes are written whatever they are.
+struct spreading {
+  spreadspace* mem;
+  spreader* runner;
+  std::size_t ring;
+  std::size_t in = spreadspace::in;    // at least 1, at most spreadspace::in
+  std::size_t out = spreadspace::out;  // at least a record, at most spreadspace::out
+};
+
+// Compiles as compile does, reading in parts with w.spread. A part stops where its block has no
+// room for the next item; the parts after it are then read again. Where the memory of a part set
+// holds no item boundary, the rest of the file is read by the reading loop.
+result spreadcompile(source& in, handoff& out, const pass& p, unsigned char* rec,
+                     const workspace& w);
+
+}  // namespace varnook

@@ -1,0 +1,43 @@
+// Compiling in memory in parts, as vcompile compiles a large file on several processors, the
+// parts read in line on the caller's thread, the last first, as threads may finish them.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+#include "common/memcompile.h"
+#include "core/spread.h"
+
+namespace varnook {
+
+class backwards final : public spreader {
+ public:
+  explicit backwards(std::size_t width) : width_(width) {}
+  std::size_t width() override { return width_; }
+  void run(job& j, std::size_t n) override {
+    for (std::size_t i = n; i-- > 0;) j.part(i);
+  }
+
+ private:
+  std::size_t width_;
+};
+
+// The sizes of a compile in parts: parts at once, bytes of input a part, records a part's block
+// holds (0: as many as the largest block).
+struct sizes {
+  std::size_t width, in, out;
+};
+
+// Compiles text with p in parts of the sizes z, as compilemem does; one thread at a time.
+inline compiledmem inparts(const pass& p, std::string_view text, sizes z,
+                           std::size_t failat = memsource::npos,
+                           std::size_t step = memsource::npos) {
+  static spreadspace mem;  // too large for a stack
+  backwards b(z.width);
+  const spreading s{&mem, &b, 1 + z.in % 8, z.in, z.out ? z.out * p.size : spreadspace::out};
+  workspace w = defaultworkspace();
+  w.spread = &s;
+  return compilemem(p, text, w, failat, step);
+}
+
+}  // namespace varnook
