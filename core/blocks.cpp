@@ -4,19 +4,8 @@
 #include <bit>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 namespace varnook {
 namespace {
-
-#if defined(__SSE2__)
-// Bit i set when byte i of the 16 in v equals c.
-std::uint64_t bits(__m128i v, char c) {
-  return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(c))));
-}
-#endif
 
 // The flags (0 or 1) of a chunk as bits, each eight gathered by a multiplication.
 std::uint64_t gather(const unsigned char* flag) {
@@ -71,22 +60,6 @@ void load(source& in, inblock& b) {
 }
 
 }  // namespace
-
-chunkscan scanchunk(const char* b) {
-#if defined(__SSE2__)
-  std::uint64_t lf = 0, cr = 0, nul = 0;
-  for (std::size_t i = 0; i < chunk / 16; ++i) {
-    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + 16 * i));
-    lf |= bits(v, '\n') << 16 * i;
-    cr |= bits(v, '\r') << 16 * i;
-    nul |= bits(v, '\0') << 16 * i;
-  }
-  std::uint64_t beforelf = lf >> 1 | std::uint64_t{b[chunk] == '\n'} << (chunk - 1);
-  return {lf, nul | (cr & ~beforelf)};
-#else
-  return scanbytes(b);
-#endif
-}
 
 // The fixed count lets the compiler test many bytes at once.
 chunkscan scanbytes(const char* b) {

@@ -5,6 +5,10 @@
 #include <cstddef>
 #include <cstdint>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "core/bytes.h"
 #include "core/sizes.h"
 
@@ -49,11 +53,33 @@ struct chunkscan {
 };
 constexpr std::size_t chunk = 64;  // bytes scanned at once
 
-// Scans the chunk at b; b[chunk] is read too. It uses the processor's vector instructions where
-// it has them, and scanbytes elsewhere.
-chunkscan scanchunk(const char* b);
 // Scans the chunk at b as scanchunk does, on any processor.
 chunkscan scanbytes(const char* b);
+
+#if defined(__SSE2__)
+// Bit i set when byte i of the 16 in v equals c.
+inline std::uint64_t bytebits(__m128i v, char c) {
+  return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(c))));
+}
+#endif
+
+// Scans the chunk at b; b[chunk] is read too. It uses the processor's vector instructions where
+// it has them, and scanbytes elsewhere. Inline: it runs for each 64 bytes of a file.
+inline chunkscan scanchunk(const char* b) {
+#if defined(__SSE2__)
+  std::uint64_t lf = 0, cr = 0, nul = 0;
+  for (std::size_t i = 0; i < chunk / 16; ++i) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + 16 * i));
+    lf |= bytebits(v, '\n') << 16 * i;
+    cr |= bytebits(v, '\r') << 16 * i;
+    nul |= bytebits(v, '\0') << 16 * i;
+  }
+  std::uint64_t beforelf = lf >> 1 | std::uint64_t{b[chunk] == '\n'} << (chunk - 1);
+  return {lf, nul | (cr & ~beforelf)};
+#else
+  return scanbytes(b);
+#endif
+}
 
 // Reads a source into one block, over and over.
 class blockreader {

@@ -24,19 +24,20 @@
 static_assert(VARNOOK_READBLOCK >= 128 && VARNOOK_READBLOCK <= 65536);
 static_assert(VARNOOK_WRITEBLOCK >= 458 && VARNOOK_WRITERING >= 1 && VARNOOK_WRITERING <= 8);
 
-// A large control file read in parts at once, where a platform gives threads: at most
-// VARNOOK_PARTS parts of about VARNOOK_PARTIN bytes each, each read into a block of records of
-// VARNOOK_PARTOUT bytes. Two sets of blocks take turns: one is filled while the other is being
-// written.
+// A large control file read in parts at once, where a platform gives threads: VARNOOK_WINDOW
+// bytes of it at a time, cut into at most VARNOOK_PARTS parts, each read into its own block of
+// records, the blocks of one set VARNOOK_SET bytes together. Two sets take turns: one is filled
+// while the other is being written. An item longer than the window is read by the reading loop,
+// and so is the rest of its file.
 #ifndef VARNOOK_PARTS
 #define VARNOOK_PARTS 4
 #endif
-#ifndef VARNOOK_PARTIN
-#define VARNOOK_PARTIN (1 << 16)
+#ifndef VARNOOK_WINDOW
+#define VARNOOK_WINDOW (1 << 18)
 #endif
-#ifndef VARNOOK_PARTOUT
-#define VARNOOK_PARTOUT (1 << 18)
+#ifndef VARNOOK_SET
+#define VARNOOK_SET (1 << 20)
 #endif
 
-static_assert(VARNOOK_PARTS >= 1 && VARNOOK_PARTS <= 8 && VARNOOK_PARTIN >= 128);
-static_assert(VARNOOK_PARTOUT >= 458);
+static_assert(VARNOOK_PARTS >= 1 && VARNOOK_PARTS <= 4 && VARNOOK_WINDOW >= 128);
+static_assert(VARNOOK_SET / VARNOOK_PARTS >= 458);

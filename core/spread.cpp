@@ -69,11 +69,11 @@ class prefixed final : public source {
 // The parts of one set, read at once.
 class partjob final : public job {
  public:
-  partjob(const pass& p, const char* b, const std::size_t* cut, bool tail,
-          unsigned char (*blocks)[spreadspace::out], std::size_t cap, partresult* got)
+  partjob(const pass& p, const char* b, const std::size_t* cut, bool tail, unsigned char* blocks,
+          std::size_t cap, partresult* got)
       : p_(p), b_(b), cut_(cut), tail_(tail), blocks_(blocks), cap_(cap), got_(got) {}
   void part(std::size_t i) override {
-    got_[i] = readpart(p_, b_ + cut_[i], cut_[i + 1] - cut_[i], tail_, blocks_[i], cap_);
+    got_[i] = readpart(p_, b_ + cut_[i], cut_[i + 1] - cut_[i], tail_, blocks_ + i * cap_, cap_);
   }
 
  private:
@@ -81,7 +81,7 @@ class partjob final : public job {
   const char* b_;
   const std::size_t* cut_;
   bool tail_;
-  unsigned char (*blocks_)[spreadspace::out];
+  unsigned char* blocks_;
   std::size_t cap_;
   partresult* got_;
 };
@@ -93,8 +93,9 @@ result spreadcompile(source& in, handoff& out, const pass& p, unsigned char* rec
   const spreading& s = *w.spread;
   spreadspace& mem = *s.mem;
   const std::size_t parts = std::min(s.runner->width(), spreadspace::parts);
-  const std::size_t room = parts * s.in;  // of the window
-  char* const win = mem.window;
+  const std::size_t room = std::min(s.window, spreadspace::window);      // of the window
+  const std::size_t cap = s.block ? s.block : spreadspace::set / parts;  // of a part's block
+  char* const win = mem.bytes;
   result r{status::ok, 0};
   prepare(p, rec, 0);
   std::size_t len = 0;                 // bytes in the window, from an item boundary
@@ -127,19 +128,20 @@ result spreadcompile(source& in, handoff& out, const pass& p, unsigned char* rec
       if (!wrote) return {status::writeerr, r.count};
       prefixed rest({win, len}, in);
       workspace serial = w;
-      serial.ring = {&mem.blocks[0][0][0], sizeof mem.blocks};
+      serial.ring = {&mem.blocks[0][0], sizeof mem.blocks};
       serial.blocks = 2 * spreadspace::parts;
       return compilerest(rest, out, p, rec, serial, r.count);
     }
     // A small file is read as one part, on this thread.
-    const std::size_t n = last && upto <= s.in ? 1 : parts;
+    const std::size_t n = last && upto <= room / parts ? 1 : parts;
     std::size_t cut[spreadspace::parts + 1];
     cut[0] = 0, cut[n] = upto;
     for (std::size_t i = 1; i < n; ++i)
       cut[i] = nextboundary(win, upto, std::max(cut[i - 1], i * upto / n));
     takeback(before[0]);  // the blocks of this set, handed over two sets ago
     partresult got[spreadspace::parts];
-    partjob j(p, win, cut, !failed, mem.blocks[set], s.out, got);
+    unsigned char* const blocks = mem.blocks[set];
+    partjob j(p, win, cut, !failed, blocks, cap, got);
     if (n == 1)
       j.part(0);
     else
@@ -148,7 +150,7 @@ result spreadcompile(source& in, handoff& out, const pass& p, unsigned char* rec
     bool stop = false;        // nothing follows
     for (std::size_t i = 0; i < n && !stop; ++i) {
       const partresult& g = got[i];
-      stitch(p, g, mem.blocks[set][i], rec, r.count);
+      stitch(p, g, blocks + i * cap, rec, r.count);
       r.count += g.items;
       if (g.st == partresult::full) used = cut[i] + g.used;
       stop = g.st == partresult::overlong || g.st == partresult::full;
@@ -157,7 +159,7 @@ result spreadcompile(source& in, handoff& out, const pass& p, unsigned char* rec
       for (std::size_t k = i + 1; k < n && !more; ++k) more = got[k].items > 0;
       if (g.items == 0 || !wrote) continue;
       if (given - taken == s.ring) takeback(taken + 1);
-      wrote = out.give(mem.blocks[set][i], g.items * p.size, !more || r.st != status::ok) && wrote;
+      wrote = out.give(blocks + i * cap, g.items * p.size, !more || r.st != status::ok) && wrote;
       ++given;
     }
     if (!wrote) break;

@@ -34,20 +34,20 @@ class spreader {
 
 // The memory of a compile in parts, the caller's.
 struct spreadspace {
-  static constexpr std::size_t parts = VARNOOK_PARTS, in = VARNOOK_PARTIN, out = VARNOOK_PARTOUT;
-  char window[parts * in + inblock::pad];
-  unsigned char blocks[2][parts][out];
+  static constexpr std::size_t parts = VARNOOK_PARTS, window = VARNOOK_WINDOW, set = VARNOOK_SET;
+  char bytes[window + inblock::pad];
+  unsigned char blocks[2][set];
 };
 
 // What compile needs to read in parts: the parts' memory, the spreader, how many blocks the
-// handoff holds at once, given and not yet taken back, and the bytes of the memory a part takes
-// (a test chooses small ones): the same bytes are written whatever they are.
+// handoff holds at once, given and not yet taken back, and the sizes used of the memory (a test
+// chooses small ones): the same bytes are written whatever they are.
 struct spreading {
   spreadspace* mem;
   spreader* runner;
   std::size_t ring;
-  std::size_t in = spreadspace::in;    // at least 1, at most spreadspace::in
-  std::size_t out = spreadspace::out;  // at least a record, at most spreadspace::out
+  std::size_t window = spreadspace::window;  // bytes of the file at a time, at least 1
+  std::size_t block = 0;  // bytes of a part's block, at least a record; 0: a set's share
 };
 
 // Compiles as compile does, reading in parts with w.spread. A part stops where its block has no

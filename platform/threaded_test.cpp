@@ -80,17 +80,17 @@ TEST(threaded, asksnothreadforasingleblock) {
   EXPECT_EQ(out.bytes, "x");
 }
 
-// Compiles text with the catalog pass, its records written through threaded; with in, read in
-// parts of in bytes on worker threads.
-compiledmem compilethreaded(const std::string& text, std::size_t failat, std::size_t in = 0) {
+// Compiles text with the catalog pass, its records written through threaded; with window, read
+// in parts of window bytes at a time on worker threads.
+compiledmem compilethreaded(const std::string& text, std::size_t failat, std::size_t window = 0) {
   static spreadspace mem;
   memsource src(text, failat);
   memsink out;
   threaded h(out, outspace::ring, refusing::threads());
   workers w(spreadspace::parts, refusing::threads());
-  const spreading s{&mem, &w, outspace::ring, in, spreadspace::out};
+  const spreading s{&mem, &w, outspace::ring, window};
   workspace ws = defaultworkspace();
-  if (in > 0) ws.spread = &s;
+  if (window > 0) ws.spread = &s;
   compiledmem c{{}, {}, std::vector<unsigned char>(products::size)};
   c.r = compile(src, h, catalogpass, c.rec.data(), ws);
   EXPECT_TRUE(h.finish() || c.r.st == status::writeerr);
@@ -128,10 +128,10 @@ TEST(threaded, compilesthesamewhateverthethreads) {
       expectsame(compilethreaded(c.bytes, c.failat));
       EXPECT_EQ(refusing::asked(), 1u) << "the writing thread is asked for";
     }
-    for (auto [cpus, in] :
-         {std::pair{2u, std::size_t{4000}}, {4u, std::size_t{4000}}, {4u, spreadspace::in}}) {
+    for (auto [cpus, window] :
+         {std::pair{2u, std::size_t{4000}}, {4u, std::size_t{4000}}, {4u, spreadspace::window}}) {
       refusing r(0, cpus);
-      expectsame(compilethreaded(c.bytes, c.failat, in));
+      expectsame(compilethreaded(c.bytes, c.failat, window));
     }
   }
 }

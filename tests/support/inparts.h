@@ -23,7 +23,7 @@ class backwards final : public spreader {
 };
 
 // The sizes of a compile in parts: parts at once, bytes of input a part, records a part's block
-// holds (0: as many as the largest block).
+// holds (0: a set's share).
 struct sizes {
   std::size_t width, in, out;
 };
@@ -34,7 +34,7 @@ inline compiledmem inparts(const pass& p, std::string_view text, sizes z,
                            std::size_t step = memsource::npos) {
   static spreadspace mem;  // too large for a stack
   backwards b(z.width);
-  const spreading s{&mem, &b, 1 + z.in % 8, z.in, z.out ? z.out * p.size : spreadspace::out};
+  const spreading s{&mem, &b, 1 + z.in % 8, z.width * z.in, z.out * p.size};
   workspace w = defaultworkspace();
   w.spread = &s;
   return compilemem(p, text, w, failat, step);
