@@ -10,6 +10,7 @@
 #include "core/convert.h"
 #include "core/passes.h"
 #include "core/records.h"
+#include "tests/support/inparts.h"
 
 namespace varnook {
 
@@ -64,6 +65,27 @@ void compilecatalog(benchmark::State& state) {
   state.SetItemsProcessed(static_cast<std::int64_t>(records));
 }
 BENCHMARK(compilecatalog)->Arg(20000);
+
+// The same read in parts, as vcompile reads a large file, on this thread alone.
+void compilecatalogparts(benchmark::State& state) {
+  std::string text = catalogtext(state.range(0));
+  static spreadspace mem;
+  backwards one(1);
+  const spreading s{&mem, &one, 1};
+  workspace w = defaultworkspace();
+  w.spread = &s;
+  products prod;
+  std::uint64_t records = 0;
+  while (state.KeepRunning()) {
+    memsource in(text);
+    nullsink out;
+    direct h(out);
+    records += compile(in, h, catalogpass, prod.bytes.data(), w).count;
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+  state.SetItemsProcessed(static_cast<std::int64_t>(records));
+}
+BENCHMARK(compilecatalogparts)->Arg(20000);
 
 // Typical data lines of prices, weights and limits.
 constexpr std::array<std::string_view, 8> reals = {"12.50", "0.5", "1999",    "6.95",
