@@ -5,12 +5,12 @@
 #include <string>
 #include <string_view>
 
-#include "bench/shop.h"
 #include "common/memcompile.h"
 #include "core/convert.h"
 #include "core/passes.h"
 #include "core/records.h"
 #include "tests/support/inparts.h"
+#include "tests/support/shop.h"
 
 namespace varnook {
 
@@ -50,30 +50,9 @@ void splitcatalog(benchmark::State& state) {
 }
 BENCHMARK(splitcatalog)->Arg(20000);
 
-// The whole reading loop: lines, fields and records.
-void compilecatalog(benchmark::State& state) {
+// Compiles a generated catalog over and over in the memory of w.
+void compileall(benchmark::State& state, const workspace& w) {
   std::string text = catalogtext(state.range(0));
-  products prod;
-  std::uint64_t records = 0;
-  while (state.KeepRunning()) {
-    memsource in(text);
-    nullsink out;
-    direct h(out);
-    records += compile(in, h, catalogpass, prod.bytes.data(), defaultworkspace()).count;
-  }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
-  state.SetItemsProcessed(static_cast<std::int64_t>(records));
-}
-BENCHMARK(compilecatalog)->Arg(20000);
-
-// The same read in parts, as vcompile reads a large file, on this thread alone.
-void compilecatalogparts(benchmark::State& state) {
-  std::string text = catalogtext(state.range(0));
-  static spreadspace mem;
-  backwards one(1);
-  const spreading s{&mem, &one, 1};
-  workspace w = defaultworkspace();
-  w.spread = &s;
   products prod;
   std::uint64_t records = 0;
   while (state.KeepRunning()) {
@@ -84,6 +63,20 @@ void compilecatalogparts(benchmark::State& state) {
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
   state.SetItemsProcessed(static_cast<std::int64_t>(records));
+}
+
+// The whole reading loop: lines, fields and records.
+void compilecatalog(benchmark::State& state) { compileall(state, defaultworkspace()); }
+BENCHMARK(compilecatalog)->Arg(20000);
+
+// The same read in parts, as vcompile reads a large file, on this thread alone.
+void compilecatalogparts(benchmark::State& state) {
+  static spreadspace mem;
+  backwards one(1);
+  const spreading s{&mem, &one, 1};
+  workspace w = defaultworkspace();
+  w.spread = &s;
+  compileall(state, w);
 }
 BENCHMARK(compilecatalogparts)->Arg(20000);
 

@@ -23,7 +23,6 @@ static_assert(splitter::readable < 128);
 namespace {
 
 bool space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-bool digit(char c) { return c >= '0' && c <= '9'; }
 
 std::size_t skipspace(std::string_view s) {
   std::size_t i = 0;

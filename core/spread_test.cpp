@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "common/memcompile.h"
 #include "core/passes.h"
+#include "tests/support/compiled.h"
 #include "tests/support/inparts.h"
 
 namespace varnook {
@@ -19,8 +19,8 @@ namespace {
 using namespace std::string_literals;
 
 // The compile in parts gives what the reading loop gives: status, records and working record.
-void expectsame(const pass& p, std::string_view text, sizes z, std::size_t failat = memsource::npos,
-                std::size_t step = memsource::npos) {
+void expectsame(const pass& p, std::string_view text, sizes z,
+                std::size_t failat = stepsource::npos, std::size_t step = stepsource::npos) {
   compiledmem want = compilemem(p, text, failat, step), got = inparts(p, text, z, failat, step);
   const std::string at = std::string(p.ctl) + " width " + std::to_string(z.width) + " in " +
                          std::to_string(z.in) + " out " + std::to_string(z.out) + " failat " +

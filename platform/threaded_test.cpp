@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "common/memcompile.h"
 #include "core/passes.h"
 #include "core/recwriter.h"
 #include "core/spread.h"
 #include "platform/workers.h"
 #include "tests/support/catalogs.h"
+#include "tests/support/compiled.h"
 #include "tests/support/refusing.h"
 
 namespace varnook {
@@ -84,7 +84,7 @@ TEST(threaded, asksnothreadforasingleblock) {
 // in parts of window bytes at a time on worker threads.
 compiledmem compilethreaded(const std::string& text, std::size_t failat, std::size_t window = 0) {
   static spreadspace mem;
-  memsource src(text, failat);
+  stepsource src(text, failat);
   memsink out;
   threaded h(out, outspace::ring, refusing::threads());
   workers w(spreadspace::parts, refusing::threads());
@@ -108,10 +108,10 @@ TEST(threaded, compilesthesamewhateverthethreads) {
     std::size_t failat;
     status want;
   } cases[] = {
-      {good, memsource::npos, status::ok},
-      {overlong, memsource::npos, status::overlong},
+      {good, stepsource::npos, status::ok},
+      {overlong, stepsource::npos, status::overlong},
       {good, good.size() - 1000, status::readerr},
-      {good.substr(0, 700000) + "\x1a" + good, memsource::npos, status::ok},
+      {good.substr(0, 700000) + "\x1a" + good, stepsource::npos, status::ok},
   };
   for (const auto& c : cases) {
     compiledmem want = compilemem(catalogpass, c.bytes, c.failat);

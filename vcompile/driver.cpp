@@ -1,7 +1,5 @@
 #include "vcompile/driver.h"
 
-#include <algorithm>
-
 #include "core/passes.h"
 #include "core/records.h"
 
@@ -14,12 +12,6 @@ std::string_view decimal(std::uint64_t n, char (&buf)[20]) {
   do *--p = static_cast<char>('0' + n % 10);
   while ((n /= 10) != 0);
   return {p, static_cast<std::size_t>(buf + sizeof buf - p)};
-}
-
-// The text of a text field: its bytes up to the first NUL.
-std::string_view fieldtext(const unsigned char* rec, field f) {
-  const char* p = reinterpret_cast<const char*>(rec + f.off);
-  return {p, static_cast<std::size_t>(std::find(p, p + f.width, '\0') - p)};
 }
 
 // Text from a control file for the report: a control byte (0 to 31, 127), which could move a

@@ -3,13 +3,13 @@
 // system, through the standard library.
 #include <cstdio>
 #include <filesystem>
-#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
 #include <utility>
 
+#include "common/guard.h"
 #include "core/blocks.h"
 #include "core/passes.h"
 #include "core/recwriter.h"
@@ -126,13 +126,7 @@ static int run() {
   return status;
 }
 
-// Memory running out (for a file name) is said as any other trouble, never left to abort.
-int main() {
-  try {
-    return run();
-  } catch (const std::bad_alloc&) {
-    std::fflush(stdout);
-    std::fputs("vcompile: out of memory\n", stderr);
-    return 1;
-  }
+int main(int argc, char** argv) {
+  return varnook::guard(
+      "vcompile", 1, [](int, char**) { return run(); }, argc, argv);
 }

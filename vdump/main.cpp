@@ -3,14 +3,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <memory>
-#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "common/args.h"
+#include "common/guard.h"
 #include "common/kinds.h"
 #include "common/report.h"
 #include "core/bytes.h"
@@ -22,6 +20,7 @@
 #include "vdump/ctl.h"
 #include "vdump/diff.h"
 #include "vdump/json.h"
+#include "vdump/options.h"
 #include "vdump/sheet.h"
 #include "vdump/table.h"
 
@@ -93,10 +92,10 @@ std::string place(const cellat& at) {
 // Writes the control file of a CSV sheet's records: returns the exit status. The sheet is read
 // twice, a row at a time: first to prove that a control file gives all of it, then to write
 // that control file, so that nothing is written for a sheet that is refused.
-int recoversheetfile(const options& o, const std::string& name, output& out) {
+int recoversheetfile(const dumpoptions& o, const std::string& name, output& out) {
   std::FILE* f = std::fopen(name.c_str(), "rb");
   if (!f) {
-    trouble(name, std::string("can't open: ") + std::strerror(errno));
+    trouble(name, syserror("can't open", errno));
     return 1;
   }
   filesource in(f);
@@ -105,8 +104,7 @@ int recoversheetfile(const options& o, const std::string& name, output& out) {
   for (const std::string& note : run.notes) trouble(name, note);
   if (!run.no && (std::fseek(f, 0, SEEK_SET) != 0 || std::ferror(f)))
     run.no = cellat{0, 0, "",
-                    std::string("can't read it a second time: ") + std::strerror(errno) +
-                        " (give a file, not a pipe)"};
+                    syserror("can't read it a second time", errno) + " (give a file, not a pipe)"};
   if (!run.no) {
     const std::uint64_t n = run.records;
     run = recoversheet(in, so, name, &out, n);
@@ -127,7 +125,7 @@ class filerecords final : public recordbytes {
   std::unique_ptr<source> open() override {
     std::FILE* f = std::fopen(name_.c_str(), "rb");
     if (!f) {
-      trouble(name_, std::string("can't open: ") + std::strerror(errno));
+      trouble(name_, syserror("can't open", errno));
       return nullptr;
     }
     return std::make_unique<openfile>(f, err);
@@ -167,7 +165,7 @@ bool text(const std::string& name) {
 }
 
 // Shows one file: returns its exit status.
-int show(const options& o, const std::string& name, bool heading, output& out) {
+int show(const dumpoptions& o, const std::string& name, bool heading, output& out) {
   if (o.ctl && samename(extension(name), "csv")) return recoversheetfile(o, name, out);
   constexpr std::string_view compiles =
       "vcompile compiles it into the file that vdump shows (VARNOOK.CAT, VARNOOK.PAY or "
@@ -186,7 +184,7 @@ int show(const options& o, const std::string& name, bool heading, output& out) {
     trouble(name, "it holds text, not records: if it is a control file, " + std::string(compiles));
     return 2;
   }
-  const std::size_t size = k->p.size;
+  const std::size_t size = k->compilepass.size;
   const emit put = [&](std::string_view s) { out.put(s); };
   walked w;
   if (o.ctl) {
@@ -214,7 +212,7 @@ int show(const options& o, const std::string& name, bool heading, output& out) {
   }
   if (w.failed) {
     if (bytes.err != 0)  // else opening failed, and said so
-      trouble(name, std::string("can't read: ") + std::strerror(bytes.err));
+      trouble(name, syserror("can't read", bytes.err));
     return 1;
   }
   if (w.partial && !o.ctl) {
@@ -232,7 +230,7 @@ using namespace varnook;
 
 static int run(int argc, char** argv) {
   sayby(platform::tell);
-  options o = parse(std::vector<std::string>(argv + 1, argv + argc));
+  dumpoptions o = parsedump(std::vector<std::string>(argv + 1, argv + argc));
   if (!o.error.empty()) {
     usage("vdump", o.error);
     return 2;
@@ -245,7 +243,7 @@ static int run(int argc, char** argv) {
     }
   newfile file;
   if (!o.out.empty() && !o.help && !file.open(o.out, !o.csv && !o.json)) {
-    trouble(o.out, std::string("can't create: ") + std::strerror(file.error()));
+    trouble(o.out, syserror("can't create", file.error()));
     return 1;
   }
   output out(o.out.empty() || o.help ? nullptr : &file);
@@ -268,8 +266,7 @@ static int run(int argc, char** argv) {
   // found the files the same or told how they differ.
   if (!o.out.empty() && !o.help && (status > (o.diff ? 1 : 0) || !file.commit())) {
     if (file.error()) {
-      trouble(o.out, std::string("can't write: ") + std::strerror(file.error()) +
-                         "; it keeps what it held");
+      trouble(o.out, syserror("can't write", file.error()) + "; it keeps what it held");
       status = std::max(status, o.diff ? 2 : 1);
     }
     file.abandon();
@@ -281,12 +278,4 @@ static int run(int argc, char** argv) {
   return status;
 }
 
-// Memory running out is said as any other trouble, never left to abort the program.
-int main(int argc, char** argv) {
-  try {
-    return run(argc, argv);
-  } catch (const std::bad_alloc&) {
-    complain("vdump", "out of memory");
-    return 1;
-  }
-}
+int main(int argc, char** argv) { return guard("vdump", 1, run, argc, argv); }

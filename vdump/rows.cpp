@@ -2,7 +2,8 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
+
+#include "common/report.h"
 
 namespace varnook {
 
@@ -50,7 +51,7 @@ rows::got rows::next(std::vector<std::string>& cells, cellat& why) {
   };
   if (peek(0) < 0) {
     if (!failed_) return end;
-    why = {0, 0, "", std::string("can't read it: ") + std::strerror(errno ? errno : EIO)};
+    why = {0, 0, "", syserror("can't read it", errno ? errno : EIO)};
     return bad;
   }
   auto toolong = [&] {
@@ -97,7 +98,7 @@ rows::got rows::next(std::vector<std::string>& cells, cellat& why) {
     }
     skip(eol(0));
     if (failed_) {
-      why = {0, 0, "", std::string("can't read it: ") + std::strerror(errno ? errno : EIO)};
+      why = {0, 0, "", syserror("can't read it", errno ? errno : EIO)};
       return bad;
     }
     return row;

@@ -121,7 +121,7 @@ std::optional<cellat> lay(const std::vector<std::string>& head, const kind& k, h
     std::size_t j = 0;
     while (j < names.size() && !samename(name, names[j])) ++j;
     if (j == names.size()) {
-      std::string why = "it names no field of " + std::string(k.p.out);
+      std::string why = "it names no field of " + std::string(k.compilepass.out);
       if (std::string_view near = nearest(name, all); !near.empty())
         ((why += " (did you mean ") += near) += "?)";
       return at(1, c + 1, head[c], why);
@@ -221,7 +221,7 @@ sheetrun recoversheet(source& in, const sheetopts& o, std::string_view from, tex
   if (auto no = lay(head, *k, h)) return refuse(*no);
   if (out && !out->put(heading(*k, from, count))) return run.writeerr = true, run;
   prover proof(*k);
-  std::vector<unsigned char> rec(k->p.size);
+  std::vector<unsigned char> rec(k->compilepass.size);
   std::string lines;
   std::uint64_t r = 1, blankfrom = 0;  // the row read, and the first of the empty rows before it
   bool told = false;                   // of the form of the text, if not UTF-8
@@ -249,8 +249,8 @@ sheetrun recoversheet(source& in, const sheetopts& o, std::string_view from, tex
     std::fill(rec.begin(), rec.end(), 0);
     for (std::size_t c = 0; c < head.size(); ++c) {
       if (h.slotof[c] == none) continue;
-      if (std::string why =
-              place(rec.data(), k->p.targets[h.slotof[c]], names[h.slotof[c]], row[c], sign);
+      if (std::string why = place(rec.data(), k->compilepass.targets[h.slotof[c]],
+                                  names[h.slotof[c]], row[c], sign);
           !why.empty())
         return refuse(at(r, c + 1, head[c], why));
     }

@@ -27,7 +27,7 @@ std::string records(std::string_view sheet, const kind* type, const kind& k) {
   if (u.no)
     return "refused: row " + std::to_string(u.no->row) + ", column " +
            std::to_string(u.no->column) + ": " + u.no->why;
-  return compiled(k.p, u.text);
+  return compiled(k.compilepass, u.text);
 }
 
 TEST(recoversheet, takesaspreadsheetshabits) {
@@ -141,7 +141,7 @@ TEST(recoversheet, readssheetsasspreadsheetprogramssavethem) {
     sheetrecovered u = recoversheet(c.sheet, c.o, "sheet.csv");
     ASSERT_FALSE(u.no) << c.sheet << "\nrefused: row " << u.no->row << ", column " << u.no->column
                        << ": " << u.no->why;
-    EXPECT_EQ(compiled(c.k.p, u.text), c.want) << c.sheet;
+    EXPECT_EQ(compiled(c.k.compilepass, u.text), c.want) << c.sheet;
     if (c.note.empty()) {
       EXPECT_EQ(u.notes.size(), 0u) << c.sheet;
     } else {
@@ -271,7 +271,7 @@ TEST(recoversheet, readsthesamewhateverthereadsizes) {
     std::string all;
   };
   auto piecewise = [](const std::string& sheet, std::size_t step) {
-    memsource check(sheet, memsource::npos, step), again(sheet, memsource::npos, step);
+    stepsource check(sheet, stepsource::npos, step), again(sheet, stepsource::npos, step);
     sheetrun first = recoversheet(check, {}, "s.csv");
     if (first.no) return "refused: " + first.no->why;
     text out;
@@ -287,7 +287,7 @@ TEST(recoversheet, readsthesamewhateverthereadsizes) {
       utf16(u"method\tpricea\tweighta\tpriceb\tweightb\r\nCaf\u00e9\t1\t2\t3\t4\r\n", false),
   };
   for (const std::string& sheet : sheets) {
-    const std::string whole = piecewise(sheet, memsource::npos);
+    const std::string whole = piecewise(sheet, stepsource::npos);
     // Only the character beyond code page 437 is refused; the pair that gives it is read whole.
     EXPECT_EQ(whole.starts_with("refused"), sheet == sheets[2]) << whole;
     EXPECT_EQ(sheet == sheets[2], whole.find("(U+1F600)") != std::string::npos) << whole;
@@ -334,11 +334,11 @@ TEST(recoversheet, numbersnolineholdsarerefused) {
   const std::string real = "1." + std::string(74, '0') + "e5", whole = std::string(77, '0') + "7";
   ASSERT_EQ(real.size(), 78u);
   EXPECT_EQ(records(shphead + "Post,1,2,3," + real + "\n", nullptr, shp),
-            compiled(shp.p, "Post\n1\n2\n3\n" + real + "\n&\n"));
+            compiled(shp.compilepass, "Post\n1\n2\n3\n" + real + "\n&\n"));
   EXPECT_EQ(records(shphead + "Post,1,2,3," + real + "\n", nullptr, shp),
             shiprec("Post", 1, 2, 3, 1e5f).b);
   EXPECT_EQ(records(payhead + "Visa," + whole + ",,1,2\n", nullptr, pay),
-            compiled(pay.p, "Visa\n" + whole + "\n\n1\n2\n&\n"));
+            compiled(pay.compilepass, "Visa\n" + whole + "\n\n1\n2\n&\n"));
   EXPECT_EQ(records(payhead + "Visa," + whole + ",,1,2\n", nullptr, pay),
             payrec("Visa", 7, "", 1, 2).b);
 }
@@ -365,10 +365,10 @@ TEST(recoversheet, everycarriablebytesurvivesthewayround) {
 
 TEST(recoversheet, roundtripstheexamples) {
   for (const kind& k : kinds) {
-    std::ifstream in(std::string(EXAMPLES "/") + std::string(k.p.ctl), std::ios::binary);
-    std::string bytes = compiled(k.p, {std::istreambuf_iterator<char>(in), {}});
-    ASSERT_FALSE(bytes.empty()) << k.p.ctl;
-    EXPECT_EQ(records(csv(k, bytes), nullptr, k), bytes) << k.p.ctl;
+    std::ifstream in(std::string(EXAMPLES "/") + std::string(k.compilepass.ctl), std::ios::binary);
+    std::string bytes = compiled(k.compilepass, {std::istreambuf_iterator<char>(in), {}});
+    ASSERT_FALSE(bytes.empty()) << k.compilepass.ctl;
+    EXPECT_EQ(records(csv(k, bytes), nullptr, k), bytes) << k.compilepass.ctl;
   }
 }
 

@@ -5,8 +5,8 @@
 #include <cstddef>
 #include <string_view>
 
-#include "common/memcompile.h"
 #include "core/spread.h"
+#include "tests/support/compiled.h"
 
 namespace varnook {
 
@@ -30,8 +30,8 @@ struct sizes {
 
 // Compiles text with p in parts of the sizes z, as compilemem does; one thread at a time.
 inline compiledmem inparts(const pass& p, std::string_view text, sizes z,
-                           std::size_t failat = memsource::npos,
-                           std::size_t step = memsource::npos) {
+                           std::size_t failat = stepsource::npos,
+                           std::size_t step = stepsource::npos) {
   static spreadspace mem;  // too large for a stack
   backwards b(z.width);
   const spreading s{&mem, &b, 1 + z.in % 8, z.width * z.in, z.out * p.size};

@@ -1,8 +1,9 @@
-// Whether vcheck's findings on a control file agree with what vcompile writes from it: every
-// value a finding says is stored, carried over or cut is the value in the record written, an
-// item called over-long is where the line model says compile stops (said once; what is said of
-// the items after it is what vcompile would write if it went on), and one called unwritten is
-// one that compile did not write. A file that looks like UTF-16 gets its one error alone.
+// For vcheck's tests and fuzzer: whether its findings on a control file agree with what
+// vcompile writes from it. Every value a finding says is stored, carried over or cut is the
+// value in the record written, an item called over-long is where the line model says compile
+// stops (said once; what is said of the items after it is what vcompile would write if it went
+// on), and one called unwritten is one that compile did not write. A file that looks like
+// UTF-16 gets its one error alone.
 #pragma once
 
 #include <cstddef>
@@ -13,8 +14,8 @@
 
 #include "common/fields.h"
 #include "common/kinds.h"
-#include "common/memcompile.h"
 #include "core/bytes.h"
+#include "tests/support/compiled.h"
 #include "tests/support/model.h"
 #include "vcheck/check.h"
 #include "vcheck/head.h"
@@ -28,9 +29,9 @@ struct checked {
 };
 
 // Checks text as kind k, reading at most step bytes a read.
-inline checked checking(const kind& k, std::string_view text, std::size_t step = memsource::npos) {
+inline checked checking(const kind& k, std::string_view text, std::size_t step = stepsource::npos) {
   checked c;
-  memsource in(text, memsource::npos, step);
+  stepsource in(text, stepsource::npos, step);
   c.s = check(in, k, [&](const finding& f) { c.found.push_back(f); });
   return c;
 }
@@ -59,7 +60,7 @@ inline std::uint64_t stopline(const kind& k, std::string_view text) {
     char c = l.empty() ? '\0' : l[0];
     if (c == '&')
       data = 0;
-    else if (c != '*' && c != ';' && data++ == k.p.targets.size())
+    else if (c != '*' && c != ';' && data++ == k.compilepass.targets.size())
       return nr;
   }
   return 0;
@@ -68,13 +69,13 @@ inline std::uint64_t stopline(const kind& k, std::string_view text) {
 // The first disagreement between checking text of kind k, read step bytes at a time, and
 // compiling it whole; empty when they agree.
 inline std::string disagreement(const kind& k, std::string_view text, std::size_t step, tally& t) {
-  const compiledmem c = compilemem(k.p, text);
+  const compiledmem c = compilemem(k.compilepass, text);
   const result r = c.r;
   const checked v = checking(k, text, step);
   auto no = [](const finding* f, const std::string& why) {
     return (f ? spelled(*f) + ": " : std::string()) + why;
   };
-  if (c.records.size() != r.count * k.p.size)
+  if (c.records.size() != r.count * k.compilepass.size)
     return no(nullptr, "compile wrote " + std::to_string(c.records.size()) + " bytes for " +
                            std::to_string(r.count) + " records");
   if (v.s.items != r.count)
@@ -110,10 +111,10 @@ inline std::string disagreement(const kind& k, std::string_view text, std::size_
       if (f.lvl == level::error && f.values.empty()) lost = f.item, ++t.unwritten;
       continue;
     }
-    const auto* written =
-        reinterpret_cast<const unsigned char*>(c.records.data()) + (f.item - 1) * k.p.size;
+    const auto* written = reinterpret_cast<const unsigned char*>(c.records.data()) +
+                          (f.item - 1) * k.compilepass.size;
     for (const auto& [slot, val] : f.values) {
-      const std::string got = value(written, k.p.targets[slot]);
+      const std::string got = value(written, k.compilepass.targets[slot]);
       if (got != val) return no(&f, std::string(k.names[slot]) + " is written as \"" + got + "\"");
       ++t.values;
     }
