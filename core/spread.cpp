@@ -66,6 +66,33 @@ class prefixed final : public source {
   source& rest_;
 };
 
+// Bytes of a file from an item boundary, and how the file went on behind them.
+struct window {
+  char* b;
+  std::size_t len = 0;
+  bool ended = false;   // the file ended behind them, at its end or a Ctrl-Z
+  bool failed = false;  // a read failed behind them
+  bool last() const { return ended || failed; }
+};
+
+// Reads in into w behind its bytes until it holds room bytes or the file ends; NULs follow them.
+void fill(source& in, window& w, std::size_t room) {
+  while (w.len < room) {
+    std::ptrdiff_t got = in.read(w.b + w.len, room - w.len);
+    if (got <= 0) {
+      (got < 0 ? w.failed : w.ended) = true;
+      break;
+    }
+    if (const void* z = std::memchr(w.b + w.len, 26, static_cast<std::size_t>(got))) {
+      w.len = static_cast<std::size_t>(static_cast<const char*>(z) - w.b);
+      w.ended = true;  // nothing behind a Ctrl-Z is read
+      break;
+    }
+    w.len += static_cast<std::size_t>(got);
+  }
+  std::memset(w.b + w.len, 0, inblock::pad);
+}
+
 // The parts of one set, read at once.
 class partjob final : public job {
  public:
@@ -93,83 +120,78 @@ result spreadcompile(source& in, handoff& out, const pass& p, unsigned char* rec
   const spreading& s = *w.spread;
   spreadspace& mem = *s.mem;
   const std::size_t parts = std::min(s.runner->width(), spreadspace::parts);
-  const std::size_t room = std::min(s.window, spreadspace::window);      // of the window
+  const std::size_t room = std::min(s.window, spreadspace::window);      // of a window
   const std::size_t cap = s.block ? s.block : spreadspace::set / parts;  // of a part's block
-  char* const win = mem.bytes;
   result r{status::ok, 0};
   prepare(p, rec, 0);
-  std::size_t len = 0;                 // bytes in the window, from an item boundary
-  bool ended = false, failed = false;  // the file ended (at its end or a Ctrl-Z); a read failed
   std::uint64_t given = 0, taken = 0;  // blocks handed over, and taken back
   std::uint64_t before[2] = {0, 0};    // blocks handed over by the end of the last two sets
   bool wrote = true;
   auto takeback = [&](std::uint64_t upto) {
     for (; taken < upto; ++taken) wrote = out.take() && wrote;
   };
+  window win[2] = {{mem.bytes[0]}, {mem.bytes[1]}};
+  fill(in, win[0], room);
   for (std::size_t set = 0;; set ^= 1) {
-    while (!ended && !failed && len < room) {
-      std::ptrdiff_t got = in.read(win + len, room - len);
-      if (got <= 0) {
-        (got < 0 ? failed : ended) = true;
-        break;
-      }
-      if (const void* z = std::memchr(win + len, 26, static_cast<std::size_t>(got))) {
-        len = static_cast<std::size_t>(static_cast<const char*>(z) - win);
-        ended = true;  // nothing behind a Ctrl-Z is read
-      } else {
-        len += static_cast<std::size_t>(got);
-      }
-    }
-    std::memset(win + len, 0, inblock::pad);
-    const bool last = ended || failed;
-    const std::size_t upto = last ? len : lastboundary(win, len);
-    if (upto == 0 && !last) {  // one item fills the window: the reading loop reads on
+    window& a = win[set];
+    const std::size_t upto = a.last() ? a.len : lastboundary(a.b, a.len);
+    if (upto == 0 && !a.last()) {  // one item fills the window: the reading loop reads on
       takeback(given);
       if (!wrote) return {status::writeerr, r.count};
-      prefixed rest({win, len}, in);
+      prefixed rest({a.b, a.len}, in);
       workspace serial = w;
       serial.ring = {&mem.blocks[0][0], sizeof mem.blocks};
       serial.blocks = 2 * spreadspace::parts;
       return compilerest(rest, out, p, rec, serial, r.count);
     }
     // A small file is read as one part, on this thread.
-    const std::size_t n = last && upto <= room / parts ? 1 : parts;
+    const std::size_t n = a.last() && upto <= room / parts ? 1 : parts;
     std::size_t cut[spreadspace::parts + 1];
     cut[0] = 0, cut[n] = upto;
     for (std::size_t i = 1; i < n; ++i)
-      cut[i] = nextboundary(win, upto, std::max(cut[i - 1], i * upto / n));
+      cut[i] = nextboundary(a.b, upto, std::max(cut[i - 1], i * upto / n));
     takeback(before[0]);  // the blocks of this set, handed over two sets ago
     partresult got[spreadspace::parts];
     unsigned char* const blocks = mem.blocks[set];
-    partjob j(p, win, cut, !failed, blocks, cap, got);
+    partjob j(p, a.b, cut, !a.failed, blocks, cap, got);
     if (n == 1)
       j.part(0);
     else
-      s.runner->run(j, n);
-    std::size_t used = upto;  // bytes of the window read
-    bool stop = false;        // nothing follows
-    for (std::size_t i = 0; i < n && !stop; ++i) {
-      const partresult& g = got[i];
-      stitch(p, g, blocks + i * cap, rec, r.count);
-      r.count += g.items;
-      if (g.st == partresult::full) used = cut[i] + g.used;
-      stop = g.st == partresult::overlong || g.st == partresult::full;
-      if (g.st == partresult::overlong) r.st = status::overlong;
-      bool more = !last || g.st == partresult::full;
-      for (std::size_t k = i + 1; k < n && !more; ++k) more = got[k].items > 0;
-      if (g.items == 0 || !wrote) continue;
-      if (given - taken == s.ring) takeback(taken + 1);
-      wrote = out.give(blocks + i * cap, g.items * p.size, !more || r.st != status::ok) && wrote;
-      ++given;
+      s.runner->start(j, n);
+    if (!a.last()) {  // the next window is read meanwhile, from a's bytes behind its last part
+      window& b = win[set ^ 1];
+      b = {b.b, a.len - upto};
+      std::memcpy(b.b, a.b + upto, b.len);
+      fill(in, b, room);
     }
-    if (!wrote) break;
-    if (r.st == status::overlong || (last && used == len)) {
-      if (r.st == status::ok && failed) r.st = status::readerr;
+    if (n > 1) s.runner->wait();
+    for (std::size_t i = 0; i < n && wrote && r.st == status::ok; ++i) {
+      for (std::size_t at = cut[i];;) {
+        const partresult& g = got[i];
+        stitch(p, g, blocks + i * cap, rec, r.count);
+        r.count += g.items;
+        if (g.st == partresult::overlong) r.st = status::overlong;
+        bool more = r.st == status::ok && (g.st == partresult::full || !a.last());
+        for (std::size_t k = i + 1; k < n && r.st == status::ok && !more; ++k)
+          more = got[k].items > 0;
+        if (g.items > 0 && wrote) {
+          if (given - taken == s.ring) takeback(taken + 1);
+          wrote = out.give(blocks + i * cap, g.items * p.size, !more) && wrote;
+          ++given;
+        }
+        if (g.st != partresult::full || !wrote) break;
+        // The rest of the part, into its block once that is written.
+        takeback(given);
+        at += g.used;
+        got[i] = readpart(p, a.b + at, cut[i + 1] - at, !a.failed, blocks + i * cap, cap);
+      }
+    }
+    if (!wrote || r.st != status::ok) break;
+    if (a.last()) {
+      if (a.failed) r.st = status::readerr;
       break;
     }
     before[0] = before[1], before[1] = given;
-    std::memmove(win, win + used, len - used);
-    len -= used;
   }
   if (!out.finish() || !wrote) r.st = status::writeerr;
   return r;

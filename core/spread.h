@@ -28,14 +28,16 @@ class spreader {
   virtual ~spreader() = default;
   // How many parts may be read at once, at least 1.
   virtual std::size_t width() = 0;
-  // Calls j.part(i) for each i below n and returns when all have returned.
-  virtual void run(job& j, std::size_t n) = 0;
+  // Starts calling j.part(i) for each i below n, perhaps returning before any has returned.
+  virtual void start(job& j, std::size_t n) = 0;
+  // Returns when every call of the job started has returned, making some of them itself.
+  virtual void wait() = 0;
 };
 
 // The memory of a compile in parts, the caller's.
 struct spreadspace {
   static constexpr std::size_t parts = VARNOOK_PARTS, window = VARNOOK_WINDOW, set = VARNOOK_SET;
-  char bytes[window + inblock::pad];
+  char bytes[2][window + inblock::pad];  // one read while the other's parts are
   unsigned char blocks[2][set];
 };
 
@@ -46,7 +48,7 @@ struct spreading {
   spreadspace* mem;
   spreader* runner;
   std::size_t ring;
-  std::size_t window = spreadspace::window;  // bytes of the file at a time, at least 1
+  std::size_t window = spreadspace::window;  // bytes of the file a set reads, at least 1
   std::size_t block = 0;  // bytes of a part's block, at least a record; 0: a set's share
 };
 

@@ -7,6 +7,7 @@
 #include <iterator>
 #include <random>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "core/passes.h"
@@ -137,8 +138,11 @@ TEST(spread, readsanitemlargerthanitspartsasthereadingloopdoes) {
 }
 
 TEST(spread, givesthesameonthecorpus) {
+  std::error_code ec;
+  std::filesystem::directory_iterator dir(CORPUS, ec);
+  if (ec) GTEST_SKIP() << "the corpus cannot be read here (WebAssembly under node): " << CORPUS;
   std::size_t files = 0;
-  for (const auto& e : std::filesystem::directory_iterator(CORPUS)) {
+  for (const auto& e : dir) {
     std::ifstream f(e.path(), std::ios::binary);
     const std::string bytes{std::istreambuf_iterator<char>(f), {}};
     ++files;

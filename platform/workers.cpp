@@ -20,19 +20,21 @@ workers::~workers() {
   for (std::size_t i = 0; i < started_; ++i) threads_[i].join();
 }
 
-void workers::run(job& j, std::size_t n) {
+void workers::start(job& j, std::size_t n) {
   if (!std::exchange(tried_, true) && width_ > 1) {
     for (; started_ + 1 < width_; ++started_)
       if (!t_.start(threads_[started_], [this] { serve(); })) break;
     width_ = started_ + 1;  // a refused thread leaves its parts to the others
   }
-  std::unique_lock lock(m_);
-  job_ = &j, n_ = n, next_ = 0, left_ = n, ++round_;
-  if (started_ > 0) {
-    lock.unlock();
-    work_.notify_all();
-    lock.lock();
+  {
+    std::lock_guard lock(m_);
+    job_ = &j, n_ = n, next_ = 0, left_ = n, ++round_;
   }
+  if (started_ > 0) work_.notify_all();
+}
+
+void workers::wait() {
+  std::unique_lock lock(m_);
   share(lock);
   done_.wait(lock, [this] { return left_ == 0; });
 }

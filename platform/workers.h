@@ -23,7 +23,8 @@ class workers final : public spreader {
   workers& operator=(const workers&) = delete;
 
   std::size_t width() override { return width_; }
-  void run(job& j, std::size_t n) override;
+  void start(job& j, std::size_t n) override;
+  void wait() override;
 
  private:
   void serve();  // a thread: reads parts of each job until the workers end

@@ -28,7 +28,8 @@ TEST(workers, callseachpartonceineveryjob) {
     workers w(3 + (c.cpus == 4), refusing::threads());
     for (std::size_t n : {1, 4, 2, 64, 3}) {
       counting j;
-      w.run(j, n);
+      w.start(j, n);
+      w.wait();
       for (std::size_t i = 0; i < 64; ++i) EXPECT_EQ(j.calls[i].load(), i < n ? 1 : 0) << i;
     }
     EXPECT_EQ(w.width(), c.width) << c.refuse << " " << c.cpus;

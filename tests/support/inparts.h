@@ -14,9 +14,10 @@ class backwards final : public spreader {
  public:
   explicit backwards(std::size_t width) : width_(width) {}
   std::size_t width() override { return width_; }
-  void run(job& j, std::size_t n) override {
+  void start(job& j, std::size_t n) override {
     for (std::size_t i = n; i-- > 0;) j.part(i);
   }
+  void wait() override {}
 
  private:
   std::size_t width_;
