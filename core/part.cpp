@@ -32,7 +32,7 @@ std::uint64_t from(std::size_t i) { return i < chunk ? ~std::uint64_t{0} << i : 
 
 partresult readpart(const pass& p, const char* b, std::size_t len, bool tail, unsigned char* out,
                     std::size_t cap) {
-  partresult r{partresult::end, len, 0, 0, {}};
+  partresult r{len, 0, {}, 0, partresult::end};
   const target* const targets = p.targets.data();
   const std::size_t nslots = p.targets.size(), size = p.size;
   const auto all = static_cast<std::uint16_t>((1u << nslots) - 1);

@@ -14,16 +14,16 @@ namespace varnook {
 constexpr std::size_t maxslots = 16;  // slots of a pass at most, one bit each in a mask
 
 struct partresult {
-  enum stop { end, full, overlong } st;
   std::size_t
       used;  // bytes read: all of the part but at full, where the first item left out starts
   std::size_t items;  // records closed, one after another from the block's start
-  // The slots set by the item begun and not closed (at overlong, the over-long item), whose
-  // fields are at the record after the closed ones; 0 when none was begun.
-  std::uint16_t open;
   // For each slot, the first closed item that sets it, or items when none does: the items before
   // it take the field over from the part before.
   std::size_t firstset[maxslots];
+  // The slots set by the item begun and not closed (at overlong, the over-long item), whose
+  // fields are at the record after the closed ones; 0 when none was begun.
+  std::uint16_t open;
+  enum stop : std::uint8_t { end, full, overlong } st;
 };
 
 // Reads the len bytes at b as p's reading loop would, from the start of a file or the line after
