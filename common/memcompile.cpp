@@ -1,27 +1,13 @@
 #include "common/memcompile.h"
 
-#include "core/blocks.h"
-#include "core/recwriter.h"
+#include "core/space.h"
 
 namespace varnook {
-namespace {
 
-// Kept static: a compile's buffers are too large for a stack, and a program that compiles in
-// memory does so on one thread at a time.
-struct space {
-  inspace<> in;
-  outspace out;
-};
-space& shared() {
-  static space s;
-  return s;
-}
-
-}  // namespace
-
+// Kept static: a program that compiles in memory does so on one thread at a time.
 workspace defaultworkspace() {
-  space& s = shared();
-  return {s.in.block(), {&s.out.bytes[0][0], sizeof s.out.bytes}, outspace::ring};
+  static space s;
+  return s.work();
 }
 
 }  // namespace varnook

@@ -50,7 +50,9 @@ realscan scanreal(std::string_view s) {
   bool signed_ = i < s.size() && (s[i] == '+' || s[i] == '-');
   r.neg = signed_ && s[i] == '-';
   if (signed_) {
-    std::string_view word = s.substr(++i, 3);
+    ++i;  // within s: a sign stands there
+    std::string_view word(s.data() + i,
+                          std::min<std::size_t>(3, s.size() - i));  // no substr: it may throw
     if (word == realbits::infword || word == realbits::nanword) {
       r.what = word == realbits::infword ? realscan::inf : realscan::nan;
       if constexpr (withend) r.end = i + 3;

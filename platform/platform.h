@@ -1,6 +1,14 @@
 // What differs between the systems the programs run on, behind one small interface: each
 // platform has one file here that supplies all of it (posix.cpp, windows.cpp, wasm.cpp), and the
 // build picks that file. A new platform supplies these functions and nothing else.
+//
+// DOS is the one port that cannot: freestanding, with no C library, no std::FILE, no thread and
+// no allocation. Its port, platform/dos/, supplies instead what vcompile alone needs of a system
+// (int21.h: open, create, read, write, size, truncate and close over DOS's handles, and the
+// operator's stop; files.h: a source and a sink over them), and vcompile/dos.cpp gives the
+// driver its files over it as vcompile/main.cpp does over this interface. Both give the driver
+// a size and a truncate (filesize and truncate here), over which it cuts an output back to its
+// last whole record. No file of platform/ includes a program's.
 #pragma once
 
 #include <cstdint>
@@ -22,6 +30,15 @@ bool findname(std::string_view upper, std::string& name);
 // order in which findname prefers them; returns false when the directory could not be read.
 bool findnames(const std::string& dir, std::string_view upper, std::vector<std::string>& names);
 
+// What the entry named name is, links followed: none (or one that cannot be looked at), a
+// directory, or anything else (a file, a device).
+enum class entry { none, directory, other };
+entry whatis(const std::string& name);
+
+// Where the last part of path, the entry's own name, begins: after its directory and the
+// separator, as the system spells them.
+std::size_t namepart(const std::string& path);
+
 // True when the entries named a and b both exist and are the same file, links followed.
 bool samefile(const std::string& a, const std::string& b);
 
@@ -36,6 +53,9 @@ std::FILE* openout(const std::string& name);
 
 // The size of the open file f in bytes, or -1 when it cannot be told.
 std::int64_t filesize(std::FILE* f);
+
+// The names (hard links) that the open file f has, or -1 when it cannot be told.
+std::int64_t links(std::FILE* f);
 
 // Cuts the open file f, flushed, to its first size bytes: false when it cannot.
 bool truncate(std::FILE* f, std::uint64_t size);

@@ -10,9 +10,9 @@
 #include <utility>
 
 #include "common/guard.h"
-#include "core/blocks.h"
 #include "core/passes.h"
 #include "core/recwriter.h"
+#include "core/space.h"
 #include "core/spread.h"
 #include "platform/platform.h"
 #include "platform/stdfile.h"
@@ -29,12 +29,19 @@ constexpr std::size_t ring = 2 * spreadspace::parts;
 class stdfiles final : public files {
  public:
   source* openctl(std::string_view upper) override;
-  handoff* createout(std::string_view upper, std::size_t recsize) override;
+  handoff* createout(std::string_view upper) override;
   void closectl() override {
     std::fclose(txtfile_);
     in_.reset();
   }
-  bool closeout() override;
+  void endout() override {
+    out_.reset();
+    sink_.reset();
+  }
+  std::int64_t outsize() override { return platform::filesize(dfile_); }
+  bool cutout(std::uint64_t size) override { return platform::truncate(dfile_, size); }
+  bool closeout() override { return varnook::closeout(dfile_); }
+  bool stopped() override;
   void say(std::string_view text) override { std::fwrite(text.data(), 1, text.size(), stdout); }
 
  private:
@@ -45,7 +52,6 @@ class stdfiles final : public files {
   bool locked_ = false;  // the folder's lock was asked for
   std::FILE* txtfile_ = nullptr;
   std::FILE* dfile_ = nullptr;
-  std::size_t recsize_ = 0;
   std::optional<filesource> in_;
   std::optional<filesink> sink_;
   std::optional<threaded> out_;
@@ -69,7 +75,7 @@ bool stdfiles::notacontrol(std::FILE* f) {
   return true;
 }
 
-handoff* stdfiles::createout(std::string_view upper, std::size_t recsize) {
+handoff* stdfiles::createout(std::string_view upper) {
   if (!std::exchange(locked_, true))  // one run at a time writes the folder's compiled files
     platform::lockfolder([] {
       std::fputs("vcompile: another run is compiling in this folder; waiting for it to end\n",
@@ -86,27 +92,18 @@ handoff* stdfiles::createout(std::string_view upper, std::size_t recsize) {
     return nullptr;
   }
   std::setvbuf(dfile_, nullptr, _IONBF, 0);  // records come in large blocks: no second copy
-  recsize_ = recsize;
   return &out_.emplace(sink_.emplace(dfile_, had > 0), ring);
 }
 
-// A write cut short (a full disk) or stopped by a signal leaves the output at its last whole
-// record, so that the shop program never reads part of one as a record.
-bool stdfiles::closeout() {
-  out_.reset();
-  sink_.reset();
-  std::int64_t size = platform::filesize(dfile_);
-  bool whole =
-      size >= 0 && (size % recsize_ == 0 ||
-                    platform::truncate(dfile_, static_cast<std::uint64_t>(size - size % recsize_)));
-  bool ok = varnook::closeout(dfile_) && whole;
+// A stop signal ends the process by that signal, as it would have without catchstops, once the
+// output it stopped is cut back and closed.
+bool stdfiles::stopped() {
   if (int sig = platform::stopsignal()) platform::endby(sig);
-  return ok;
+  return false;
 }
 
-// The run's buffers, kept static: a hosted run has room for large ones and allocates nothing.
-inspace<> inmem;
-outspace outmem;
+// The run's buffers: a hosted run has room for large ones and allocates nothing.
+space mem;
 spreadspace spreadmem;
 
 }  // namespace
@@ -118,7 +115,8 @@ static int run() {
   stdfiles f;
   workers parts(spreadspace::parts);
   const spreading spread{&spreadmem, &parts, ring};
-  workspace w{inmem.block(), {&outmem.bytes[0][0], sizeof outmem.bytes}, outspace::ring, &spread};
+  workspace w = mem.work();
+  w.spread = &spread;
   int status = run(f, w);
   // An operator who never saw the report must not be told that all went well.
   if (std::fflush(stdout) != 0 || std::ferror(stdout)) status = 1;

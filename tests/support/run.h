@@ -67,13 +67,15 @@ inline captured runcaptured(const std::filesystem::path& dir, const std::string&
   return c;
 }
 
-#ifdef PEAKRUN
 // What a run under the peak-memory runner gave: the command's exit status, and the peak resident
-// memory of the program it started, in kB, or -1 when none was noted.
+// memory of the program it started, in kB, or -1 when none was noted (or where there is no
+// runner, as on Windows).
 struct peaked {
   int status;
   long kb;
 };
+
+#ifdef PEAKRUN
 
 // Runs cmd (a program, its arguments and any redirections) in dir as runin does, under the
 // runner that notes the program's peak memory in the file note.
