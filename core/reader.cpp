@@ -95,7 +95,7 @@ bool loop<watched>::fill(outblock& b) {
 }  // namespace
 
 result compile(source& in, handoff& out, const pass& p, unsigned char* rec, const workspace& w) {
-  if (w.spread) return spreadcompile(in, out, p, rec, w);
+  if (w.spread) return w.spread->compile(in, out, p, rec, w);
   return compilerest(in, out, p, rec, w, 0);
 }
 

@@ -41,6 +41,12 @@ struct spreadspace {
   unsigned char blocks[2][set];
 };
 
+// Compiles as compile does, reading in parts with w.spread. A part whose block has no room for
+// its next item goes on in it once written. Where a window holds no item boundary, the rest of
+// the file is read by the reading loop.
+result spreadcompile(source& in, handoff& out, const pass& p, unsigned char* rec,
+                     const workspace& w);
+
 // What compile needs to read in parts: the parts' memory, the spreader, how many blocks the
 // handoff holds at once, given and not yet taken back, and the sizes used of the memory (a test
 // chooses small ones): the same bytes are written whatever they are.
@@ -50,12 +56,10 @@ struct spreading {
   std::size_t ring;
   std::size_t window = spreadspace::window;  // bytes of the file a set reads, at least 1
   std::size_t block = 0;  // bytes of a part's block, at least a record; 0: a set's share
+  // What compile calls: named here, where a spreading is made, so that a program that never
+  // reads in parts (DOS's, whose memory is small) links none of it.
+  result (*compile)(source&, handoff&, const pass&, unsigned char*,
+                    const workspace&) = spreadcompile;
 };
-
-// Compiles as compile does, reading in parts with w.spread. A part stops where its block has no
-// room for the next item; the parts after it are then read again. Where the memory of a part set
-// holds no item boundary, the rest of the file is read by the reading loop.
-result spreadcompile(source& in, handoff& out, const pass& p, unsigned char* rec,
-                     const workspace& w);
 
 }  // namespace varnook
