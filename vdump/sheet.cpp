@@ -88,7 +88,7 @@ const kind* kindof(const std::vector<std::string>& head) {
     const std::vector<std::string_view> names = columns(k);
     const auto n =
         static_cast<std::size_t>(std::count_if(head.begin(), head.end(), [&](const std::string& h) {
-          return !nearest(trimmed(h), names).empty();
+          return !closest(trimmed(h), names).empty();
         }));
     if (n > most) most = n, best = &k;
   }
@@ -122,7 +122,7 @@ std::optional<cellat> lay(const std::vector<std::string>& head, const kind& k, h
     while (j < names.size() && !samename(name, names[j])) ++j;
     if (j == names.size()) {
       std::string why = "it names no field of " + std::string(k.compilepass.out);
-      if (std::string_view near = nearest(name, all); !near.empty())
+      if (std::string_view near = closest(name, all); !near.empty())
         ((why += " (did you mean ") += near) += "?)";
       return at(1, c + 1, head[c], why);
     }
@@ -185,7 +185,7 @@ class prover {
 
 }  // namespace
 
-sheetrun recoversheet(source& in, const sheetopts& o, std::string_view from, textout* out,
+sheetrun recoversheet(source& in, const sheetopts& o, std::string_view from, textsink* out,
                       std::uint64_t count) {
   sheetrun run;
   auto refuse = [&](cellat a) {
@@ -257,8 +257,10 @@ sheetrun recoversheet(source& in, const sheetopts& o, std::string_view from, tex
     const std::uint64_t nr = ++run.records;
     if (h.itemnr != none && numbered) {
       const std::string_view given = trimmed(row[h.itemnr]);
-      const std::string place = std::to_string(static_cast<std::int16_t>(nr));
-      if (!given.empty() && given != place) {
+      // Past 32767 the record holds the place in 16 bits, as the table shows it: either is true.
+      const std::string place = std::to_string(nr),
+                        held = std::to_string(static_cast<std::int16_t>(nr));
+      if (!given.empty() && given != place && given != held) {
         numbered = false;
         run.notes.push_back("row " + std::to_string(r) + ": itemnr " + shown(given) +
                             " is not the item's place in the sheet: the shop numbers the items "
@@ -279,29 +281,6 @@ sheetrun recoversheet(source& in, const sheetopts& o, std::string_view from, tex
   if (auto no = out ? std::nullopt : proof.prove())
     return refuse(at(no->record + 1, 0, "", no->field + ": " + no->why));
   return run;
-}
-
-namespace {
-
-class stringout final : public textout {
- public:
-  bool put(std::string_view s) override {
-    text += s;
-    return true;
-  }
-  std::string text;
-};
-
-}  // namespace
-
-sheetrecovered recoversheet(std::string_view text, const sheetopts& o, std::string_view from) {
-  memsource check(text);
-  sheetrun first = recoversheet(check, o, from);
-  if (first.no) return {{}, first.no, first.notes};
-  memsource again(text);
-  stringout out;
-  sheetrun second = recoversheet(again, o, from, &out, first.records);
-  return {std::move(out.text), second.no, first.notes};
 }
 
 }  // namespace varnook

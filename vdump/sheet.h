@@ -9,6 +9,7 @@
 
 #include "common/forms.h"
 #include "common/kinds.h"
+#include "common/textsink.h"
 #include "core/bytes.h"
 #include "core/names.h"
 #include "vdump/number.h"
@@ -19,14 +20,6 @@ namespace varnook {
 struct sheetopts {
   const kind* type = nullptr;  // the kind of the records, or null to tell it from the header
   decimals sign = decimals::told;
-};
-
-// Where the control file goes, a piece at a time.
-class textout {
- public:
-  virtual ~textout() = default;
-  // Writes s: false if it could not all be written.
-  virtual bool put(std::string_view s) = 0;
 };
 
 struct sheetrun {
@@ -44,16 +37,7 @@ struct sheetrun {
 // control file of count records: such a run follows one without out over the same sheet, which
 // counted and proved them. from names the sheet in that heading. A refusal may come after a
 // part has been written.
-sheetrun recoversheet(source& in, const sheetopts& o, std::string_view from, textout* out = nullptr,
-                      std::uint64_t count = 0);
-
-struct sheetrecovered {
-  std::string text;                // the control file, empty when refused
-  std::optional<cellat> no;        // set when there is none, naming the row and column at fault
-  std::vector<std::string> notes;  // as sheetrun's
-};
-
-// The control file of the records of a sheet held in memory, as recoversheet writes it.
-sheetrecovered recoversheet(std::string_view text, const sheetopts& o, std::string_view from);
+sheetrun recoversheet(source& in, const sheetopts& o, std::string_view from,
+                      textsink* out = nullptr, std::uint64_t count = 0);
 
 }  // namespace varnook
