@@ -877,6 +877,7 @@ async function main() {
   let failed = 0, ran = 0;
   for (const t of tests) {
     if (t.only === 'chromium' && firefox) continue;
+    if (opt.only && !t.name.includes(opt.only)) continue; // --only TEXT: the tests so named
     ran++;
     const before = problems.length;
     try {
