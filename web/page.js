@@ -990,31 +990,54 @@ function page() {
     if (f && f.table) request({ drop: f.table.id }).catch(() => {});
   }
 
-  const pagerows = 200;
-
-  // The table of a compiled file, its rows asked of the worker as they scroll into view (or at
-  // the button below them), in the order of the column last chosen; ready once its first rows are.
+  // The table of a compiled file, virtual: only the rows in view and some either side of it are
+  // in the page, asked of the worker as the table scrolls, in the order of the column last
+  // chosen; spacers above and below stand for the rest. Ready once its first rows are.
   async function table(f) {
     const t = f.table;
     const box = el('div', { class: 'table' });
     const columns = ['#', ...t.head];
     const body = el('tbody');
-    const more = el('button', { onclick: () => grow() }, '');
-    let shown = 0, growing = null;
-    function grow() {
-      if (growing || shown >= t.count) return growing;
-      growing = request({ rows: { table: t.id, from: shown, count: pagerows, by: t.by, down: t.down } })
+    const spacer = () => el('tr', { class: 'spacer', 'aria-hidden': 'true' },
+      el('td', { colspan: columns.length }));
+    const above = spacer(), below = spacer();
+    const around = 60; // rows kept beyond each edge of the view
+    // A row's height, as the first rows shown in the page have it: measured once, so that the
+    // spacers do not move under a scroll.
+    let rowh = 24, measured = false;
+    let from = 0, to = 0; // the records in the page
+    let asking = null;
+    function place() {
+      above.style.height = `${from * rowh}px`;
+      below.style.height = `${(t.count - to) * rowh}px`;
+    }
+    // Shows the records about the view, unless those in the page already cover it.
+    function update() {
+      if (asking) return asking;
+      const seen = Math.ceil((box.clientHeight || 600) / rowh);
+      const top = Math.max(0, Math.min(Math.floor(box.scrollTop / rowh), t.count - seen));
+      const end = Math.min(t.count, top + seen);
+      if (!t.count || to > from && from <= Math.max(0, top - around / 2) &&
+        to >= Math.min(t.count, end + around / 2)) return null;
+      const want = Math.max(0, Math.min(top - around, t.count - seen - 2 * around));
+      const count = Math.min(t.count - want, seen + 2 * around);
+      asking = request({ rows: { table: t.id, from: want, count, by: t.by, down: t.down } })
         .then((r) => {
-          growing = null;
-          if (!r.rows) return;
-          body.append(...r.rows.map((row) => el('tr', {}, ...row.cells.map((v, i) =>
-            el('td', { class: row.nums[i] ? 'num' : '' }, v)))));
-          shown += r.rows.length;
-          more.hidden = shown >= t.count;
-          more.textContent = `Show ${Math.min(pagerows, t.count - shown)} more of ` +
-            `${t.count - shown} records`;
+          asking = null;
+          if (!r.rows || !r.rows.length) return null;
+          body.replaceChildren(above, ...r.rows.map((row, k) => el('tr',
+            { 'aria-rowindex': want + k + 2 }, ...row.cells.map((v, i) =>
+              el('td', { class: row.nums[i] ? 'num' : '' }, v)))), below);
+          from = want;
+          to = want + r.rows.length;
+          if (!measured && body.children[1].offsetHeight) {
+            rowh = (below.offsetTop - above.offsetTop - above.offsetHeight) / (to - from) || rowh;
+            measured = true;
+          }
+          place();
+          return update();
         });
-      return growing;
+      return asking;
     }
     const heads = columns.map((name, i) => el('th', {
       'aria-sort': t.by === i ? (t.down ? 'descending' : 'ascending') : 'none', scope: 'col' },
@@ -1025,11 +1048,13 @@ function page() {
       box.replaceWith(again);
       again.querySelectorAll('th button')[i].focus();
     } }, name)));
-    box.append(el('table', {}, el('thead', {}, el('tr', {}, ...heads)), body), more);
-    more.hidden = true;
-    await grow();
-    new IntersectionObserver((seen) => seen.some((e) => e.isIntersecting) && grow(),
-      { root: box, rootMargin: '400px' }).observe(more);
+    box.append(el('table', { 'aria-rowcount': t.count + 1 },
+      el('thead', {}, el('tr', { 'aria-rowindex': 1 }, ...heads)), body));
+    await update();
+    let frame = 0;
+    box.addEventListener('scroll', () => {
+      if (!frame) frame = requestAnimationFrame(() => ((frame = 0), update()));
+    });
     return box;
   }
 

@@ -236,7 +236,7 @@ const filestate = (key) => page.$eval(`#files button[data-key="${key}"] .count`,
 // The rows of the table of a compiled file, as the page shows them once it is there.
 async function tablerows(name) {
   await wait((n) => document.querySelector(`section[aria-label="${n}"] table`), name);
-  return page.$$eval(`section[aria-label="${name}"] tr`, (trs) =>
+  return page.$$eval(`section[aria-label="${name}"] tr:not(.spacer)`, (trs) =>
     trs.map((tr) => [...tr.children].map((c) => c.textContent)));
 }
 
@@ -803,6 +803,22 @@ test('a generated shop of several megabytes: progress, a switch of file and a ca
     const got = await saved(`Save ${n}`, `section[aria-label="${n}"]`);
     assert.equal(md5(got.bytes), md5(fs.readFileSync(path.join(big, n))), n);
   }
+  // The catalog's table holds only the rows about its view: scrolled to its end (as the End key
+  // holds it there), the last records are there as vdump --csv gives them, and the first have
+  // left the page.
+  const want = csvrows(native(opt.vdump, ['--csv', 'VARNOOK.CAT'], big).out).slice(1)
+    .map((r, i) => [String(i + 1), ...r]);
+  const box = 'section[aria-label="VARNOOK.CAT"] .table';
+  const inpage = () => page.$$eval(`${box} tbody tr:not(.spacer)`, (trs) => trs.length);
+  assert.ok(await inpage() < 1000, `${await inpage()} rows in the page`);
+  await wait((box, n) => {
+    const b = document.querySelector(box);
+    b.scrollTop = b.scrollHeight;
+    return [...b.querySelectorAll('tbody tr:not(.spacer)')].pop()?.firstChild.textContent === n;
+  }, box, String(want.length));
+  const end = (await tablerows('VARNOOK.CAT')).slice(1);
+  assert.ok(end.length < 1000 && end[0][0] !== '1', `rows ${end[0][0]} to ${end.at(-1)[0]} in the page`);
+  assert.deepEqual(end, want.slice(Number(end[0][0]) - 1), 'the last records as vdump --csv gives them');
   console.log(`generated shop, ${mb.toFixed(1)} MB of control files:` +
     ` vcheck native ${check.s.toFixed(3)} s, page (open and check all three) ${checked.toFixed(3)} s;` +
     ` vcompile native ${ref.s.toFixed(3)} s, page (compile, then show the report) ${compiled.toFixed(3)} s`);
