@@ -562,10 +562,10 @@ TEST_F(vdump, diffshowswhatacompilewouldchange) {
   const char* same[][3] = {{"VARNOOK.CAT", "CATALOG.CTL", "no change: 12 items the same\n"},
                            {"VARNOOK.PAY", "PAYMETH.CTL", "no change: 3 items the same\n"},
                            {"VARNOOK.SHP", "SHIPPERS.CTL", "no change: 3 items the same\n"}};
-  for (auto [bin, src, want] : same) {
+  for (auto [bin, src, said] : same) {
     o = vdump_("--diff shop/" + std::string(bin) + " shop/" + src);
     EXPECT_EQ(o.status, 0) << bin;
-    EXPECT_EQ(o.out, console(want)) << bin;
+    EXPECT_EQ(o.out, console(said)) << bin;
   }
   o = vdump_("--diff --csv shop/VARNOOK.SHP shop/VARNOOK.SHP");
   EXPECT_EQ(o.status, 0);
