@@ -17,13 +17,15 @@ workers::~workers() {
     quit_ = true;
   }
   work_.notify_all();
-  for (std::size_t i = 0; i < started_; ++i) threads_[i].join();
+  for (std::size_t i = 0; i < started_; ++i) platform::jointhread(threads_[i]);
 }
 
 void workers::start(job& j, std::size_t n) {
   if (!std::exchange(tried_, true) && width_ > 1) {
     for (; started_ + 1 < width_; ++started_)
-      if (!t_.start(threads_[started_], [this] { serve(); })) break;
+      if (!(threads_[started_] =
+                t_.start([](void* self) { static_cast<workers*>(self)->serve(); }, this)))
+        break;
     width_ = started_ + 1;  // a refused thread leaves its parts to the others
   }
   {

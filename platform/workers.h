@@ -7,9 +7,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
-#include <thread>
 
 #include "core/spread.h"
+#include "platform/platform.h"
 #include "platform/threaded.h"
 
 namespace varnook {
@@ -34,7 +34,7 @@ class workers final : public spreader {
   const threading t_;
   std::size_t width_;
   bool tried_ = false;  // threads were asked for
-  std::thread threads_[8];
+  platform::thread* threads_[8] = {};
   std::size_t started_ = 0;
   // Shared with the threads, under m_.
   std::mutex m_;

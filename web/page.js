@@ -301,10 +301,10 @@ function page() {
     return c;
   }
 
-  // vcheck's counts from its summary line ("12 items, 1 error, 2 warnings"), or from the findings
-  // until the summary is there.
+  // vcheck's counts from its summary line ("12 items, 1 error, 2 warnings", and what may follow),
+  // or from the findings until the summary is there.
   function counts(c) {
-    const m = /(\d+) errors?, (\d+) warnings?$/.exec(c.summary);
+    const m = /(\d+) errors?, (\d+) warnings?\b/.exec(c.summary);
     if (m) return { errors: +m[1], warnings: +m[2] };
     const n = (level) => c.findings.filter((f) => f.level === level).length;
     return { errors: n('error'), warnings: n('warning') };
@@ -838,16 +838,22 @@ function page() {
   }
 
   // Saves every compiled file and every edited control file, one after another at the pace a
-  // browser accepts downloads.
+  // browser accepts downloads, and says which, with what marks them.
   function saveall() {
     return held('Saving', async () => {
       const list = [];
-      for (const c of controls.values()) if (c.edited) list.push(() => savecontrol(c));
-      for (const f of compiled.values()) if (f.how === 'compiled') list.push(() => save(f.name, f.bytes));
+      for (const c of controls.values()) if (c.edited) list.push([c.name, () => savecontrol(c)]);
+      for (const f of compiled.values()) {
+        if (f.how !== 'compiled') continue;
+        const note = compiledstate(f).replace(/^compiled [\d:]+(, )?/, '');
+        list.push([`${f.name}${note ? ` (${note})` : ''}`, () => (save(f.name, f.bytes), true)]);
+      }
+      const saved = [];
       for (let i = 0; i < list.length; i++) {
         if (i) await new Promise((r) => setTimeout(r, 700));
-        list[i]();
+        if (list[i][1]()) saved.push(list[i][0]);
       }
+      tell(`Saved to the browser's downloads: ${saved.join(', ') || 'nothing'}.`, 'note');
     });
   }
 

@@ -123,11 +123,18 @@ async function savedfiles(label, within, count) {
     dir = firefoxsaves;
     for (const n of fs.readdirSync(dir)) fs.rmSync(path.join(dir, n));
     await click(label, within);
+    // A name may go between the listing and its size: Firefox is still moving the download.
+    const whole = (n) => {
+      try {
+        return !n.endsWith('.part') && fs.statSync(path.join(dir, n)).size > 0;
+      } catch (e) {
+        if (e.code === 'ENOENT') return false;
+        throw e;
+      }
+    };
     for (;;) {
       const names = fs.readdirSync(dir);
-      // A name seen may be renamed before it is looked at: Firefox writes under a name of its own.
-      const size = (n) => fs.statSync(path.join(dir, n), { throwIfNoEntry: false })?.size;
-      if (names.length === count && names.every((n) => !n.endsWith('.part') && size(n) > 0)) break;
+      if (names.length === count && names.every(whole)) break;
       await new Promise((r) => setTimeout(r, 50));
     }
   } else {
@@ -425,7 +432,7 @@ Buffer.from('me\r\n1,5\r\n8,5\r\n&\r\nNeedles\r\nBamboo pair\r\n4.5\r\n&\r\n')])
 
 // The counts of vcheck's summary line, as the file's button gives them.
 const summarycounts = (report) => {
-  const m = /(\d+) errors?, (\d+) warnings?$/.exec(report.trim().split('\n').pop());
+  const m = /(\d+) errors?, (\d+) warnings?\b/.exec(report.trim().split('\n').pop());
   return [[+m[1], 'error'], [+m[2], 'warning']].filter(([n]) => n)
     .map(([n, w]) => `${n} ${w}${n === 1 ? '' : 's'}`).join(', ');
 };
@@ -620,6 +627,8 @@ test('Save all saves every compiled file and every edited control file', async (
   native(opt.vcompile, [], dir);
   const got = await savedfiles('Save all', '#files', 4);
   assert.deepEqual(Object.keys(got), ['CATALOG.CTL', ...outs]);
+  await wait(() => /Saved to the browser's downloads: CATALOG\.CTL, VARNOOK\.CAT, VARNOOK\.PAY, VARNOOK\.SHP\./
+    .test(document.querySelector('#messages').textContent));
   for (const [n, b] of Object.entries(got)) assert.equal(md5(b), md5(fs.readFileSync(path.join(dir, n))), n);
 });
 
@@ -819,7 +828,7 @@ test('a generated shop of 50 MB: how long the main thread is held, printed', asy
   const compiling = await longest(async () => {
     const before = await runs('vcompile ');
     await click('Compile', '#files');
-    await new Promise((r) => setTimeout(r, 300));
+    await wait(() => /^Compiling: \d+%/.test(document.querySelector('#busytext').textContent));
     await shots('huge-compiling');
     await wait((was) => performance.getEntriesByType('measure').filter((m) => m.name === 'vcompile ')
       .length > was && document.querySelector('#view').getAttribute('aria-busy') === 'false', before);
