@@ -113,7 +113,7 @@ stdfiles::stdfiles() {
     }
     // One that cannot be read is still told by its name, to be known as no output.
     c.f = platform::openin(c.name);
-    if (c.f ? platform::idof(c.f, c.id) : platform::idof(c.name, c.id) == platform::found::yes)
+    if (c.f ? platform::idof(c.f, c.id) : platform::idof(c.name, c.id) == platform::named::yes)
       c.st = state::open;
   }
 }
@@ -146,7 +146,7 @@ bool stdfiles::notacontrol(std::FILE* f) const {
     platform::fileid now;
     if (!platform::findname(passes[i]->ctl, name)) return false;
     if (name.empty() != (c.st == state::none)) return false;
-    if (!name.empty() && (platform::idof(name, now) != platform::found::yes || now != c.id))
+    if (!name.empty() && (platform::idof(name, now) != platform::named::yes || now != c.id))
       return false;
   }
   return true;
