@@ -40,7 +40,7 @@ std::string input::load() {
   if (!(f_ = std::fopen(path_.c_str(), "rb"))) return syserror("can't open", errno);
   if (hold_) return {};
   const std::int64_t size = platform::filesize(f_);
-  if (!platform::special(path_) && size >= 0) {
+  if (!platform::notondisk(path_) && size >= 0) {
     size_ = static_cast<std::uint64_t>(size);
     return size_ > maxfilebytes ? toolargetext() : std::string();
   }

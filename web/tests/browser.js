@@ -425,7 +425,7 @@ Buffer.from('me\r\n1,5\r\n8,5\r\n&\r\nNeedles\r\nBamboo pair\r\n4.5\r\n&\r\n')])
 
 // The counts of vcheck's summary line, as the file's button gives them.
 const summarycounts = (report) => {
-  const m = /(\d+) errors?, (\d+) warnings?$/.exec(report.trim().split('\n').pop());
+  const m = /(\d+) errors?, (\d+) warnings?\b/.exec(report.trim().split('\n').pop());
   return [[+m[1], 'error'], [+m[2], 'warning']].filter(([n]) => n)
     .map(([n, w]) => `${n} ${w}${n === 1 ? '' : 's'}`).join(', ');
 };
@@ -504,6 +504,27 @@ test('an edit moves and mends the findings, marks the file edited, and saves wit
   assert.equal(got.name, 'catalog.ctl');
   assert.equal(md5(got.bytes), md5(edited), 'CR LF kept, code page 437 bytes kept');
   assert.match(await filestate('CATALOG.CTL'), /^saved/);
+});
+
+test('edits made in one pause and across lines, around a character with no byte, save as the text says', async () => {
+  await givechecked({ 'CATALOG.CTL': mistaken }, 'pick');
+  await showfile('CATALOG.CTL');
+  // Each edit on the text and, as the file's bytes (CR LF line ends), what it becomes.
+  const edits = [['Merino', '\u20acMerino'], ['Bamboo pair', 'Bamboo\npair'], ['4.5\n&\n', '4.75\n&\n'],
+    ['Yarn\n', '; first\nYarn\n'], ['Needles\nBamboo', 'Needles, bamboo']];
+  for (const [from, to] of edits) await edit(from, to);
+  await wait(() => /1 character with no byte/.test(document.querySelector('#files button[data-key="CATALOG.CTL"] .count').textContent));
+  await idle();
+  await edit('\u20ac', '');
+  await wait(() => !/no byte/.test(document.querySelector('#files button[data-key="CATALOG.CTL"] .count').textContent));
+  await idle();
+  let want = mistaken.toString('latin1');
+  for (const [from, to] of edits.slice(1)) want = want.replace(from.replace(/\n/g, '\r\n'), to.replace(/\n/g, '\r\n'));
+  const got = await saved('Save CATALOG.CTL', '#view');
+  assert.equal(got.bytes.toString('latin1'), want);
+  assert.deepEqual(await findings('CATALOG.CTL'), nativefindings('CATALOG.CTL', Buffer.from(want, 'latin1')));
+  await givechecked({ 'catalog.ctl': mistaken }, 'pick');
+  await showfile('catalog.ctl');
 });
 
 test('opening a file over one with edits not saved asks first, and keeps them unless told', async () => {
@@ -620,6 +641,8 @@ test('Save all saves every compiled file and every edited control file', async (
   native(opt.vcompile, [], dir);
   const got = await savedfiles('Save all', '#files', 4);
   assert.deepEqual(Object.keys(got), ['CATALOG.CTL', ...outs]);
+  await wait(() => /Saved to the browser's downloads: CATALOG\.CTL, VARNOOK\.CAT, VARNOOK\.PAY, VARNOOK\.SHP\./
+    .test(document.querySelector('#messages').textContent));
   for (const [n, b] of Object.entries(got)) assert.equal(md5(b), md5(fs.readFileSync(path.join(dir, n))), n);
 });
 
@@ -819,7 +842,7 @@ test('a generated shop of 50 MB: how long the main thread is held, printed', asy
   const compiling = await longest(async () => {
     const before = await runs('vcompile ');
     await click('Compile', '#files');
-    await new Promise((r) => setTimeout(r, 300));
+    await wait(() => /^Compiling: \d+%/.test(document.querySelector('#busytext').textContent));
     await shots('huge-compiling');
     await wait((was) => performance.getEntriesByType('measure').filter((m) => m.name === 'vcompile ')
       .length > was && document.querySelector('#view').getAttribute('aria-busy') === 'false', before);
