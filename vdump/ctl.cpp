@@ -1,6 +1,7 @@
 #include "vdump/ctl.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <memory>
 #include <utility>
@@ -77,17 +78,17 @@ std::string fieldat(const kind& k, std::size_t off) {
   return "itemnr";
 }
 
-// Whether any of the eight bytes of w is below 27 (a NUL, a line feed, a carriage return or a
-// Ctrl-Z among them): exact for the word, though not for which byte.
-bool below27(std::uint64_t w) {
-  return ((w - 0x1B1B1B1B1B1B1B1Bull) & ~w & 0x8080808080808080ull) != 0;
+// The eight bytes at p, the first lowest, whatever the machine's byte order.
+std::uint64_t word(const unsigned char* p) {
+  std::uint64_t w = 0;
+  for (int i = 7; i >= 0; --i) w = w << 8 | p[i];
+  return w;
 }
 
-// The eight bytes at p.
-std::uint64_t word(const unsigned char* p) {
-  std::uint64_t w;
-  std::memcpy(&w, p, 8);
-  return w;
+// A flag in each byte of w that is below 27 (a NUL, a line feed, a carriage return or a Ctrl-Z
+// among them), and perhaps in some after the first such: the lowest flag is always the first.
+std::uint64_t below27(std::uint64_t w) {
+  return (w - 0x1B1B1B1B1B1B1B1Bull) & ~w & 0x8080808080808080ull;
 }
 
 // The length of the text of the text field of width bytes at at when a data line gives it as
@@ -96,13 +97,21 @@ std::uint64_t word(const unsigned char* p) {
 // last step ending at the field's end), each byte read about once: most texts are such.
 std::ptrdiff_t plaintext(const unsigned char* at, std::size_t width) {
   const unsigned char* const end = at + width;
-  const unsigned char* p = at;
+  const unsigned char* p = at;  // the first byte below 27
   if (width >= 8) {
-    while (end - p > 8 && !below27(word(p))) p += 8;
-    if (end - p <= 8 && !below27(word(end - 8))) return -1;  // no NUL
+    for (const unsigned char* q = at;; q += 8) {
+      if (end - q < 8) q = end - 8;  // again some bytes known not to be below 27
+      if (const std::uint64_t m = below27(word(q))) {
+        p = q + std::countr_zero(m) / 8;
+        break;
+      }
+      if (q == end - 8) return -1;
+    }
+  } else {
+    while (p < end && *p >= 27) ++p;
+    if (p == end) return -1;
   }
-  while (p < end && *p >= 27) ++p;
-  if (p == end || *p != 0) return -1;
+  if (*p != 0) return -1;
   const unsigned char* const nul = p;
   std::uint64_t any = 0;
   if (end - p >= 8) {
