@@ -73,7 +73,8 @@ void recordring::release() {
 void recordring::more() {
   if (held_ + unread_ == cap_) {
     const std::size_t cap = cap_ ? 2 * cap_ : std::max<std::size_t>(1, firstring / size_) * size_;
-    auto bigger = std::make_unique_for_overwrite<unsigned char[]>(cap);  // paged in as filled
+    // Left as it comes, not zeroed, so that the system gives it pages only as they are filled.
+    std::unique_ptr<unsigned char[]> bigger(new unsigned char[cap]);
     std::rotate_copy(ring_.get(), ring_.get() + head_, ring_.get() + cap_, bigger.get());
     ring_ = std::move(bigger);
     cap_ = cap;

@@ -25,7 +25,7 @@ namespace varnook {
 namespace {
 
 // Text on standard output: the platform gives each line its own line end.
-constexpr std::string_view eol = "\n";
+constexpr char eol = '\n';
 
 // Why text field f of the record at rec cannot be given by a data line; empty if it can.
 std::string untextable(const unsigned char* rec, field f) {
@@ -78,10 +78,15 @@ std::string fieldat(const kind& k, std::size_t off) {
   return "itemnr";
 }
 
-// The eight bytes at p, the first lowest, whatever the machine's byte order.
+// The eight bytes at p, the first lowest, whatever the machine's byte order: one load where the
+// first byte is the lowest already.
 std::uint64_t word(const unsigned char* p) {
   std::uint64_t w = 0;
-  for (int i = 7; i >= 0; --i) w = w << 8 | p[i];
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(&w, p, 8);
+  } else {
+    for (int i = 7; i >= 0; --i) w = w << 8 | p[i];
+  }
   return w;
 }
 
@@ -151,7 +156,7 @@ std::optional<refusal> putrecord(const kind& k, std::uint64_t nr, const unsigned
         n = static_cast<std::ptrdiff_t>(fieldtext(rec, s.f).size());
       }
       text.append(reinterpret_cast<const char*>(rec + s.f.off), static_cast<std::size_t>(n));
-      text += eol;
+      text.push_back(eol);
       if (n > 0 || j < k.minlines) kept = text.size();
       continue;
     }
@@ -160,7 +165,7 @@ std::optional<refusal> putrecord(const kind& k, std::uint64_t nr, const unsigned
       return refusal{nr, std::string(k.names[j]), why};
     }
     putvalue(text, rec, s);
-    text += eol;
+    text.push_back(eol);
     kept = text.size();
   }
   text.resize(kept);
