@@ -81,13 +81,17 @@ bool rawout() {
   return false;
 }
 
-// Where in a sheet a refusal is, as a message begins: "row 3, column 5 (weightb): ".
-std::string place(const cellat& at) {
-  std::string where;
-  if (at.row) where = "row " + std::to_string(at.row);
-  if (at.column) where += ", column " + std::to_string(at.column);
-  if (at.column && !at.name.empty()) where += " (" + at.name + ")";
-  return where.empty() ? "" : where + ": ";
+// Tells the faults of a sheet, if it has any: true if it has. One fault is one line; more are a
+// line each, then one that counts them.
+bool refusesheet(std::string_view name, const sheetrun& run) {
+  constexpr std::string_view none = "; no control file written";
+  if (run.faults == 1) trouble(name, where(run.no[0]) + run.no[0].why + std::string(none));
+  if (run.faults <= 1) return run.faults == 1;
+  for (const cellat& a : run.no) trouble(name, where(a) + a.why);
+  std::string sum = count(run.faults, "fault");
+  if (run.faults > run.no.size()) sum += ", the first " + std::to_string(run.no.size()) + " shown";
+  trouble(name, sum + std::string(none));
+  return true;
 }
 
 // Writes the control file of a CSV sheet's records: returns the exit status. The sheet is read
@@ -103,21 +107,19 @@ int recoversheetfile(const options& o, const std::string& name, output& out) {
   const sheetopts so{o.type, o.sign};
   sheetrun run = recoversheet(in, so, name);
   for (const std::string& note : run.notes) trouble(name, note);
-  if (!run.no && (std::fseek(f, 0, SEEK_SET) != 0 || std::ferror(f)))
-    run.no = cellat{0, 0, "",
-                    std::string("can't read it a second time: ") + std::strerror(errno) +
-                        " (give a file, not a pipe)"};
-  if (!run.no) {
+  if (!run.faults && (std::fseek(f, 0, SEEK_SET) != 0 || std::ferror(f))) {
+    run.no = {cellat{0, 0, "",
+                     std::string("can't read it a second time: ") + std::strerror(errno) +
+                         " (give a file, not a pipe)"}};
+    run.faults = 1;
+  }
+  if (!run.faults) {
     const std::uint64_t n = run.records;
     run = recoversheet(in, so, name, &out, n);
   }
   std::fclose(f);
   if (run.writeerr) return 1;  // told by the driver, which knows where the output goes
-  if (run.no) {
-    trouble(name, place(*run.no) + run.no->why + "; no control file written");
-    return 1;
-  }
-  return 0;
+  return refusesheet(name, run) ? 1 : 0;
 }
 
 // A compiled file by name, opened afresh for each reading.

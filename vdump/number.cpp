@@ -142,6 +142,17 @@ std::string readreal(std::string_view cell, bool comma, std::uint32_t& bits) {
   return {};
 }
 
+bool onlypoint(std::string_view cell) {
+  const std::string_view t = trimmed(cell);
+  const std::size_t at = t.find('.');
+  if (at == std::string_view::npos || at == 0 || t.find_first_of(".,", at + 1) != t.npos ||
+      t.find(',') != t.npos || t[at - 1] < '0' || t[at - 1] > '9')
+    return false;
+  std::size_t i = at + 1;
+  if (!digits(t, i) || i - at - 1 > 2) return false;
+  return decimal(t, false);
+}
+
 std::string readint(std::string_view cell, std::string_view name, bool comma, std::int16_t& v) {
   const std::string_view t = trimmed(cell);
   std::string why;

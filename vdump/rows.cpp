@@ -48,11 +48,12 @@ rows::got rows::next(std::vector<std::string>& cells, cellat& why) {
     why = {nr, cells.size() + 1, "", std::move(what)};
     return bad;
   };
-  if (peek(0) < 0) {
-    if (!failed_) return end;
-    why = {0, 0, "", std::string("can't read it: ") + std::strerror(errno ? errno : EIO)};
+  // A read that failed, at the row it was reading.
+  auto unread = [&] {
+    why = {nr, 0, "", std::string("can't read it: ") + std::strerror(errno ? errno : EIO)};
     return bad;
-  }
+  };
+  if (peek(0) < 0) return failed_ ? unread() : end;
   auto toolong = [&] {
     return no("the row is longer than " + std::to_string(longest) +
               " bytes, far more than a record needs");
@@ -65,7 +66,7 @@ rows::got rows::next(std::vector<std::string>& cells, cellat& why) {
       for (;; ++used) {
         const int c = peek(0);
         if (used >= longest) return toolong();
-        if (c < 0) return no("its quote is never closed");
+        if (c < 0) return failed_ ? unread() : no("its quote is never closed");
         skip(1);
         if (c == '"') {
           if (peek(0) != '"') break;
@@ -79,6 +80,10 @@ rows::got rows::next(std::vector<std::string>& cells, cellat& why) {
       // The bytes of the cell read so far, a run at a time: up to a separator, a line end or
       // the end of what has been read.
       for (int c; (c = peek(0)) >= 0 && c != sep_ && !eol(0);) {
+        if (c == '\r' && nr == 1)  // outside quotes, and no line end: a line end of old Macs
+          return no(
+              "a carriage return alone ends a line here, as sheets saved on old Macs have "
+              "it: save the sheet with line ends of CR LF or LF");
         std::size_t end = pos_ + 1;
         while (end < buf_.size() && buf_[end] != sep_ && buf_[end] != '\n' && buf_[end] != '\r')
           ++end;
@@ -96,11 +101,7 @@ rows::got rows::next(std::vector<std::string>& cells, cellat& why) {
       cells.emplace_back();  // an empty last cell, at the end of the text
     }
     skip(eol(0));
-    if (failed_) {
-      why = {0, 0, "", std::string("can't read it: ") + std::strerror(errno ? errno : EIO)};
-      return bad;
-    }
-    return row;
+    return failed_ ? unread() : row;
   }
 }
 
