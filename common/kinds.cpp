@@ -52,7 +52,7 @@ const kind* byname(std::string_view path) {
 
 const kind* byctl(std::string_view path) {
   for (const kind& k : kinds)
-    if (samename(basename(path), k.p.ctl)) return &k;
+    if (samename(basename(path), k.compilepass.ctl)) return &k;
   return nullptr;
 }
 

@@ -15,7 +15,7 @@ namespace varnook {
 struct kind {
   std::string_view tag;                     // cat, pay or shp: also the file name's extension
   std::string_view record;                  // the record type, as in messages
-  const pass& p;                            // record size, and the slots in line order
+  const pass& compilepass;                  // record size, and the slots in line order
   std::span<const std::string_view> names;  // the field of each slot, by name
   std::optional<field> itemnr;              // the record's number, set by the pass itself
   // Lines always written; a later text line is left out when it and all after it are empty,

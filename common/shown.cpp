@@ -28,4 +28,6 @@ std::string shown(std::string_view text, std::size_t most) {
   return out;
 }
 
+std::string shownname(std::string_view name) { return shown(name, name.size()); }
+
 }  // namespace varnook

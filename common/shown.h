@@ -16,4 +16,8 @@ inline constexpr std::size_t shownmost = 40;
 // UTF-8 as \xHH (\\ for the backslash); cut after most characters with "..." when longer.
 std::string shown(std::string_view text, std::size_t most = shownmost);
 
+// A file name for a message, escaped as shown escapes a text and never cut: a name given on the
+// command line or found in a folder reaches the terminal only as characters that print.
+std::string shownname(std::string_view name);
+
 }  // namespace varnook

@@ -34,6 +34,14 @@ TEST(shown, escapeswhatcouldmoveaterminalandcutslongtext) {
   EXPECT_EQ(shown("\u00e9\u00e9\u00e9", 2), "\u00e9\u00e9...");
 }
 
+// A file name is escaped the same way, and shown whole however long it is.
+TEST(shown, namesareescapedandnevercut) {
+  EXPECT_EQ(shownname("x\x1B]0;PWNED\x07\x1B[2J.CTL"), "x\\x1B]0;PWNED\\x07\\x1B[2J.CTL");
+  EXPECT_EQ(shownname("C:\\shop\\a\x7F"), "C:\\\\shop\\\\a\\x7F");
+  const std::string longname(300, 'n');
+  EXPECT_EQ(shownname(longname), longname);
+}
+
 }  // namespace
 
 }  // namespace varnook

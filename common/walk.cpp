@@ -45,7 +45,7 @@ walked eachrecord(const kind& k, recordbytes& bytes,
                   const std::function<void(std::uint64_t, const unsigned char*)>& f) {
   std::unique_ptr<source> in = bytes.open();
   if (!in) return {0, 0, true, false};
-  recordreader r(*in, k.p.size);
+  recordreader r(*in, k.compilepass.size);
   while (const unsigned char* rec = r.next()) f(r.count(), rec);
   return {r.count(), r.partial(), r.failed(), r.toolarge()};
 }

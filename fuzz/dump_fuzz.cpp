@@ -62,9 +62,10 @@ given collect(F form) {
 // Each form read a few bytes at a time is the form of the bytes in memory, and tells how many
 // records it read; a control file is given out only when read to the end.
 void checkstreamed(const kind& k, std::string_view bytes, std::size_t step, std::size_t failat) {
-  const std::uint64_t n = bytes.size() / k.p.size;
+  const std::uint64_t n = bytes.size() / k.compilepass.size;
   auto whole = [&](const walked& w) {
-    CHECK(!w.failed && !w.toolarge && w.count == n && w.partial == bytes.size() % k.p.size);
+    CHECK(!w.failed && !w.toolarge && w.count == n &&
+          w.partial == bytes.size() % k.compilepass.size);
   };
   trickle t(bytes, step);
   given g = collect([&](const emit& out) { return table(k, t, out); });
@@ -124,7 +125,8 @@ void checkjson(const kind& k, std::string_view bytes, const std::vector<std::vec
                       *size = doc->get("recordsize"), *all = doc->get("records");
   CHECK(file && file->k == strict::value::string && file->text == from);
   CHECK(tag && tag->k == strict::value::string && tag->text == k.tag);
-  CHECK(size && size->k == strict::value::number && size->text == std::to_string(k.p.size));
+  CHECK(size && size->k == strict::value::number &&
+        size->text == std::to_string(k.compilepass.size));
   CHECK(all && all->k == strict::value::array && all->items.size() == recs.size());
   for (std::size_t i = 0; i < recs.size(); ++i) {
     const strict::value& r = all->items[i];
@@ -142,7 +144,7 @@ void checkctl(const kind& k, std::string_view bytes, const std::string& sheet, s
   const recovered r = recover(k, bytes, "fuzz");
   if (r.no) {
     CHECK(r.text.empty());
-    CHECK(r.no->record >= 1 && r.no->record <= bytes.size() / k.p.size + 1);
+    CHECK(r.no->record >= 1 && r.no->record <= bytes.size() / k.compilepass.size + 1);
     CHECK(r.no->field.empty() || r.no->field == "itemnr" ||
           std::find(k.names.begin(), k.names.end(), r.no->field) != k.names.end());
     // Each field is checked on its own before the whole is compiled: a file refused only by
@@ -151,13 +153,13 @@ void checkctl(const kind& k, std::string_view bytes, const std::string& sheet, s
     return;
   }
   for (std::size_t s : {memsource::npos, step}) {
-    const compiledmem c = compilemem(k.p, r.text, memsource::npos, s);
+    const compiledmem c = compilemem(k.compilepass, r.text, memsource::npos, s);
     CHECK(c.r.st == status::ok && c.records == bytes);
   }
   for (const kind* type : {static_cast<const kind*>(nullptr), &k}) {
     const sheetrecovered u = recoversheet(sheet, sheetopts{type}, "fuzz.csv");
     CHECK(u.no.empty());
-    CHECK(compilemem(k.p, u.text).records == bytes);
+    CHECK(compilemem(k.compilepass, u.text).records == bytes);
   }
 }
 

@@ -95,16 +95,17 @@ void checkreal(const unsigned char* f, std::string_view cell) {
 // checked where they have decimal points.
 void accepted(const kind& k, const std::vector<row>& rows, const std::string& text,
               std::size_t step, bool numbers) {
-  const compiledmem c = compilemem(k.p, text);
+  const compiledmem c = compilemem(k.compilepass, text);
   CHECK(c.r.st == status::ok && c.r.count == rows.size() - 1);
-  const compiledmem cs = compilemem(k.p, text, memsource::npos, step);
+  const compiledmem cs = compilemem(k.compilepass, text, memsource::npos, step);
   CHECK(cs.r.st == status::ok && cs.records == c.records);
   const row& head = rows[0];
   for (std::size_t r = 1; r < rows.size(); ++r) {
-    const auto* rec = reinterpret_cast<const unsigned char*>(c.records.data()) + (r - 1) * k.p.size;
+    const auto* rec =
+        reinterpret_cast<const unsigned char*>(c.records.data()) + (r - 1) * k.compilepass.size;
     if (k.itemnr) CHECK(itemnr(k, rec) == static_cast<std::int16_t>(r));
-    for (std::size_t j = 0; j < k.p.targets.size(); ++j) {
-      const target& s = k.p.targets[j];
+    for (std::size_t j = 0; j < k.compilepass.targets.size(); ++j) {
+      const target& s = k.compilepass.targets[j];
       const std::size_t col = columnof(k, head, j);
       if (col == head.size()) {  // a field left out: one the pass clears between records
         CHECK(j >= k.minlines && s.how == conv::text);

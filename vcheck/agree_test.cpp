@@ -154,7 +154,7 @@ TEST(agreement, holdsacrossmanyblocks) {
   tally t;
   for (const kind& k : kinds) {
     std::string text;
-    while (text.size() < (3u << 20)) text += g.item(k.p.targets.size());
+    while (text.size() < (3u << 20)) text += g.item(k.compilepass.targets.size());
     text += g.file(40);
     agree(k, text, memsource::npos, t);
   }
@@ -178,7 +178,7 @@ TEST(agreement, findsnothinginashopwrittenasmeant) {
           f.what.find(" characters is longer than its 60") != std::string::npos)
         ++long_;
       else
-        ADD_FAILURE() << reportline(std::string(kinds[i].p.ctl), f);
+        ADD_FAILURE() << reportline(std::string(kinds[i].compilepass.ctl), f);
     });
     EXPECT_EQ(s.items, 30000u);
   }

@@ -148,7 +148,7 @@ class checker final : public observer {
   void emit(finding f);
   // Emits f about data line l, with the value its slot holds in rec.
   void about(const seenline& l, const unsigned char* rec, finding f) {
-    f.values.emplace_back(l.slot, value(rec, k_.p.targets[l.slot]));
+    f.values.emplace_back(l.slot, value(rec, k_.compilepass.targets[l.slot]));
     emit(std::move(f));
   }
   void release();  // gives out the findings held
@@ -227,8 +227,8 @@ void checker::line(const seenline& l, const unsigned char* rec) {
     finding x = at(l, f.cr,
                    "carriage return without a line feed: vcompile drops it and reads what stands "
                    "on both sides of it as one line");
-    if (l.k == seenline::data && l.slot < k_.p.targets.size()) {
-      x.what += "; " + name(l.slot) + " is " + shown(rec, k_.p.targets[l.slot]);
+    if (l.k == seenline::data && l.slot < k_.compilepass.targets.size()) {
+      x.what += "; " + name(l.slot) + " is " + shown(rec, k_.compilepass.targets[l.slot]);
       about(l, rec, std::move(x));
     } else {
       x.item = 0;  // nothing stored
@@ -249,7 +249,7 @@ void checker::overlong(const seenline& l) {
             (first == 1 ? "remove it" : "remove them");
   finding f = at(l, 0,
                  entry() + " begun at line " + std::to_string(begun_) + " has more than " +
-                     plural(k_.p.targets.size(), "data line") + ": ",
+                     plural(k_.compilepass.targets.size(), "data line") + ": ",
                  level::error);
   if (l.beyond) {
     f.what += "vcompile would stop the run here too; " + cause;
@@ -263,7 +263,7 @@ void checker::overlong(const seenline& l) {
 }
 
 void checker::data(const seenline& l, const unsigned char* rec) {
-  const auto& slots = k_.p.targets;
+  const auto& slots = k_.compilepass.targets;
   if (l.slot < slots.size() + k_.minlines) shapes_.push_back({l.nr, shapeof(l.text)});
   if (l.slot == slots.size()) return overlong(l);
   std::size_t first = lead(l.text);
@@ -437,7 +437,7 @@ void checker::number(const seenline& l, const target& s, const unsigned char* re
 
 // Where an item's own lines hold what looks like the first lines of the next one.
 void checker::missing(const seenline& l, const unsigned char* rec) {
-  const auto& slots = k_.p.targets;
+  const auto& slots = k_.compilepass.targets;
   const std::size_t m = k_.minlines;  // the lines every item gives
   auto fits = [&](std::size_t from) {
     for (std::size_t j = 0; j < m; ++j) {
@@ -474,7 +474,7 @@ void checker::missing(const seenline& l, const unsigned char* rec) {
 
 // Fields that an item with too few lines does not give: carried over, or never set.
 void checker::left(const seenline& l, const unsigned char* rec) {
-  const auto& slots = k_.p.targets;
+  const auto& slots = k_.compilepass.targets;
   std::string carried, unset;
   finding f = at(l, 0, "");
   for (std::size_t i = filled_; i < k_.minlines; ++i) {
@@ -554,7 +554,7 @@ void checker::empty() {
   emit({1,
         0,
         level::error,
-        "the file holds no " + entry() + ": vcompile writes " + std::string(k_.p.out) +
+        "the file holds no " + entry() + ": vcompile writes " + std::string(k_.compilepass.out) +
             " empty from it; each " + entry() + " is its lines and then a line \"&\"",
         0,
         {},
@@ -569,8 +569,8 @@ summary check(source& in, const kind& k, const std::function<void(const finding&
   looks lk = lookat(head.head());
   checker c(k, out, lk);
   if (lk == looks::utf16le || lk == looks::utf16be) c.utf16();
-  std::vector<unsigned char> rec(k.p.size);
-  result r = observe(z, defaultworkspace().in, k.p, rec.data(), c);
+  std::vector<unsigned char> rec(k.compilepass.size);
+  result r = observe(z, defaultworkspace().in, k.compilepass, rec.data(), c);
   c.sum.items = r.count;
   c.sum.readerr = r.st == status::readerr;
   c.sum.errors += c.sum.readerr;

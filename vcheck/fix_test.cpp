@@ -80,7 +80,8 @@ TEST(fix, repairsdamagedfilestowhatwasmeant) {
     EXPECT_TRUE(r.whole);
     EXPECT_EQ(r.bytes, c.meant);
     EXPECT_EQ(notes(r), c.told);
-    compiledmem got = compilemem(c.k.p, r.bytes), want = compilemem(c.k.p, c.meant);
+    compiledmem got = compilemem(c.k.compilepass, r.bytes),
+                want = compilemem(c.k.compilepass, c.meant);
     EXPECT_EQ(got.records, want.records);
     EXPECT_GT(got.r.count, 0u);
   }

@@ -12,7 +12,6 @@
 #include <utility>
 #include <vector>
 
-#include "common/args.h"
 #include "common/kinds.h"
 #include "common/report.h"
 #include "platform/newfile.h"
@@ -21,6 +20,7 @@
 #include "vcheck/check.h"
 #include "vcheck/fix.h"
 #include "vcheck/head.h"
+#include "vcheck/options.h"
 
 namespace varnook {
 namespace {
@@ -122,7 +122,7 @@ int repair(const std::string& name, const kind& k, const std::string& bytes, boo
 }
 
 // Checks the file given names, of kind type or told by its name: returns its exit status.
-int checkfile(const std::string& given, const kind* type, const options& o) {
+int checkfile(const std::string& given, const kind* type, const checkoptions& o) {
   found f = lookup(given);
   const std::string& name = f.path.empty() ? given : f.path;
   auto fail = [&](const std::string& why) {
@@ -176,7 +176,7 @@ using namespace varnook;
 
 static int run(int argc, char** argv) {
   sayby(platform::tell);
-  options o = parse(std::vector<std::string>(argv + 1, argv + argc), tool::vcheck);
+  checkoptions o = parsecheck(std::vector<std::string>(argv + 1, argv + argc));
   if (!o.error.empty()) {
     usage("vcheck", o.error);
     return 2;
@@ -185,7 +185,8 @@ static int run(int argc, char** argv) {
   if (o.help) {
     say(helptext);
   } else if (o.files.empty()) {
-    for (const kind& k : kinds) status = std::max(status, checkfile(std::string(k.p.ctl), &k, o));
+    for (const kind& k : kinds)
+      status = std::max(status, checkfile(std::string(k.compilepass.ctl), &k, o));
   } else {
     for (const std::string& name : o.files) status = std::max(status, checkfile(name, o.type, o));
   }

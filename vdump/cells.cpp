@@ -17,8 +17,8 @@ std::vector<std::string_view> columns(const kind& k) {
 std::vector<cell> cells(const kind& k, const unsigned char* rec) {
   std::vector<cell> out;
   if (k.itemnr) out.push_back({"itemnr", std::to_string(itemnr(k, rec)), true});
-  for (std::size_t i = 0; i < k.p.targets.size(); ++i) {
-    const target& s = k.p.targets[i];
+  for (std::size_t i = 0; i < k.compilepass.targets.size(); ++i) {
+    const target& s = k.compilepass.targets[i];
     if (s.how == conv::text) {
       out.push_back({k.names[i], utf8(value(rec, s)), false});
     } else if (s.how == conv::real) {

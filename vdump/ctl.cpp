@@ -62,8 +62,8 @@ std::string comment(std::string_view text) {
 
 // The name of the field of k that holds byte off of a record.
 std::string fieldat(const kind& k, std::size_t off) {
-  for (std::size_t i = 0; i < k.p.targets.size(); ++i) {
-    field f = k.p.targets[i].f;
+  for (std::size_t i = 0; i < k.compilepass.targets.size(); ++i) {
+    field f = k.compilepass.targets[i].f;
     if (off >= f.off && off < f.off + f.width) return std::string(k.names[i]);
   }
   return "itemnr";
@@ -76,15 +76,15 @@ std::optional<refusal> unrecoverable(const kind& k, std::uint64_t nr, const unsi
                    "it is " + std::to_string(itemnr(k, rec)) + ", not " +
                        std::to_string(static_cast<std::int16_t>(nr)) +
                        ": records are numbered from 1 in file order"};
-  for (std::size_t j = 0; j < k.p.targets.size(); ++j)
-    if (std::string why = unwritable(rec, k.p.targets[j]); !why.empty())
+  for (std::size_t j = 0; j < k.compilepass.targets.size(); ++j)
+    if (std::string why = unwritable(rec, k.compilepass.targets[j]); !why.empty())
       return refusal{nr, std::string(k.names[j]), why};
   return std::nullopt;
 }
 
 // The lines of the record at rec, its terminator line included.
 void linesof(const kind& k, const unsigned char* rec, std::string& text) {
-  const auto& targets = k.p.targets;
+  const auto& targets = k.compilepass.targets;
   std::size_t lines = targets.size();
   while (lines > k.minlines && empty(rec, targets[lines - 1])) --lines;
   for (std::size_t j = 0; j < lines; ++j) (text += value(rec, targets[j])) += eol;
@@ -96,7 +96,10 @@ void linesof(const kind& k, const unsigned char* rec, std::string& text) {
 class ctlsource final : public source {
  public:
   ctlsource(const kind& k, std::unique_ptr<source> in, std::string heading)
-      : k_(k), in_(std::move(in)), records_(*in_, k.p.size), pending_(std::move(heading)) {}
+      : k_(k),
+        in_(std::move(in)),
+        records_(*in_, k.compilepass.size),
+        pending_(std::move(heading)) {}
   std::ptrdiff_t read(char* buf, std::size_t n) override {
     while (at_ == pending_.size()) {
       const unsigned char* rec = records_.next();
@@ -155,12 +158,12 @@ std::optional<refusal> differs(const kind& k, recordbytes& bytes, std::string_vi
   std::unique_ptr<source> a = bytes.open(), b = bytes.open();
   if (!a || !b) return refusal{1, "", "it cannot be read again"};
   ctlsource in(k, std::move(a), std::string(heading));
-  comparer out(std::move(b), k.p.size);
+  comparer out(std::move(b), k.compilepass.size);
   direct h(out);
-  std::vector<unsigned char> rec(k.p.size);
-  result r = compile(in, h, k.p, rec.data(), defaultworkspace());
+  std::vector<unsigned char> rec(k.compilepass.size);
+  result r = compile(in, h, k.compilepass, rec.data(), defaultworkspace());
   if (r.st == status::ok && out.whole()) return std::nullopt;
-  return refusal{out.nr, out.off < k.p.size ? fieldat(k, out.off) : "",
+  return refusal{out.nr, out.off < k.compilepass.size ? fieldat(k, out.off) : "",
                  "the control file would not compile back to it"};
 }
 
@@ -173,8 +176,8 @@ std::string unwritable(const unsigned char* rec, const target& s) {
 }
 
 std::string heading(const kind& k, std::string_view from, std::uint64_t n) {
-  return comment(std::string(k.p.ctl) + ", recovered by vdump from " + std::string(from) + ": " +
-                 count(n, "record") + ".") +
+  return comment(std::string(k.compilepass.ctl) + ", recovered by vdump from " + std::string(from) +
+                 ": " + count(n, "record") + ".") +
          comment("Each record: " + std::string(k.shape) + "; \"&\" closes it.");
 }
 
@@ -186,7 +189,7 @@ std::optional<refusal> recordlines(const kind& k, const unsigned char* rec, std:
 }
 
 recovered recover(const kind& k, recordbytes& bytes, const emit& out) {
-  const std::size_t size = k.p.size;
+  const std::size_t size = k.compilepass.size;
   std::optional<refusal> no;
   walked w = eachrecord(k, bytes, [&](std::uint64_t nr, const unsigned char* rec) {
     if (!no) no = unrecoverable(k, nr, rec);

@@ -88,12 +88,12 @@ TEST(recover, refuseswhatnocontrolfilecangive) {
 
 TEST(recover, roundtripstheexamples) {
   for (const kind& k : kinds) {
-    std::ifstream in(std::string(EXAMPLES "/") + std::string(k.p.ctl), std::ios::binary);
-    std::string bytes = compiled(k.p, {std::istreambuf_iterator<char>(in), {}});
-    ASSERT_FALSE(bytes.empty()) << k.p.ctl;
-    recovered r = recover(k, bytes, k.p.out);
-    ASSERT_FALSE(r.no) << k.p.ctl << ": " << r.no->why;
-    EXPECT_EQ(compiled(k.p, r.text), bytes) << k.p.ctl;
+    std::ifstream in(std::string(EXAMPLES "/") + std::string(k.compilepass.ctl), std::ios::binary);
+    std::string bytes = compiled(k.compilepass, {std::istreambuf_iterator<char>(in), {}});
+    ASSERT_FALSE(bytes.empty()) << k.compilepass.ctl;
+    recovered r = recover(k, bytes, k.compilepass.out);
+    ASSERT_FALSE(r.no) << k.compilepass.ctl << ": " << r.no->why;
+    EXPECT_EQ(compiled(k.compilepass, r.text), bytes) << k.compilepass.ctl;
   }
 }
 

@@ -24,16 +24,18 @@ std::uint64_t mix(std::uint64_t h, const unsigned char* p, std::size_t n) {
 
 // The fingerprint of a record's fields but itemnr, which moves with the item's place.
 std::uint64_t whole(const kind& k, const unsigned char* rec) {
-  if (!k.itemnr) return mix(fnvbasis, rec, k.p.size);
+  if (!k.itemnr) return mix(fnvbasis, rec, k.compilepass.size);
   const field nr = *k.itemnr;
-  return mix(mix(fnvbasis, rec, nr.off), rec + nr.off + nr.width, k.p.size - nr.off - nr.width);
+  return mix(mix(fnvbasis, rec, nr.off), rec + nr.off + nr.width,
+             k.compilepass.size - nr.off - nr.width);
 }
 
 // The fingerprint of a record's key: the texts of the text fields that open it.
 std::uint64_t key(const kind& k, const unsigned char* rec) {
   std::uint64_t h = fnvbasis;
-  for (std::size_t i = 0; i < k.p.targets.size() && k.p.targets[i].how == conv::text; ++i) {
-    const field f = k.p.targets[i].f;
+  for (std::size_t i = 0;
+       i < k.compilepass.targets.size() && k.compilepass.targets[i].how == conv::text; ++i) {
+    const field f = k.compilepass.targets[i].f;
     const auto* end = static_cast<const unsigned char*>(std::memchr(rec + f.off, 0, f.width));
     h = mix(h, rec + f.off, end ? static_cast<std::size_t>(end - rec - f.off) : f.width);
     h = (h ^ 0x100) * fnvprime;  // no byte: the end of a text
@@ -93,7 +95,7 @@ std::vector<std::size_t> differing(const kind& k, const unsigned char* x, std::u
     if (offset(x, xat) != offset(y, yat)) cols.push_back(c);
     ++c;
   }
-  for (const target& s : k.p.targets) {
+  for (const target& s : k.compilepass.targets) {
     if (std::memcmp(x + s.f.off, y + s.f.off, s.f.width) != 0) cols.push_back(c);
     ++c;
   }
@@ -209,7 +211,7 @@ diffed diff(side& old, side& now, diffform f, const std::function<bool(std::stri
   return {w.t.changed + w.t.removed + w.t.added ? 1 : 0, {}, {}, w.t};
 }
 
-diffed difffiles(const options& o, const std::function<bool(std::string_view)>& put) {
+diffed difffiles(const dumpoptions& o, const std::function<bool(std::string_view)>& put) {
   side sides[2];
   for (std::size_t i = 0; i < 2; ++i) {
     const std::string& name = o.files[i];

@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "common/args.h"
 #include "vdump/diffform.h"
+#include "vdump/options.h"
 #include "vdump/side.h"
 
 namespace varnook {
@@ -33,6 +33,6 @@ diffed diff(side& old, side& now, diffform f, const std::function<bool(std::stri
 // Compares the two files that o names, in the form it asks for, as diff does. Each is a control
 // file when its name is one of the shop's (CATALOG.CTL and so on) or ends in .ctl, any case; the
 // kind of both is --type's, or else told by each name.
-diffed difffiles(const options& o, const std::function<bool(std::string_view)>& put);
+diffed difffiles(const dumpoptions& o, const std::function<bool(std::string_view)>& put);
 
 }  // namespace varnook

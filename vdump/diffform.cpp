@@ -16,15 +16,16 @@ namespace {
 // spaces at its ends show; a number as vdump's table writes it.
 std::string plain(const kind& k, const unsigned char* rec, std::size_t col) {
   if (k.itemnr && col == 0) return std::to_string(itemnr(k, rec));
-  const target& s = k.p.targets[col - (k.itemnr ? 1 : 0)];
+  const target& s = k.compilepass.targets[col - (k.itemnr ? 1 : 0)];
   return s.how == conv::text ? jsonstring(utf8(value(rec, s))) : value(rec, s);
 }
 
 // The key of an item, as a heading shows it: the text fields that open it.
 std::string keytext(const kind& k, const unsigned char* rec) {
   std::string t;
-  for (std::size_t i = 0; i < k.p.targets.size() && k.p.targets[i].how == conv::text; ++i)
-    (t += i ? " / " : "") += utf8(value(rec, k.p.targets[i]));
+  for (std::size_t i = 0;
+       i < k.compilepass.targets.size() && k.compilepass.targets[i].how == conv::text; ++i)
+    (t += i ? " / " : "") += utf8(value(rec, k.compilepass.targets[i]));
   return t;
 }
 

@@ -40,7 +40,7 @@ std::string jsonobject(const std::vector<cell>& fields) {
 
 walked json(const kind& k, recordbytes& bytes, const emit& out) {
   out("{\n  \"file\": " + jsonstring(bytes.name()) + ",\n  \"kind\": \"" + std::string(k.tag) +
-      "\",\n  \"recordsize\": " + std::to_string(k.p.size) + ",\n  \"records\": [");
+      "\",\n  \"recordsize\": " + std::to_string(k.compilepass.size) + ",\n  \"records\": [");
   walked w = eachrecord(k, bytes, [&](std::uint64_t nr, const unsigned char* rec) {
     out((nr == 1 ? "\n    " : ",\n    ") + jsonobject(cells(k, rec)));
   });

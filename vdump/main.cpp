@@ -10,7 +10,6 @@
 #include <string_view>
 #include <vector>
 
-#include "common/args.h"
 #include "common/kinds.h"
 #include "common/report.h"
 #include "core/bytes.h"
@@ -22,6 +21,7 @@
 #include "vdump/ctl.h"
 #include "vdump/diff.h"
 #include "vdump/json.h"
+#include "vdump/options.h"
 #include "vdump/sheet.h"
 #include "vdump/table.h"
 
@@ -97,7 +97,7 @@ bool refusesheet(std::string_view name, const sheetrun& run) {
 // Writes the control file of a CSV sheet's records: returns the exit status. The sheet is read
 // twice, a row at a time: first to prove that a control file gives all of it, then to write
 // that control file, so that nothing is written for a sheet that is refused.
-int recoversheetfile(const options& o, const std::string& name, output& out) {
+int recoversheetfile(const dumpoptions& o, const std::string& name, output& out) {
   std::FILE* f = std::fopen(name.c_str(), "rb");
   if (!f) {
     trouble(name, std::string("can't open: ") + std::strerror(errno));
@@ -169,7 +169,7 @@ bool text(const std::string& name) {
 }
 
 // Shows one file: returns its exit status.
-int show(const options& o, const std::string& name, bool heading, output& out) {
+int show(const dumpoptions& o, const std::string& name, bool heading, output& out) {
   if (o.ctl && samename(extension(name), "csv")) return recoversheetfile(o, name, out);
   constexpr std::string_view compiles =
       "vcompile compiles it into the file that vdump shows (VARNOOK.CAT, VARNOOK.PAY or "
@@ -188,7 +188,7 @@ int show(const options& o, const std::string& name, bool heading, output& out) {
     trouble(name, "it holds text, not records: if it is a control file, " + std::string(compiles));
     return 2;
   }
-  const std::size_t size = k->p.size;
+  const std::size_t size = k->compilepass.size;
   const emit put = [&](std::string_view s) { out.put(s); };
   walked w;
   if (o.ctl) {
@@ -234,7 +234,7 @@ using namespace varnook;
 
 static int run(int argc, char** argv) {
   sayby(platform::tell);
-  options o = parse(std::vector<std::string>(argv + 1, argv + argc));
+  dumpoptions o = parsedump(std::vector<std::string>(argv + 1, argv + argc));
   if (!o.error.empty()) {
     usage("vdump", o.error);
     return 2;

@@ -120,8 +120,8 @@ class gen : public seeded {
   // A record that no compile need have made, but that a control file can give: texts of any
   // writable bytes and length, reals of any bits but a payload NaN, the right item number.
   std::string record(const kind& k, std::size_t nr) {
-    std::string rec(k.p.size, '\0');
-    for (const target& s : k.p.targets) {
+    std::string rec(k.compilepass.size, '\0');
+    for (const target& s : k.compilepass.targets) {
       auto* at = reinterpret_cast<unsigned char*>(rec.data() + s.f.off);
       if (s.how == conv::text) {
         std::size_t n = chance(3) ? 0 : chance(3) ? s.f.width - 1 : below(s.f.width);
@@ -155,7 +155,7 @@ testing::AssertionResult roundtrips(const kind& k, const std::string& bytes) {
   if (r.no)
     return testing::AssertionFailure()
            << "refused: record " << r.no->record << " " << r.no->field << ": " << r.no->why;
-  if (compiled(k.p, r.text) != bytes)
+  if (compiled(k.compilepass, r.text) != bytes)
     return testing::AssertionFailure() << "differs after recovering:\n" << r.text;
   // The sheet in each form, its kind told by its header; and by the caller.
   const kind* told = nullptr;
@@ -170,7 +170,7 @@ testing::AssertionResult roundtrips(const kind& k, const std::string& bytes) {
       return testing::AssertionFailure() << "sheet refused: row " << u.no[0].row << ", column "
                                          << u.no[0].column << ": " << u.no[0].why << "\n"
                                          << sheet;
-    if (compiled(k.p, u.text) != bytes)
+    if (compiled(k.compilepass, u.text) != bytes)
       return testing::AssertionFailure() << "differs after the sheet:\n" << sheet;
   }
   return testing::AssertionSuccess();
@@ -178,24 +178,25 @@ testing::AssertionResult roundtrips(const kind& k, const std::string& bytes) {
 
 TEST(roundtrip, generatedcontrolfiles) {
   for (const kind& k : kinds) {
-    gen g(0x5eed0000 + k.p.size);
+    gen g(0x5eed0000 + k.compilepass.size);
     std::size_t records = 0;
     for (int n = 0; n < 3000; ++n) {
-      std::string text = g.ctl(k.p), bytes = compiled(k.p, text);
-      records += bytes.size() / k.p.size;
-      ASSERT_TRUE(roundtrips(k, bytes)) << k.p.ctl << " from:\n" << text;
+      std::string text = g.ctl(k.compilepass), bytes = compiled(k.compilepass, text);
+      records += bytes.size() / k.compilepass.size;
+      ASSERT_TRUE(roundtrips(k, bytes)) << k.compilepass.ctl << " from:\n" << text;
     }
-    EXPECT_GT(records, 3000u) << k.p.ctl << ": the generator makes too few records to show much";
+    EXPECT_GT(records, 3000u) << k.compilepass.ctl
+                              << ": the generator makes too few records to show much";
   }
 }
 
 TEST(roundtrip, generatedrecords) {
   for (const kind& k : kinds) {
-    gen g(0xb17e0000 + k.p.size);
+    gen g(0xb17e0000 + k.compilepass.size);
     for (int n = 0; n < 3000; ++n) {
       std::string bytes;
       for (std::size_t i = 1, count = g.below(8); i <= count; ++i) bytes += g.record(k, i);
-      ASSERT_TRUE(roundtrips(k, bytes)) << k.p.out;
+      ASSERT_TRUE(roundtrips(k, bytes)) << k.compilepass.out;
     }
   }
 }
@@ -208,7 +209,7 @@ namespace {
 TEST(roundtrip, itemnumbersthatwrap) {
   std::string text;
   for (int i = 0; i < 32770; ++i) text += "a\nb\n1\n2\n&\n";
-  std::string bytes = compiled(kinds[0].p, text);
+  std::string bytes = compiled(kinds[0].compilepass, text);
   ASSERT_EQ(bytes.size(), 32770u * 458);
   EXPECT_EQ(static_cast<std::int16_t>(decodefixed16(
                 reinterpret_cast<const unsigned char*>(bytes.data()) + 32768 * 458 + 456)),

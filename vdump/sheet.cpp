@@ -129,7 +129,7 @@ void lay(const std::vector<sheetcell>& head, const kind& k, headed& h,
     }
     const std::size_t j = fieldnamed(k, name);
     if (j == names.size()) {
-      std::string why = "it names no field of " + std::string(k.p.out);
+      std::string why = "it names no field of " + std::string(k.compilepass.out);
       if (std::string_view near = nearest(name, all); !near.empty())
         ((why += " (did you mean ") += near) += "?)";
       faults.push_back(at(1, c + 1, head[c].text, why));
@@ -238,7 +238,7 @@ sheetrun recoversheet(rowsource& in, const sheetopts& o, std::string_view from, 
   }
   if (out && !out->put(heading(*k, from, count))) return run.writeerr = true, run;
   prover proof(*k);
-  std::vector<unsigned char> rec(k->p.size);
+  std::vector<unsigned char> rec(k->compilepass.size);
   std::string lines;
   std::uint64_t r = 1, blankfrom = 0;  // the row read, and the first of the empty rows before it
   in.tell(run.notes);
@@ -263,8 +263,8 @@ sheetrun recoversheet(rowsource& in, const sheetopts& o, std::string_view from, 
     for (std::size_t c = 0; c < head.size(); ++c) {
       if (h.slotof[c] == none) continue;
       bool pointed = false;
-      if (std::string why = place(rec.data(), k->p.targets[h.slotof[c]], names[h.slotof[c]], row[c],
-                                  sign, bysep, pointed);
+      if (std::string why = place(rec.data(), k->compilepass.targets[h.slotof[c]],
+                                  names[h.slotof[c]], row[c], sign, bysep, pointed);
           !why.empty()) {
         fault(at(r, c + 1, head[c].text, why));
         whole = false;

@@ -27,7 +27,7 @@ std::string records(std::string_view sheet, const kind* type, const kind& k) {
   if (!u.no.empty())
     return "refused: row " + std::to_string(u.no[0].row) + ", column " +
            std::to_string(u.no[0].column) + ": " + u.no[0].why;
-  return compiled(k.p, u.text);
+  return compiled(k.compilepass, u.text);
 }
 
 TEST(recoversheet, takesaspreadsheetshabits) {
@@ -161,7 +161,7 @@ TEST(recoversheet, readssheetsasspreadsheetprogramssavethem) {
     }
     ASSERT_TRUE(u.no.empty()) << c.sheet << "\nrefused: row " << u.no[0].row << ", column "
                               << u.no[0].column << ": " << u.no[0].why;
-    EXPECT_EQ(compiled(c.k.p, u.text), c.want) << c.sheet;
+    EXPECT_EQ(compiled(c.k.compilepass, u.text), c.want) << c.sheet;
     if (c.note.empty()) {
       EXPECT_EQ(u.notes.size(), 0u) << c.sheet;
     } else {
@@ -395,11 +395,11 @@ TEST(recoversheet, numbersnolineholdsarerefused) {
   const std::string real = "1." + std::string(74, '0') + "e5", whole = std::string(77, '0') + "7";
   ASSERT_EQ(real.size(), 78u);
   EXPECT_EQ(records(shphead + "Post,1,2,3," + real + "\n", nullptr, shp),
-            compiled(shp.p, "Post\n1\n2\n3\n" + real + "\n&\n"));
+            compiled(shp.compilepass, "Post\n1\n2\n3\n" + real + "\n&\n"));
   EXPECT_EQ(records(shphead + "Post,1,2,3," + real + "\n", nullptr, shp),
             shiprec("Post", 1, 2, 3, 1e5f).b);
   EXPECT_EQ(records(payhead + "Visa," + whole + ",,1,2\n", nullptr, pay),
-            compiled(pay.p, "Visa\n" + whole + "\n\n1\n2\n&\n"));
+            compiled(pay.compilepass, "Visa\n" + whole + "\n\n1\n2\n&\n"));
   EXPECT_EQ(records(payhead + "Visa," + whole + ",,1,2\n", nullptr, pay),
             payrec("Visa", 7, "", 1, 2).b);
 }
@@ -426,10 +426,10 @@ TEST(recoversheet, everycarriablebytesurvivesthewayround) {
 
 TEST(recoversheet, roundtripstheexamples) {
   for (const kind& k : kinds) {
-    std::ifstream in(std::string(EXAMPLES "/") + std::string(k.p.ctl), std::ios::binary);
-    std::string bytes = compiled(k.p, {std::istreambuf_iterator<char>(in), {}});
-    ASSERT_FALSE(bytes.empty()) << k.p.ctl;
-    EXPECT_EQ(records(csv(k, bytes), nullptr, k), bytes) << k.p.ctl;
+    std::ifstream in(std::string(EXAMPLES "/") + std::string(k.compilepass.ctl), std::ios::binary);
+    std::string bytes = compiled(k.compilepass, {std::istreambuf_iterator<char>(in), {}});
+    ASSERT_FALSE(bytes.empty()) << k.compilepass.ctl;
+    EXPECT_EQ(records(csv(k, bytes), nullptr, k), bytes) << k.compilepass.ctl;
   }
 }
 

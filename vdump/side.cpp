@@ -92,15 +92,15 @@ std::string side::openbytes(std::string_view bytes, std::string_view path, const
 }
 
 std::string side::compilefrom(source& in) {
-  std::vector<unsigned char> rec(k->p.size);
+  std::vector<unsigned char> rec(k->compilepass.size);
   spool out(mem_, f_, held_);
   direct h(out);
-  result r = compile(in, h, k->p, rec.data(), defaultworkspace());
+  result r = compile(in, h, k->compilepass, rec.data(), defaultworkspace());
   if (r.st == status::readerr) return why("can't read", errno);
   if (r.st == status::writeerr) return why("can't hold its compiled records", out.err);
   if (r.st == status::overlong)
     return "item " + std::to_string(r.count + 1) + " has more than " +
-           std::to_string(k->p.targets.size()) + " data lines: vcompile stops there";
+           std::to_string(k->compilepass.targets.size()) + " data lines: vcompile stops there";
   return {};
 }
 
@@ -112,7 +112,7 @@ bool side::rewind() {
   } else {
     in_ = std::make_unique<memsource>(mem_);
   }
-  rd_ = std::make_unique<recordreader>(*in_, k->p.size);
+  rd_ = std::make_unique<recordreader>(*in_, k->compilepass.size);
   return true;
 }
 

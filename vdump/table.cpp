@@ -17,7 +17,7 @@ void row(const kind& k, std::uint64_t nr, const unsigned char* rec,
   cells.clear();
   cells.push_back(std::to_string(nr));
   if (k.itemnr) cells.push_back(std::to_string(itemnr(k, rec)));
-  for (const target& s : k.p.targets) cells.push_back(utf8(value(rec, s)));
+  for (const target& s : k.compilepass.targets) cells.push_back(utf8(value(rec, s)));
 }
 
 }  // namespace
@@ -27,8 +27,8 @@ walked table(const kind& k, recordbytes& bytes, const emit& out,
   std::vector<std::string> heading{"#"};
   std::vector<bool> right{true};
   if (k.itemnr) heading.emplace_back("itemnr"), right.push_back(true);
-  for (std::size_t i = 0; i < k.p.targets.size(); ++i)
-    heading.emplace_back(k.names[i]), right.push_back(k.p.targets[i].how != conv::text);
+  for (std::size_t i = 0; i < k.compilepass.targets.size(); ++i)
+    heading.emplace_back(k.names[i]), right.push_back(k.compilepass.targets[i].how != conv::text);
   std::vector<std::size_t> wide(heading.size());
   auto measure = [&](const std::vector<std::string>& cells) {
     for (std::size_t c = 0; c < cells.size(); ++c) wide[c] = std::max(wide[c], width(cells[c]));

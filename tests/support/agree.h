@@ -59,7 +59,7 @@ inline std::uint64_t stopline(const kind& k, std::string_view text) {
     char c = l.empty() ? '\0' : l[0];
     if (c == '&')
       data = 0;
-    else if (c != '*' && c != ';' && data++ == k.p.targets.size())
+    else if (c != '*' && c != ';' && data++ == k.compilepass.targets.size())
       return nr;
   }
   return 0;
@@ -68,13 +68,13 @@ inline std::uint64_t stopline(const kind& k, std::string_view text) {
 // The first disagreement between checking text of kind k, read step bytes at a time, and
 // compiling it whole; empty when they agree.
 inline std::string disagreement(const kind& k, std::string_view text, std::size_t step, tally& t) {
-  const compiledmem c = compilemem(k.p, text);
+  const compiledmem c = compilemem(k.compilepass, text);
   const result r = c.r;
   const checked v = checking(k, text, step);
   auto no = [](const finding* f, const std::string& why) {
     return (f ? spelled(*f) + ": " : std::string()) + why;
   };
-  if (c.records.size() != r.count * k.p.size)
+  if (c.records.size() != r.count * k.compilepass.size)
     return no(nullptr, "compile wrote " + std::to_string(c.records.size()) + " bytes for " +
                            std::to_string(r.count) + " records");
   if (v.s.items != r.count)
@@ -110,10 +110,10 @@ inline std::string disagreement(const kind& k, std::string_view text, std::size_
       if (f.lvl == level::error && f.values.empty()) lost = f.item, ++t.unwritten;
       continue;
     }
-    const auto* written =
-        reinterpret_cast<const unsigned char*>(c.records.data()) + (f.item - 1) * k.p.size;
+    const auto* written = reinterpret_cast<const unsigned char*>(c.records.data()) +
+                          (f.item - 1) * k.compilepass.size;
     for (const auto& [slot, val] : f.values) {
-      const std::string got = value(written, k.p.targets[slot]);
+      const std::string got = value(written, k.compilepass.targets[slot]);
       if (got != val) return no(&f, std::string(k.names[slot]) + " is written as \"" + got + "\"");
       ++t.values;
     }

@@ -1,0 +1,20 @@
+#include "vcheck/options.h"
+
+namespace varnook {
+
+checkoptions parsecheck(const std::vector<std::string>& args) {
+  checkoptions o;
+  scan(args, o, [&o](const std::string& a, const optionvalue&) {
+    if (a == "--fix")
+      o.fix = true;
+    else if (a == "--dry-run")
+      o.dryrun = true;
+    else
+      return false;
+    return true;
+  });
+  if (o.error.empty() && o.dryrun && !o.fix) o.error = "--dry-run goes with --fix";
+  return o;
+}
+
+}  // namespace varnook
