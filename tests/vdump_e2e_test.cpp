@@ -242,7 +242,7 @@ TEST_F(vdump, reportsbadfilesandcommandlines) {
       {"", 2, "vdump: no file named (vdump --help tells more)\n"},
       {"--csv a.cat b.cat", 2, "vdump: --csv takes one file (vdump --help tells more)\n"},
       {"--json --ctl a.cat", 2,
-       "vdump: choose one of --ctl, --csv and --json (vdump --help tells more)\n"},
+       "vdump: choose one of --ctl, --csv, --json and --xlsx (vdump --help tells more)\n"},
       {"--ctl missing.csv", 1, "vdump: missing.csv: can't open: No such file or directory\n"},
   };
   for (const auto& c : cases) {

@@ -17,6 +17,8 @@
 #include "platform/newfile.h"
 #include "platform/platform.h"
 #include "platform/stdfile.h"
+#include "vdump/book/read.h"
+#include "vdump/book/write.h"
 #include "vdump/csv.h"
 #include "vdump/ctl.h"
 #include "vdump/diff.h"
@@ -33,6 +35,8 @@ constexpr std::string_view helptext =
     "usage: vdump [--type cat|pay|shp] [-o OUT] FILE...\n"
     "       vdump --csv[=excel|=semicolon]|--json|--ctl [--type cat|pay|shp] [-o OUT] FILE\n"
     "       vdump --ctl [--type cat|pay|shp] [--decimal-comma|--decimal-point] [-o OUT] FILE.csv\n"
+    "       vdump --ctl [--type cat|pay|shp] [--sheet NAME] [-o OUT] BOOK.xlsx\n"
+    "       vdump --xlsx [--type cat|pay|shp] -o OUT.xlsx FILE\n"
     "       vdump --diff [--csv|--json] [--type cat|pay|shp] [-o OUT] OLD NEW\n"
     "\n"
     "Shows each compiled file (VARNOOK.CAT, VARNOOK.PAY, VARNOOK.SHP) as a table, one row\n"
@@ -45,7 +49,9 @@ constexpr std::string_view helptext =
     "  --csv=excel      ... for a spreadsheet program set for decimal points\n"
     "  --csv=semicolon  ... for one set for decimal commas: semicolons, decimal commas\n"
     "  --json           write the records of FILE as one JSON document\n"
-    "  --ctl            write the control file of FILE, or of the sheet FILE.csv\n"
+    "  --ctl            write the control file of FILE, or of the sheet FILE.csv or BOOK.xlsx\n"
+    "  --xlsx           write the records of FILE as a workbook, to -o's file\n"
+    "  --sheet NAME     the sheet of BOOK.xlsx to read; by default its first\n"
     "  --diff           show what changed from OLD to NEW, item by item; either may be a\n"
     "                   control file\n"
     "  --type           the kind of every FILE: cat, pay or shp; by default told by the extension\n"
@@ -122,6 +128,23 @@ int recoversheetfile(const dumpoptions& o, const std::string& name, output& out)
   return refusesheet(name, run) ? 1 : 0;
 }
 
+// Writes the control file of a workbook's sheet, as recoversheetfile that of a CSV sheet.
+int recoverbookfile(const dumpoptions& o, const std::string& name, output& out) {
+  if (!workbooks) {
+    trouble(name, noworkbooks);
+    return 2;
+  }
+  const sheetopts so{o.type, o.sign};
+  sheetrun run = recoverbook(name, o.sheet, so, name);
+  for (const std::string& note : run.notes) trouble(name, note);
+  if (!run.faults) {
+    const std::uint64_t n = run.records;
+    run = recoverbook(name, o.sheet, so, name, &out, n);
+  }
+  if (run.writeerr) return 1;  // told by the driver, which knows where the output goes
+  return refusesheet(name, run) ? 1 : 0;
+}
+
 // A compiled file by name, opened afresh for each reading.
 class filerecords final : public recordbytes {
  public:
@@ -171,6 +194,11 @@ bool text(const std::string& name) {
 // Shows one file: returns its exit status.
 int show(const dumpoptions& o, const std::string& name, bool heading, output& out) {
   if (o.ctl && samename(extension(name), "csv")) return recoversheetfile(o, name, out);
+  if (o.ctl && samename(extension(name), "xlsx")) return recoverbookfile(o, name, out);
+  if (o.xlsx && !workbooks) {
+    trouble(name, noworkbooks);
+    return 2;
+  }
   constexpr std::string_view compiles =
       "vcompile compiles it into the file that vdump shows (VARNOOK.CAT, VARNOOK.PAY or "
       "VARNOOK.SHP)";
@@ -200,6 +228,19 @@ int show(const dumpoptions& o, const std::string& name, bool heading, output& ou
       trouble(name, at + ": " + r.no->why + "; no control file written");
       return 1;
     }
+  } else if (o.xlsx) {
+    const bookwritten b = writebook(*k, bytes, name.substr(name.find_last_of("/\\") + 1), out);
+    w = b.read;
+    if (b.no) {
+      trouble(name, "record " + std::to_string(b.no->record) + ", " + b.no->field + ": " +
+                        b.no->why + "; no workbook written");
+      return 1;
+    }
+    if (!b.trouble.empty() && !w.failed) {
+      trouble(name, b.trouble);
+      return 1;
+    }
+    if (b.writeerr) return 1;  // told by the driver
   } else if (o.csv || o.json) {
     if (o.out.empty() && !rawout()) return 1;
     w = o.csv ? csv(*k, bytes, put, o.form) : json(*k, bytes, put);
@@ -246,7 +287,7 @@ static int run(int argc, char** argv) {
       return 2;
     }
   newfile file;
-  if (!o.out.empty() && !o.help && !file.open(o.out, !o.csv && !o.json)) {
+  if (!o.out.empty() && !o.help && !file.open(o.out, !o.csv && !o.json && !o.xlsx)) {
     trouble(o.out, std::string("can't create: ") + std::strerror(file.error()));
     return 1;
   }

@@ -254,6 +254,7 @@ sheetrun recoversheet(rowsource& in, const sheetopts& o, std::string_view from, 
     if (blankfrom)
       fault(at(blankfrom, 0, "", "it is empty, as only rows after the last record may be"));
     blankfrom = 0;
+    const std::uint64_t nr = ++run.records;
     if (auto no = misfit(row, head, r)) {
       fault(*no);
       continue;
@@ -276,7 +277,6 @@ sheetrun recoversheet(rowsource& in, const sheetopts& o, std::string_view from, 
             "thousands separator has fewer than three digits after it");
       }
     }
-    const std::uint64_t nr = ++run.records;
     if (!whole) continue;
     if (h.itemnr != none && numbered) {
       const std::string_view given = trimmed(row[h.itemnr].text);

@@ -1,0 +1,30 @@
+// A workbook's sheet as rows: Office Open XML (.xlsx), as Excel and LibreOffice save it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "vdump/sheet.h"
+
+namespace varnook {
+
+// The largest part of a workbook read whole (its shared strings, its styles, the list of its
+// sheets), uncompressed: far more than a shop's, so that a small zip that inflates without end
+// is refused rather than read into memory. The sheet itself is read a row at a time.
+constexpr std::uint64_t largestpart = std::uint64_t{256} << 20;
+
+// Reads the sheet of the workbook file at path named sheet (the first sheet when empty) as
+// recoversheet reads a CSV sheet, with o and from, out and count as there: a text cell is a text
+// whatever it looks like, a number cell its value, a formula cell the value it had when the
+// workbook was last saved (said once), and a date, a truth value or an error is refused naming
+// its cell. A file that is no workbook, or one whose parts are malformed or too large, is
+// refused with the reason (row 0).
+sheetrun recoverbook(const std::string& path, std::string_view sheet, const sheetopts& o,
+                     std::string_view from, textout* out = nullptr, std::uint64_t count = 0);
+
+// The same of a workbook's bytes in memory: the control file, as recoversheet gives a CSV's.
+sheetrecovered recoverbook(std::string_view bytes, std::string_view sheet, const sheetopts& o,
+                           std::string_view from);
+
+}  // namespace varnook
