@@ -32,7 +32,8 @@ sheetrun recoverbook(const std::string&, std::string_view, const sheetopts&, std
   return none();
 }
 
-sheetrecovered recoverbook(std::string_view, std::string_view, const sheetopts&, std::string_view) {
+sheetrecovered recoverbookbytes(std::string_view, std::string_view, const sheetopts&,
+                                std::string_view) {
   sheetrun run = none();
   return {{}, std::move(run.no), run.faults, {}};
 }

@@ -551,8 +551,8 @@ sheetrun recoverbook(const std::string& path, std::string_view sheet, const shee
   return readbook(&path, {}, sheet, o, from, out, count);
 }
 
-sheetrecovered recoverbook(std::string_view bytes, std::string_view sheet, const sheetopts& o,
-                           std::string_view from) {
+sheetrecovered recoverbookbytes(std::string_view bytes, std::string_view sheet, const sheetopts& o,
+                                std::string_view from) {
   sheetrun first = readbook(nullptr, bytes, sheet, o, from, nullptr, 0);
   if (first.faults) return {{}, std::move(first.no), first.faults, std::move(first.notes)};
   stringout out;

@@ -24,7 +24,7 @@ sheetrun recoverbook(const std::string& path, std::string_view sheet, const shee
                      std::string_view from, textout* out = nullptr, std::uint64_t count = 0);
 
 // The same of a workbook's bytes in memory: the control file, as recoversheet gives a CSV's.
-sheetrecovered recoverbook(std::string_view bytes, std::string_view sheet, const sheetopts& o,
-                           std::string_view from);
+sheetrecovered recoverbookbytes(std::string_view bytes, std::string_view sheet, const sheetopts& o,
+                                std::string_view from);
 
 }  // namespace varnook

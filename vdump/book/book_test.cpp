@@ -1,0 +1,275 @@
+#include <gtest/gtest.h>
+#include <zip.h>
+
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <limits>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "common/kinds.h"
+#include "common/walk.h"
+#include "core/bitcast.h"
+#include "tests/support/compiled.h"
+#include "tests/support/image.h"
+#include "vdump/book/read.h"
+#include "vdump/book/write.h"
+
+namespace varnook {
+
+namespace {
+
+const kind& cat = kinds[0];
+const kind& shp = kinds[2];
+
+class stringout final : public textout {
+ public:
+  bool put(std::string_view s) override {
+    text += s;
+    return true;
+  }
+  std::string text;
+};
+
+// The workbook of the records bytes of kind k, or why there is none.
+std::string book(const kind& k, const std::string& bytes) {
+  memrecords m(bytes, "");
+  stringout out;
+  const bookwritten w = writebook(k, m, "VARNOOK", out);
+  if (w.no) return "refused: record " + std::to_string(w.no->record) + ", " + w.no->field;
+  return w.trouble.empty() ? out.text : "trouble: " + w.trouble;
+}
+
+// The records that the control file made from a workbook compiles to, or the first refusal.
+std::string records(const std::string& book, const kind& k, std::string_view sheet = "") {
+  const sheetrecovered u = recoverbookbytes(book, sheet, {}, "book.xlsx");
+  if (!u.no.empty()) return "refused: " + where(u.no[0]) + u.no[0].why;
+  return compiled(k.compilepass, u.text);
+}
+
+// A zip of the parts named, each with its bytes, as a workbook's.
+std::string zipof(const std::vector<std::pair<std::string, std::string>>& parts,
+                  zip_source_t* extra = nullptr, const char* extraname = nullptr) {
+  zip_error_t e;
+  zip_error_init(&e);
+  zip_source_t* mem = zip_source_buffer_create(nullptr, 0, 0, &e);
+  zip_source_keep(mem);
+  zip_t* z = zip_open_from_source(mem, ZIP_TRUNCATE, &e);
+  for (const auto& [name, bytes] : parts) {
+    char* copy = static_cast<char*>(std::malloc(bytes.size() + 1));
+    std::memcpy(copy, bytes.data(), bytes.size());
+    zip_file_add(z, name.c_str(), zip_source_buffer(z, copy, bytes.size(), 1), 0);
+  }
+  if (extra) {
+    const zip_int64_t at = zip_file_add(z, extraname, extra, 0);
+    zip_set_file_compression(z, static_cast<zip_uint64_t>(at), ZIP_CM_DEFLATE, 1);
+  }
+  zip_close(z);
+  std::string out;
+  zip_source_open(mem);
+  char buf[1 << 16];
+  for (zip_int64_t n; (n = zip_source_read(mem, buf, sizeof buf)) > 0;)
+    out.append(buf, static_cast<std::size_t>(n));
+  zip_source_close(mem);
+  zip_source_free(mem);
+  return out;
+}
+
+constexpr std::string_view rels =
+    "<Relationships><Relationship Id=\"rId1\" "
+    "Type=\"http://x/officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>";
+constexpr std::string_view wbook =
+    "<workbook><sheets><sheet name=\"Shop\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>";
+constexpr std::string_view wrels =
+    "<Relationships><Relationship Id=\"rId1\" Type=\"http://x/worksheet\" "
+    "Target=\"worksheets/sheet1.xml\"/><Relationship Id=\"rId2\" Type=\"http://x/sharedStrings\" "
+    "Target=\"sharedStrings.xml\"/><Relationship Id=\"rId3\" Type=\"http://x/styles\" "
+    "Target=\"styles.xml\"/></Relationships>";
+constexpr std::string_view shphead =
+    "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>method</t></is></c><c r=\"B1\" "
+    "t=\"inlineStr\"><is><t>pricea</t></is></c><c t=\"inlineStr\"><is><t>weighta</t></is></c>"
+    "<c t=\"inlineStr\"><is><t>priceb</t></is></c><c t=\"inlineStr\"><is><t>weightb</t></is></c>"
+    "</row>";
+
+// A workbook of one sheet of shippers, its rows after the header row given as XML.
+std::string shipbook(std::string_view rows, std::string_view strings = "<sst/>",
+                     std::string_view styles = "<styleSheet/>") {
+  return zipof({{"_rels/.rels", std::string(rels)},
+                {"xl/workbook.xml", std::string(wbook)},
+                {"xl/_rels/workbook.xml.rels", std::string(wrels)},
+                {"xl/sharedStrings.xml", std::string(strings)},
+                {"xl/styles.xml", std::string(styles)},
+                {"xl/worksheets/sheet1.xml", "<worksheet><sheetData>" + std::string(shphead) +
+                                                 std::string(rows) + "</sheetData></worksheet>"}});
+}
+
+TEST(workbook, recordsgothereandbackexactly) {
+  // The examples.
+  for (const kind& k : kinds) {
+    std::ifstream in(std::string(EXAMPLES "/") + std::string(k.compilepass.ctl), std::ios::binary);
+    const std::string bytes = compiled(k.compilepass, {std::istreambuf_iterator<char>(in), {}});
+    ASSERT_FALSE(bytes.empty());
+    EXPECT_EQ(records(book(k, bytes), k), bytes) << k.tag;
+  }
+  // Every class of real: zeros, subnormals, the largest, infinities and the quiet NaNs.
+  const std::uint32_t reals[] = {0,           0x80000000u, 1,           0x807FFFFFu, 0x00800000u,
+                                 0x7F7FFFFFu, 0xFF7FFFFFu, 0x3DCCCCCDu, 0x7F800000u, 0xFF800000u,
+                                 0x7FC00000u, 0xFFC00000u, 0x4B800001u, 0x3F800001u};
+  std::string bytes;
+  for (std::size_t i = 0; i + 3 < std::size(reals); ++i)
+    bytes += shiprec("Post", bitcast<float>(reals[i]), bitcast<float>(reals[i + 1]),
+                     bitcast<float>(reals[i + 2]), bitcast<float>(reals[i + 3]))
+                 .b;
+  EXPECT_EQ(records(book(shp, bytes), shp), bytes);
+  // Every character of code page 437 a text can hold.
+  std::string all;
+  for (int b = 1; b < 256; ++b)
+    if (b != '\n' && b != '\r' && b != 26) all += static_cast<char>(b);
+  auto text = [](std::string t) {
+    if (t[0] == '&' || t[0] == '*' || t[0] == ';') t[0] = 'x';
+    return t;
+  };
+  bytes.clear();
+  for (std::size_t at = 0, nr = 1; at < all.size(); at += 60, ++nr) {
+    const std::string t = all.substr(at, 60);
+    bytes += item(static_cast<std::int16_t>(nr), text(t.substr(0, 20)), text(t), 1, 2,
+                  {text(t), "", text(t.substr(7))})
+                 .b;
+  }
+  EXPECT_EQ(records(book(cat, bytes), cat), bytes);
+  // A NaN with a payload has no cell: refused, naming its record and field.
+  EXPECT_EQ(book(shp, shiprec("Post", 1, 2, bitcast<float>(0x7FA00000u), 4).b),
+            "refused: record 1, priceb");
+}
+
+TEST(workbook, readscellsbytheirtype) {
+  const std::string post = "<c t=\"inlineStr\"><is><t>Post</t></is></c>";
+  struct {
+    std::string rows, strings, styles, want;
+  } cases[] = {
+      // A text that looks like a number stays text; a number cell is its value, rounded once.
+      {"<row><c t=\"inlineStr\"><is><t>007</t></is></c><c><v>0.1</v></c><c><v>2</v></c>"
+       "<c><v>6.9500000000000002</v></c><c><v>1E-45</v></c></row>",
+       "<sst/>", "<styleSheet/>", shiprec("007", 0.1f, 2, 6.95f, bitcast<float>(1u)).b},
+      // Shared strings, rich text runs and their escapes; empty cells left out at the end.
+      {"<row><c t=\"s\"><v>1</v></c><c><v>1</v></c><c><v>2</v></c><c><v>3</v></c>"
+       "<c><v>4</v></c></row>",
+       "<sst><si><t>x</t></si><si><r><t>Po</t></r><r><t>st_x0021_</t></r></si></sst>",
+       "<styleSheet/>", shiprec("Post!", 1, 2, 3, 4).b},
+      // A formula's cached value.
+      {"<row>" + post +
+           "<c><f>1+1</f><v>2</v></c><c><v>2</v></c><c><v>3</v></c>"
+           "<c><v>4</v></c></row>",
+       "<sst/>", "<styleSheet/>", shiprec("Post", 2, 2, 3, 4).b},
+      // Infinities as the text cells --xlsx writes them.
+      {"<row>" + post +
+           "<c t=\"inlineStr\"><is><t>inf</t></is></c><c><v>2</v></c><c><v>3</v>"
+           "</c><c><v>4</v></c></row>",
+       "<sst/>", "<styleSheet/>",
+       shiprec("Post", std::numeric_limits<float>::infinity(), 2, 3, 4).b},
+      // Refused, naming the cell: a date, a truth value, an error, a shared string not there.
+      {"<row>" + post +
+           "<c s=\"1\"><v>45000</v></c><c><v>2</v></c><c><v>3</v></c>"
+           "<c><v>4</v></c></row>",
+       "<sst/>",
+       "<styleSheet><cellXfs><xf numFmtId=\"0\"/><xf numFmtId=\"14\"/></cellXfs></styleSheet>",
+       "refused: B2 (row 2, column 2, pricea): it holds a date or a time"},
+      {"<row>" + post +
+           "<c s=\"1\"><v>45000</v></c><c><v>2</v></c><c><v>3</v></c>"
+           "<c><v>4</v></c></row>",
+       "<sst/>",
+       "<styleSheet><numFmts><numFmt numFmtId=\"164\" formatCode=\"yyyy\\-mm\\-dd\"/></numFmts>"
+       "<cellXfs><xf numFmtId=\"0\"/><xf numFmtId=\"164\"/></cellXfs></styleSheet>",
+       "refused: B2 (row 2, column 2, pricea): it holds a date or a time"},
+      {"<row>" + post +
+           "<c t=\"b\"><v>1</v></c><c><v>2</v></c><c><v>3</v></c><c><v>4</v></c>"
+           "</row>",
+       "<sst/>", "<styleSheet/>", "refused: B2 (row 2, column 2, pricea): it holds a truth value"},
+      {"<row>" + post +
+           "<c t=\"e\"><v>#DIV/0!</v></c><c><v>2</v></c><c><v>3</v></c>"
+           "<c><v>4</v></c></row>",
+       "<sst/>", "<styleSheet/>",
+       "refused: B2 (row 2, column 2, pricea): it holds the error #DIV/0!"},
+      {"<row><c t=\"s\"><v>5</v></c></row>", "<sst><si><t>x</t></si></sst>", "<styleSheet/>",
+       "refused: A2 (row 2, column 1): it names shared string 5, and the workbook has 1"},
+      // A row left out is an empty row, which only rows after the last record may be.
+      {"<row r=\"3\">" + post +
+           "<c><v>1</v></c><c><v>2</v></c><c><v>3</v></c><c><v>4</v></c>"
+           "</row>",
+       "<sst/>", "<styleSheet/>", "refused: row 2: it is empty"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(records(shipbook(c.rows, c.strings, c.styles), shp).substr(0, c.want.size()), c.want)
+        << c.rows;
+  const sheetrecovered u = recoverbookbytes(shipbook(cases[2].rows), "", {}, "b.xlsx");
+  ASSERT_EQ(u.notes.size(), 1u);
+  EXPECT_NE(u.notes[0].find("B2 holds a formula"), std::string::npos) << u.notes[0];
+  EXPECT_EQ(records(shipbook(cases[0].rows), shp, "shop"), cases[0].want);
+  EXPECT_EQ(records(shipbook(cases[0].rows), shp, "Other"),
+            "refused: it has no sheet named Other (it has Shop)");
+}
+
+// 1 GiB of spaces inside a part, made a block at a time: a zip of about a megabyte.
+zip_int64_t spaces(void* state, void* data, zip_uint64_t len, zip_source_cmd_t cmd) {
+  auto* left = static_cast<zip_uint64_t*>(state);
+  switch (cmd) {
+    case ZIP_SOURCE_OPEN:
+      *left = zip_uint64_t{1} << 30;
+      return 0;
+    case ZIP_SOURCE_READ: {
+      const zip_uint64_t n = std::min(len, *left);
+      std::memset(data, ' ', n);
+      *left -= n;
+      return static_cast<zip_int64_t>(n);
+    }
+    case ZIP_SOURCE_CLOSE:
+      return 0;
+    case ZIP_SOURCE_STAT: {
+      auto* st = static_cast<zip_stat_t*>(data);
+      zip_stat_init(st);
+      return sizeof(*st);
+    }
+    case ZIP_SOURCE_SUPPORTS:
+      return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE,
+                                            ZIP_SOURCE_STAT, ZIP_SOURCE_ERROR, -1);
+    default:
+      return 0;
+  }
+}
+
+TEST(workbook, refusesmalformedworkbookswithareason) {
+  const std::string good = shipbook(
+      "<row><c t=\"inlineStr\"><is><t>Post</t></is></c>"
+      "<c><v>1</v></c><c><v>2</v></c><c><v>3</v></c><c><v>4</v></c>"
+      "</row>");
+  ASSERT_EQ(records(good, shp), shiprec("Post", 1, 2, 3, 4).b);
+  zip_uint64_t left = 0;
+  zip_error_t e;
+  zip_error_init(&e);
+  struct {
+    std::string book, why;
+  } cases[] = {
+      {good.substr(0, good.size() / 2), "refused: it is no workbook: "},
+      {"", "refused: it is no workbook: "},
+      {zipof({{"_rels/.rels", std::string(rels)},
+              {"xl/workbook.xml", std::string(wbook)},
+              {"xl/_rels/workbook.xml.rels", std::string(wrels)},
+              {"xl/worksheets/sheet1.xml", "<worksheet><sheetData>" + std::string(shphead)}}),
+       "refused: its part xl/worksheets/sheet1.xml is not well-formed XML: "},
+      {zipof({{"_rels/.rels", std::string(rels)}}), "refused: it is no workbook: it has no part"},
+      {zipof({{"_rels/.rels", std::string(rels)},
+              {"xl/workbook.xml", std::string(wbook)},
+              {"xl/_rels/workbook.xml.rels", std::string(wrels)},
+              {"xl/worksheets/sheet1.xml", "<worksheet/>"}},
+             zip_source_function_create(spaces, &left, &e), "xl/sharedStrings.xml"),
+       "refused: its part xl/sharedStrings.xml is larger than 256 MiB uncompressed"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(records(c.book, shp).substr(0, c.why.size()), c.why);
+  EXPECT_LT(cases[4].book.size(), std::size_t{8} << 20);  // a small zip, against 1 GiB
+}
+
+}  // namespace
+
+}  // namespace varnook
