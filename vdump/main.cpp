@@ -194,7 +194,8 @@ bool text(const std::string& name) {
 // Shows one file: returns its exit status.
 int show(const dumpoptions& o, const std::string& name, bool heading, output& out) {
   if (o.ctl && samename(extension(name), "csv")) return recoversheetfile(o, name, out);
-  if (o.ctl && samename(extension(name), "xlsx")) return recoverbookfile(o, name, out);
+  if (o.ctl && (samename(extension(name), "xlsx") || samename(extension(name), "ods")))
+    return recoverbookfile(o, name, out);
   if (o.xlsx && !workbooks) {
     trouble(name, noworkbooks);
     return 2;

@@ -211,6 +211,71 @@ TEST(workbook, readscellsbytheirtype) {
             "refused: it has no sheet named Other (it has Shop)");
 }
 
+// An OpenDocument spreadsheet of the tables given as XML.
+std::string odsof(std::string_view tables) {
+  return zipof(
+      {{"mimetype", "application/vnd.oasis.opendocument.spreadsheet"},
+       {"content.xml", "<office:document-content><office:body><office:spreadsheet>" +
+                           std::string(tables) +
+                           "</office:spreadsheet></office:body></office:document-content>"}});
+}
+
+TEST(workbook, readsopendocumentspreadsheets) {
+  const std::string head =
+      "<table:table-row><table:table-cell office:value-type=\"string\"><text:p>method</text:p>"
+      "</table:table-cell><table:table-cell office:value-type=\"string\"><text:p>pricea</text:p>"
+      "</table:table-cell><table:table-cell office:value-type=\"string\"><text:p>weighta</text:p>"
+      "</table:table-cell><table:table-cell office:value-type=\"string\"><text:p>priceb</text:p>"
+      "</table:table-cell><table:table-cell office:value-type=\"string\"><text:p>weightb</text:p>"
+      "</table:table-cell></table:table-row>";
+  auto cell = [](std::string_view type, std::string_view value, std::string_view more = "") {
+    return "<table:table-cell office:value-type=\"" + std::string(type) + "\" office:value=\"" +
+           std::string(value) + "\"" + std::string(more) + "/>";
+  };
+  const std::string post =
+      "<table:table-cell office:value-type=\"string\"><text:p>Post<text:s text:c=\"2\"/>"
+      "x</text:p><office:annotation><text:p>a note</text:p></office:annotation>"
+      "</table:table-cell>";
+  auto table = [&](std::string_view name, std::string_view rows) {
+    return "<table:table table:name=\"" + std::string(name) + "\">" + head + std::string(rows) +
+           "</table:table>";
+  };
+  // Cells and rows repeated by their count; texts with their spaces, not their notes; empty rows
+  // at the end, repeated far, left out.
+  const std::string rows =
+      "<table:table-row table:number-rows-repeated=\"2\">" + post + cell("float", "0.1") +
+      cell("float", "2", " table:number-columns-repeated=\"2\"") + cell("float", "6.95") +
+      "<table:table-cell table:number-columns-repeated=\"1000\"/></table:table-row>"
+      "<table:table-row table:number-rows-repeated=\"1048000\"><table:table-cell "
+      "table:number-columns-repeated=\"1024\"/></table:table-row>";
+  const std::string two = shiprec("Post  x", 0.1f, 2, 2, 6.95f).b;
+  EXPECT_EQ(records(odsof(table("Shop", rows)), shp), two + two);
+  EXPECT_EQ(records(odsof(table("Other", "") + table("Shop", rows)), shp, "shop"), two + two);
+  EXPECT_EQ(records(odsof(table("Other", "")), shp, "Shop"),
+            "refused: it has no sheet named Shop (it has Other)");
+  struct {
+    std::string row, want;
+  } refused[] = {
+      {post + cell("date", "", " office:date-value=\"2027-01-02\""),
+       "refused: B2 (row 2, column 2, pricea): it holds a date or a time"},
+      {post + cell("boolean", "", " office:boolean-value=\"true\""),
+       "refused: B2 (row 2, column 2, pricea): it holds a truth value"},
+      {post + "<table:table-cell table:formula=\"of:=1/0\" office:value-type=\"float\" "
+              "office:value=\"0\" calcext:value-type=\"error\"><text:p>#DIV/0!</text:p>"
+              "</table:table-cell>",
+       "refused: B2 (row 2, column 2, pricea): it holds the error #DIV/0!"},
+  };
+  for (const auto& c : refused)
+    EXPECT_EQ(records(odsof(table("Shop", "<table:table-row>" + c.row + cell("float", "2") +
+                                              cell("float", "3") + cell("float", "4") +
+                                              "</table:table-row>")),
+                      shp)
+                  .substr(0, c.want.size()),
+              c.want);
+  EXPECT_EQ(records(odsof("<table:table table:name=\"Shop\">" + head), shp).substr(0, 45),
+            "refused: its part content.xml is not well-for");
+}
+
 // 1 GiB of spaces inside a part, made a block at a time: a zip of about a megabyte.
 zip_int64_t spaces(void* state, void* data, zip_uint64_t len, zip_source_cmd_t cmd) {
   auto* left = static_cast<zip_uint64_t*>(state);

@@ -1,5 +1,6 @@
 #include "vdump/book/write.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 #include <xlsxwriter.h>
 
@@ -84,6 +85,12 @@ bookwritten writebook(const kind& k, recordbytes& bytes, std::string_view sheet,
     w.trouble = "can't start the workbook";
     return w;
   }
+  // The same records give the same bytes: the workbook is dated by the compiled file's last
+  // change, not by the clock.
+  struct stat st {};
+  lxw_doc_properties props{};
+  props.created = ::stat(std::string(bytes.name()).c_str(), &st) == 0 ? st.st_mtime : 946684800;
+  workbook_set_properties(book, &props);
   const std::string name = sheetname(sheet);
   lxw_worksheet* ws = workbook_add_worksheet(book, name.c_str());
   lxw_error err = ws ? LXW_NO_ERROR : LXW_ERROR_MEMORY_MALLOC_FAILED;
