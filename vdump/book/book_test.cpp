@@ -14,6 +14,7 @@
 #include "core/bitcast.h"
 #include "tests/support/compiled.h"
 #include "tests/support/image.h"
+#include "tests/support/zips.h"
 #include "vdump/book/read.h"
 #include "vdump/book/write.h"
 
@@ -47,34 +48,6 @@ std::string records(const std::string& book, const kind& k, std::string_view she
   const sheetrecovered u = recoverbookbytes(book, sheet, {}, "book.xlsx");
   if (!u.no.empty()) return "refused: " + where(u.no[0]) + u.no[0].why;
   return compiled(k.compilepass, u.text);
-}
-
-// A zip of the parts named, each with its bytes, as a workbook's.
-std::string zipof(const std::vector<std::pair<std::string, std::string>>& parts,
-                  zip_source_t* extra = nullptr, const char* extraname = nullptr) {
-  zip_error_t e;
-  zip_error_init(&e);
-  zip_source_t* mem = zip_source_buffer_create(nullptr, 0, 0, &e);
-  zip_source_keep(mem);
-  zip_t* z = zip_open_from_source(mem, ZIP_TRUNCATE, &e);
-  for (const auto& [name, bytes] : parts) {
-    char* copy = static_cast<char*>(std::malloc(bytes.size() + 1));
-    std::memcpy(copy, bytes.data(), bytes.size());
-    zip_file_add(z, name.c_str(), zip_source_buffer(z, copy, bytes.size(), 1), 0);
-  }
-  if (extra) {
-    const zip_int64_t at = zip_file_add(z, extraname, extra, 0);
-    zip_set_file_compression(z, static_cast<zip_uint64_t>(at), ZIP_CM_DEFLATE, 1);
-  }
-  zip_close(z);
-  std::string out;
-  zip_source_open(mem);
-  char buf[1 << 16];
-  for (zip_int64_t n; (n = zip_source_read(mem, buf, sizeof buf)) > 0;)
-    out.append(buf, static_cast<std::size_t>(n));
-  zip_source_close(mem);
-  zip_source_free(mem);
-  return out;
 }
 
 constexpr std::string_view rels =
@@ -276,43 +249,12 @@ TEST(workbook, readsopendocumentspreadsheets) {
             "refused: its part content.xml is not well-for");
 }
 
-// 1 GiB of spaces inside a part, made a block at a time: a zip of about a megabyte.
-zip_int64_t spaces(void* state, void* data, zip_uint64_t len, zip_source_cmd_t cmd) {
-  auto* left = static_cast<zip_uint64_t*>(state);
-  switch (cmd) {
-    case ZIP_SOURCE_OPEN:
-      *left = zip_uint64_t{1} << 30;
-      return 0;
-    case ZIP_SOURCE_READ: {
-      const zip_uint64_t n = std::min(len, *left);
-      std::memset(data, ' ', n);
-      *left -= n;
-      return static_cast<zip_int64_t>(n);
-    }
-    case ZIP_SOURCE_CLOSE:
-      return 0;
-    case ZIP_SOURCE_STAT: {
-      auto* st = static_cast<zip_stat_t*>(data);
-      zip_stat_init(st);
-      return sizeof(*st);
-    }
-    case ZIP_SOURCE_SUPPORTS:
-      return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE,
-                                            ZIP_SOURCE_STAT, ZIP_SOURCE_ERROR, -1);
-    default:
-      return 0;
-  }
-}
-
 TEST(workbook, refusesmalformedworkbookswithareason) {
   const std::string good = shipbook(
       "<row><c t=\"inlineStr\"><is><t>Post</t></is></c>"
       "<c><v>1</v></c><c><v>2</v></c><c><v>3</v></c><c><v>4</v></c>"
       "</row>");
   ASSERT_EQ(records(good, shp), shiprec("Post", 1, 2, 3, 4).b);
-  zip_uint64_t left = 0;
-  zip_error_t e;
-  zip_error_init(&e);
   struct {
     std::string book, why;
   } cases[] = {
@@ -328,7 +270,7 @@ TEST(workbook, refusesmalformedworkbookswithareason) {
               {"xl/workbook.xml", std::string(wbook)},
               {"xl/_rels/workbook.xml.rels", std::string(wrels)},
               {"xl/worksheets/sheet1.xml", "<worksheet/>"}},
-             zip_source_function_create(spaces, &left, &e), "xl/sharedStrings.xml"),
+             spaces(std::uint64_t{1} << 30), "xl/sharedStrings.xml"),
        "refused: its part xl/sharedStrings.xml is larger than 256 MiB uncompressed"},
   };
   for (const auto& c : cases) EXPECT_EQ(records(c.book, shp).substr(0, c.why.size()), c.why);
