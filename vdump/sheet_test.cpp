@@ -145,6 +145,10 @@ TEST(recoversheet, readssheetsasspreadsheetprogramssavethem) {
        "refused: row 2, column 5: \"2,5\" has a comma", ""},
       {"method\tpricea\tweighta\tpriceb\tweightb\nPost\t1\t2\t1,5\t2.5\n", told, shp,
        "refused: row 2, column 5: \"2.5\" has a point", ""},
+      {"method\tpricea\tweighta\tpriceb\tweightb\nPost\t1,234.5\t2\t3\t4\n", told, shp,
+       "refused: row 2, column 2: \"1,234.5\" has a comma", ""},
+      {"method\tpricea\tweighta\tpriceb\tweightb\nPost\t1.234,5\t2\t3\t4\n", told, shp,
+       "refused: row 2, column 2: \"1.234,5\" has a point", ""},
       // The shop numbers items by their order: a sheet sorted by price says so, once.
       {"itemnr,catagory,desc,price,weight\n17,a,b,1,2\n3,c,d,5,6\n1,e,f,9,9\n", told, cat,
        item(1, "a", "b", 1, 2).b + item(2, "c", "d", 5, 6).b + item(3, "e", "f", 9, 9).b,
