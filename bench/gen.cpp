@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "bench/shop.h"
+#include "tests/support/shop.h"
 
 using namespace varnook;
 

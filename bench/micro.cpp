@@ -5,11 +5,11 @@
 #include <string>
 #include <string_view>
 
-#include "bench/shop.h"
 #include "common/memcompile.h"
 #include "core/convert.h"
 #include "core/passes.h"
 #include "core/records.h"
+#include "tests/support/shop.h"
 
 namespace varnook {
 

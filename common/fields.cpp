@@ -1,6 +1,5 @@
 #include "common/fields.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <string_view>
 
@@ -30,7 +29,7 @@ std::string value(const unsigned char* rec, const target& s) {
   const unsigned char* at = rec + s.f.off;
   switch (s.how) {
     case conv::text:
-      return {at, std::find(at, at + s.f.width, 0)};
+      return std::string(fieldtext(rec, s.f));
     case conv::real:
       return realtext(decodefixed32(at));
     case conv::integer:

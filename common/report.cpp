@@ -1,6 +1,7 @@
 #include "common/report.h"
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 namespace varnook {
@@ -25,6 +26,10 @@ void complain(std::string_view program, std::string_view what) {
 
 void usage(std::string_view program, std::string_view what) {
   complain(program, std::string(what) + " (" + std::string(program) + " --help tells more)");
+}
+
+std::string syserror(std::string_view what, int err) {
+  return std::string(what) + ": " + std::strerror(err);
 }
 
 std::string count(std::uint64_t n, std::string_view what) {

@@ -26,6 +26,9 @@ void complain(std::string_view program, std::string_view what);
 // Writes the complaint about a wrong command line, which the program's --help explains.
 void usage(std::string_view program, std::string_view what);
 
+// "what: " and the system's message for the error number err: "can't open: Permission denied".
+std::string syserror(std::string_view what, int err);
+
 // n and what, in the plural unless n is 1: "1 record", "3 records".
 std::string count(std::uint64_t n, std::string_view what);
 

@@ -23,18 +23,15 @@ class sink {
   virtual bool write(const unsigned char* p, std::size_t n) = 0;
 };
 
-// Bytes in memory, at most step of them a read; read fails once failat bytes have been given,
-// if failat is set. The bytes stay the caller's.
+// Bytes in memory. The bytes stay the caller's.
 class memsource final : public source {
  public:
-  static constexpr std::size_t npos = static_cast<std::size_t>(-1);
-  explicit memsource(std::string_view bytes, std::size_t failat = npos, std::size_t step = npos)
-      : bytes_(bytes), failat_(failat), step_(step) {}
+  explicit memsource(std::string_view bytes) : bytes_(bytes) {}
   std::ptrdiff_t read(char* buf, std::size_t n) override;
 
  private:
   std::string_view bytes_;
-  std::size_t at_ = 0, failat_, step_;
+  std::size_t at_ = 0;
 };
 
 }  // namespace varnook

@@ -44,7 +44,6 @@ void puttext(unsigned char* target, std::string_view text, std::size_t len) {
 namespace {
 
 bool space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-bool digit(char c) { return c >= '0' && c <= '9'; }
 
 std::size_t skipspace(std::string_view s) {
   std::size_t i = 0;
@@ -72,7 +71,9 @@ realscan scanreal(std::string_view s) {
   bool signed_ = i < s.size() && (s[i] == '+' || s[i] == '-');
   r.neg = signed_ && s[i] == '-';
   if (signed_) {
-    std::string_view word = s.substr(++i, 3);
+    ++i;  // within s: a sign stands there
+    std::string_view word(s.data() + i,
+                          std::min<std::size_t>(3, s.size() - i));  // no substr: it may throw
     if (word == realbits::infword || word == realbits::nanword) {
       r.what = word == realbits::infword ? realscan::inf : realscan::nan;
       if constexpr (withend) r.end = i + 3;

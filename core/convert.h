@@ -31,6 +31,9 @@ inline float realconv(std::string_view s) { return bitcast<float>(realfield(s));
 // The decimal integer at the start of s, accumulated in 32 bits, low 16 bits kept.
 std::int16_t intconv(std::string_view s);
 
+// True for the ten decimal digits, in every locale.
+inline bool digit(char c) { return c >= '0' && c <= '9'; }
+
 // Where the text of the number that realfield or intconv reads from s ends; 0 if it reads none.
 std::size_t realend(std::string_view s);
 std::size_t intend(std::string_view s);

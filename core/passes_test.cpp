@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "common/memcompile.h"
 #include "tests/support/catalogs.h"
+#include "tests/support/compiled.h"
 #include "tests/support/image.h"
 
 namespace varnook {

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "common/memcompile.h"
 #include "core/passes.h"
+#include "tests/support/compiled.h"
 #include "tests/support/model.h"
 
 namespace varnook {
@@ -59,7 +59,7 @@ TEST(splitter, splitslikeadostextfile) {
   };
   for (const auto& c : cases) {
     for (std::size_t step : {std::size_t{1}, std::size_t{3}, std::size_t{1} << 20}) {
-      memsource in(c.bytes, memsource::npos, step);
+      stepsource in(c.bytes, stepsource::npos, step);
       bool failed;
       EXPECT_EQ(split(in, failed), c.want) << testing::PrintToString(c.bytes) << " step " << step;
       EXPECT_FALSE(failed);
@@ -87,7 +87,7 @@ TEST(splitter, agreeswiththebytebybytereadingonmixedfiles) {
     if (file % 3 == 0) bytes += "tail\r";  // a last line without a line feed
     if (file % 5 == 1) bytes.insert(bytes.size() / 2 + gen() % 1000, "\x1a");
     for (std::size_t step : {std::size_t{1} << 20, std::size_t{997}}) {
-      memsource in(bytes, memsource::npos, step);
+      stepsource in(bytes, stepsource::npos, step);
       bool failed;
       EXPECT_EQ(split(in, failed), modellines(bytes)) << "file " << file << " step " << step;
       EXPECT_FALSE(failed);
@@ -96,14 +96,14 @@ TEST(splitter, agreeswiththebytebybytereadingonmixedfiles) {
 }
 
 TEST(splitter, stopsonareaderror) {
-  memsource in("a\nbc\nd\n", 3);
+  stepsource in("a\nbc\nd\n", 3);
   bool failed;
   EXPECT_EQ(split(in, failed), std::vector<std::string>{"a"});
   EXPECT_TRUE(failed);
 }
 
 TEST(splitter, readsnothingbehindactrlz) {
-  memsource in(
+  stepsource in(
       "a\n\x1a"
       "b\n",
       4);  // the failure would come behind the Ctrl-Z
@@ -121,7 +121,7 @@ struct run {
   std::string out;
 };
 
-run compilemem(const std::string& bytes, std::size_t failat = memsource::npos) {
+run compilemem(const std::string& bytes, std::size_t failat = stepsource::npos) {
   compiledmem c = varnook::compilemem(twopass, bytes, failat);
   return {c.r, c.records};
 }
@@ -262,7 +262,7 @@ std::vector<linefacts> modelfacts(std::string_view bytes) {
 }
 
 std::vector<linefacts> readfacts(std::string_view bytes, std::size_t step) {
-  memsource in(bytes, memsource::npos, step);
+  stepsource in(bytes, stepsource::npos, step);
   splitter ln(in, defaultworkspace().in, true);
   std::vector<linefacts> got;
   std::string_view text;

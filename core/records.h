@@ -2,10 +2,12 @@
 // byte-packed fields, no gaps, numbers little-endian, the same bytes on every host.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <string_view>
 
 namespace varnook {
 
@@ -13,6 +15,13 @@ namespace varnook {
 struct field {
   std::size_t off, width;
 };
+
+// The text of a text field of the record at rec: its bytes up to the first NUL, all of them
+// when it has none.
+inline std::string_view fieldtext(const unsigned char* rec, field f) {
+  const char* at = reinterpret_cast<const char*>(rec + f.off);
+  return {at, static_cast<std::size_t>(std::find(at, at + f.width, '\0') - at)};
+}
 
 // True when the fields follow one another with no gap and end exactly at size.
 constexpr bool tiles(std::initializer_list<field> fields, std::size_t size) {

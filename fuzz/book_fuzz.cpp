@@ -7,8 +7,8 @@
 #include <string_view>
 
 #include "common/kinds.h"
-#include "common/memcompile.h"
 #include "fuzz/check.h"
+#include "tests/support/compiled.h"
 #include "vdump/book/read.h"
 
 namespace varnook {

@@ -10,7 +10,7 @@
 
 #include "common/kinds.h"
 #include "fuzz/check.h"
-#include "tests/support/agree.h"
+#include "vcheck/agree.h"
 
 namespace varnook {
 

@@ -6,9 +6,9 @@
 #include <string_view>
 #include <vector>
 
-#include "common/memcompile.h"
 #include "core/passes.h"
 #include "fuzz/check.h"
+#include "tests/support/compiled.h"
 #include "tests/support/model.h"
 
 namespace varnook {
@@ -39,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CHECK(r.count == want.count);
     checkrecords(*p, c.records, r.count);
 
-    compiledmem c1 = compilemem(*p, bytes, memsource::npos, size ? 1 + data[size - 1] % 97 : 1);
+    compiledmem c1 = compilemem(*p, bytes, stepsource::npos, size ? 1 + data[size - 1] % 97 : 1);
     CHECK(c1.r.st == r.st && c1.r.count == r.count && c1.records == c.records && c1.rec == c.rec);
 
     compiledmem c2 = compilemem(*p, bytes, failat);

@@ -14,11 +14,11 @@
 #include <vector>
 
 #include "common/kinds.h"
-#include "common/memcompile.h"
 #include "common/walk.h"
 #include "core/bytes.h"
 #include "fuzz/check.h"
 #include "fuzz/sheetrows.h"
+#include "tests/support/compiled.h"
 #include "tests/support/strictjson.h"
 #include "vdump/cells.h"
 #include "vdump/csv.h"
@@ -34,10 +34,10 @@ namespace {
 // The bytes of a compiled file, read at most step bytes at a time, failing after failat.
 class trickle final : public recordbytes {
  public:
-  trickle(std::string_view bytes, std::size_t step, std::size_t failat = memsource::npos)
+  trickle(std::string_view bytes, std::size_t step, std::size_t failat = stepsource::npos)
       : bytes_(bytes), step_(step), failat_(failat) {}
   std::unique_ptr<source> open() override {
-    return std::make_unique<memsource>(bytes_, failat_, step_);
+    return std::make_unique<stepsource>(bytes_, failat_, step_);
   }
   std::string_view name() const override { return "fuzz"; }
 
@@ -152,8 +152,8 @@ void checkctl(const kind& k, std::string_view bytes, const std::string& sheet, s
     CHECK(r.no->why.find("would not compile back") == std::string::npos);
     return;
   }
-  for (std::size_t s : {memsource::npos, step}) {
-    const compiledmem c = compilemem(k.compilepass, r.text, memsource::npos, s);
+  for (std::size_t s : {stepsource::npos, step}) {
+    const compiledmem c = compilemem(k.compilepass, r.text, stepsource::npos, s);
     CHECK(c.r.st == status::ok && c.records == bytes);
   }
   for (const kind* type : {static_cast<const kind*>(nullptr), &k}) {

@@ -15,7 +15,6 @@
 #include "common/cp437.h"
 #include "common/fields.h"
 #include "common/kinds.h"
-#include "common/memcompile.h"
 #include "common/shown.h"
 #include "common/utf8.h"
 #include "common/walk.h"
@@ -25,6 +24,7 @@
 #include "core/splitter.h"
 #include "fuzz/check.h"
 #include "fuzz/sheetrows.h"
+#include "tests/support/compiled.h"
 #include "tests/support/exactreal.h"
 #include "vdump/sheet.h"
 
@@ -97,7 +97,7 @@ void accepted(const kind& k, const std::vector<row>& rows, const std::string& te
               std::size_t step, bool numbers) {
   const compiledmem c = compilemem(k.compilepass, text);
   CHECK(c.r.st == status::ok && c.r.count == rows.size() - 1);
-  const compiledmem cs = compilemem(k.compilepass, text, memsource::npos, step);
+  const compiledmem cs = compilemem(k.compilepass, text, stepsource::npos, step);
   CHECK(cs.r.st == status::ok && cs.records == c.records);
   const row& head = rows[0];
   for (std::size_t r = 1; r < rows.size(); ++r) {

@@ -1,6 +1,14 @@
 // What differs between the systems the programs run on, behind one small interface: each
 // platform has one file here that supplies all of it (posix.cpp, windows.cpp, wasm.cpp), and the
 // build picks that file. A new platform supplies these functions and nothing else.
+//
+// DOS is the one port that cannot: freestanding, with no C library, no std::FILE, no thread and
+// no allocation. Its port, platform/dos/, supplies instead what vcompile alone needs of a system
+// (int21.h: open, create, read, write, size, truncate and close over DOS's handles, and the
+// operator's stop; files.h: a source and a sink over them), and vcompile/dos.cpp gives the
+// driver its files over it as vcompile/main.cpp does over this interface. Both give the driver
+// a size and a truncate (filesize and truncate here), over which it cuts an output back to its
+// last whole record. No file of platform/ includes a program's.
 #pragma once
 
 #include <cstdint>

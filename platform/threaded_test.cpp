@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "common/memcompile.h"
 #include "core/passes.h"
 #include "core/recwriter.h"
 #include "tests/support/catalogs.h"
+#include "tests/support/compiled.h"
 #include "tests/support/refusing.h"
 
 namespace varnook {
@@ -80,7 +80,7 @@ TEST(threaded, asksnothreadforasingleblock) {
 
 // Compiles text with the catalog pass, its records written through threaded.
 compiledmem compilethreaded(const std::string& text, std::size_t failat) {
-  memsource in(text, failat);
+  stepsource in(text, failat);
   memsink out;
   threaded h(out, outspace::ring, refusing::threads());
   compiledmem c{{}, {}, std::vector<unsigned char>(products::size)};
@@ -98,8 +98,8 @@ TEST(threaded, compilesthesamewhenthethreadisrefused) {
     std::size_t failat;
     status want;
   } cases[] = {
-      {good, memsource::npos, status::ok},
-      {overlong, memsource::npos, status::overlong},
+      {good, stepsource::npos, status::ok},
+      {overlong, stepsource::npos, status::overlong},
       {good, good.size() - 1000, status::readerr},
   };
   for (const auto& c : cases) {

@@ -56,7 +56,7 @@ void await(F ready) {
 class faults : public e2e {
  protected:
   // Every compiled file left holds whole records only.
-  void expectwhole(const outcome& o, const std::string& what) {
+  void expectwhole(const std::string& what) {
     for (const auto& [name, size] : outs) {
       std::error_code ec;
       auto n = fs::file_size(dir() / name, ec);
@@ -64,8 +64,18 @@ class faults : public e2e {
         EXPECT_EQ(n % size, 0u) << name << " after " << what;
       }
     }
-    static_cast<void>(o);
   }
+#ifndef _WIN32
+  // A fresh dir() with the examples, CATALOG.CTL a named pipe: a run reads the catalog as the
+  // test writes it.
+  void pipedcatalog() {
+    fs::remove_all(dir());
+    fs::create_directories(dir());
+    put(examples());
+    fs::remove(dir() / "CATALOG.CTL");
+    ASSERT_EQ(mkfifo((dir() / "CATALOG.CTL").c_str(), 0644), 0);
+  }
+#endif
 };
 
 #ifdef STRACED
@@ -123,7 +133,7 @@ TEST_F(faults, everyfailingcallkeepsthecontrolfilesandwholerecords) {
         outcome o = run();
         vcompile = plain;
         for (const std::string& c : ctls) EXPECT_EQ(o.left[c], ctlfiles.at(c)) << what;
-        if (scene != 2) expectwhole(o, what);  // there VARNOOK.CAT is the catalog itself
+        if (scene != 2) expectwhole(what);  // there VARNOOK.CAT is the catalog itself
         if (o.status == 0) {
           EXPECT_EQ(o.out, clean.out) << what;
           EXPECT_TRUE(o.left == clean.left) << what;
@@ -253,11 +263,7 @@ TEST_F(faults, astopsignalleaveswholerecords) {
   GTEST_SKIP() << "needs signals and a named pipe";
 #else
   for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
-    fs::remove_all(dir());
-    fs::create_directories(dir());
-    put(examples());
-    fs::remove(dir() / "CATALOG.CTL");
-    ASSERT_EQ(mkfifo((dir() / "CATALOG.CTL").c_str(), 0644), 0);
+    ASSERT_NO_FATAL_FAILURE(pipedcatalog());
     pid_t a = startvcompile(dir(), vcompile, "a");
     {
       // The catalog comes through a pipe, in two halves: the run waits between them, with
@@ -291,11 +297,7 @@ TEST_F(faults, tworunsatonceleavethesecondrunsfiles) {
   put({{"CATALOG.CTL", catalog(500, "Second")}});
   outcome alone = run();
   ASSERT_EQ(alone.status, 0);
-  fs::remove_all(dir());
-  fs::create_directories(dir());
-  put(examples());
-  fs::remove(dir() / "CATALOG.CTL");
-  ASSERT_EQ(mkfifo((dir() / "CATALOG.CTL").c_str(), 0644), 0);
+  ASSERT_NO_FATAL_FAILURE(pipedcatalog());
   pid_t a = startvcompile(dir(), vcompile, "a");
   pipeout pipe(dir() / "CATALOG.CTL");
   await([&] { return fs::exists(dir() / "VARNOOK.CAT"); });  // the first run holds the lock

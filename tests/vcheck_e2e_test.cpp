@@ -7,8 +7,9 @@
 #include <fstream>
 #include <string>
 
-#include "bench/shop.h"
+#include "tests/support/examples.h"
 #include "tests/support/run.h"
+#include "tests/support/shop.h"
 #include "tests/support/tempdir.h"
 
 namespace varnook {
@@ -16,8 +17,6 @@ namespace varnook {
 namespace {
 
 namespace fs = std::filesystem;
-
-using outcome = captured;
 
 class vcheck : public testing::Test {
  protected:
@@ -34,16 +33,15 @@ class vcheck : public testing::Test {
       n += e.path().filename().string().starts_with("CATALOG.CTL.");
     return n;
   }
-  outcome run(const std::string& args) {
+  captured run(const std::string& args) {
     return runcaptured(root_, "\"" + program(VCHECK) + "\" " + args, root_);
   }
   fs::path root_;
 };
 
 TEST_F(vcheck, findsnothingintheshippedexamples) {
-  for (const char* n : {"CATALOG.CTL", "PAYMETH.CTL", "SHIPPERS.CTL"})
-    fs::copy_file(fs::path(EXAMPLES) / n, root_ / n);
-  outcome o = run("");
+  copyexamples(root_);
+  captured o = run("");
   EXPECT_EQ(o.status, 0);
   EXPECT_EQ(o.out, console("CATALOG.CTL: 12 items, 0 errors, 0 warnings\n"
                            "PAYMETH.CTL: 3 records, 0 errors, 0 warnings\n"
@@ -55,18 +53,19 @@ TEST_F(vcheck, reportsfindingsbylineandsetsthestatus) {
   put("catalog.ctl", "Yarn\nAlpaca\n8,50\n0.13\n&\n");
   put("old-shippers", "Post\n1\n2\n3\n4\n&\n");
   put("PAYMETH.CTL", "Cash\n0\n\n0\n0\n&\n");
-  outcome o = run("catalog.ctl --type=shp old-shippers PAYMETH.CTL");
+  captured o = run("catalog.ctl --type=shp old-shippers PAYMETH.CTL");
   EXPECT_EQ(o.status, 1);
-  EXPECT_EQ(o.out, console("catalog.ctl:2:1: warning: not a number: pricea is stored as 0\n"
-                           "catalog.ctl:3:2: warning: the number ends here and the rest is "
-                           "ignored: weighta is stored as 8; write 8.50\n"
+  EXPECT_EQ(o.out, console("catalog.ctl:2:1: warning: not a number: first price (pricea) is "
+                           "stored as 0\n"
                            "catalog.ctl:5: warning: record has only 4 data lines, so it leaves "
-                           "weightb 0; give each a line of its own\n"
+                           "second weight (weightb) 0; give each a line of its own\n"
+                           "catalog.ctl:3:2: warning: the number ends here and the rest is "
+                           "ignored: first weight (weighta) is stored as 8; write 8.50\n"
                            "catalog.ctl: 1 record, 0 errors, 3 warnings\n"
                            "old-shippers: 1 record, 0 errors, 0 warnings\n"
-                           "PAYMETH.CTL:3: warning: empty line as weighta: weighta is stored as "
-                           "0; write a number here, or remove this line if weighta is on the "
-                           "next\n"
+                           "PAYMETH.CTL:3: warning: empty line as first weight (weighta): first "
+                           "weight (weighta) is stored as 0; write a number here, or remove this "
+                           "line if first weight (weighta) is on the next\n"
                            "PAYMETH.CTL: 1 record, 0 errors, 1 warning\n"));
   // Without --type, the name tells the kind; the default files are found without regard to case.
   o = run("catalog.ctl");
@@ -109,12 +108,12 @@ TEST_F(vcheck, failswithstatustwo) {
        ""},
   };
   for (const auto& c : cases) {
-    outcome o = run(c.args);
+    captured o = run(c.args);
     EXPECT_EQ(o.status, 2) << c.args;
     EXPECT_EQ(o.out, console(c.out)) << c.args;
     EXPECT_EQ(o.err, console(c.err)) << c.args;
   }
-  outcome o;
+  captured o;
 #ifndef _WIN32
   if (fs::exists("/proc/self/mem")) {  // opens, but fails at the first read
     fs::create_symlink("/proc/self/mem", root_ / "SHIPPERS.CTL");
@@ -132,9 +131,8 @@ TEST_F(vcheck, failswithstatustwo) {
 // A report that cannot be written is no clean bill: vcheck says so and fails.
 TEST_F(vcheck, anunwritablereportfails) {
   if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
-  for (const char* n : {"CATALOG.CTL", "PAYMETH.CTL", "SHIPPERS.CTL"})
-    fs::copy_file(fs::path(EXAMPLES) / n, root_ / n);
-  outcome o = runcaptured(root_, "\"" + program(VCHECK) + "\"", root_, "/dev/full");
+  copyexamples(root_);
+  captured o = runcaptured(root_, "\"" + program(VCHECK) + "\"", root_, "/dev/full");
   EXPECT_EQ(o.status, 2);
   EXPECT_EQ(o.err, "vcheck: can't write the report\n");
 }
@@ -146,14 +144,11 @@ TEST_F(vcheck, keepsitsmemoryflat) {
       text += "Yarn\r\nMerino wool skein " + std::to_string(i) + "\r\n6,95\r\n0.25\r\n" +
               std::string(i % 7 * 40, 'n') + "\r\n&\r\n";
     put("CATALOG.CTL", text);
-    fs::path kb = root_ / "peak";
-    // Built with AddressSanitizer, vcheck would count the freed memory that the sanitizer holds
-    // back from reuse, up to 256 MiB: a quarantine of 1 MiB leaves its own memory to be seen.
-    EXPECT_EQ(runin(root_, "ASAN_OPTIONS=quarantine_size_mb=1 \"" + program(PEAKRUN) + "\" \"" +
-                               kb.string() + "\" \"" + program(VCHECK) + "\" CATALOG.CTL >\"" +
-                               (root_ / "stdout").string() + "\""),
-              1);
-    return std::atol(slurp(kb).c_str());
+    const peaked p = runpeak(
+        root_, "\"" + program(VCHECK) + "\" CATALOG.CTL >\"" + (root_ / "stdout").string() + "\"",
+        root_ / "peak");
+    EXPECT_EQ(p.status, 1);
+    return p.kb;
   };
   long small = peak(10000), large = peak(200000);  // 1.7 MB and 33 MB
   EXPECT_GT(small, 0);
@@ -165,8 +160,7 @@ TEST_F(vcheck, keepsitsmemoryflat) {
 // Every control file that vdump --ctl gives back, from the examples and from a generated shop,
 // passes with nothing to report.
 TEST_F(vcheck, findsnothinginwhatvdumpgivesback) {
-  for (const char* n : {"CATALOG.CTL", "PAYMETH.CTL", "SHIPPERS.CTL"})
-    fs::copy_file(fs::path(EXAMPLES) / n, root_ / n);
+  copyexamples(root_);
   for (int shop = 0; shop < 2; ++shop) {
     if (shop == 1) {  // a shop of some thousands of records, its long descriptions among them
       std::string cat, pay, shp;
@@ -186,7 +180,7 @@ TEST_F(vcheck, findsnothinginwhatvdumpgivesback) {
           runin(root_, "\"" + program(VDUMP) + "\" --ctl VARNOOK." + ext + " >back/" + n + ".CTL"),
           0);
     }
-    outcome o = run("back/CATALOG.CTL back/PAYMETH.CTL back/SHIPPERS.CTL");
+    captured o = run("back/CATALOG.CTL back/PAYMETH.CTL back/SHIPPERS.CTL");
     EXPECT_EQ(o.status, 0) << o.out;
     EXPECT_EQ(o.out.find("warning:"), std::string::npos) << o.out;
     EXPECT_EQ(o.out.find("error:"), std::string::npos) << o.out;
@@ -199,7 +193,7 @@ TEST_F(vcheck, findsnothinginwhatvdumpgivesback) {
 // Names are found as vcompile finds them: without regard to case, the lower-case one first.
 TEST_F(vcheck, findsnamesasvcompiledoes) {
   put("CATALOG.CTL", "Yarn\nMerino\n6.95\n0.25\n&\n");
-  outcome o = run("catalog.ctl");
+  captured o = run("catalog.ctl");
   EXPECT_EQ(o.status, 0);
   EXPECT_EQ(o.out, console("CATALOG.CTL: 1 item, 0 errors, 0 warnings\n"));
   put("catalog.ctl", "Yarn\nMerino\n6,95\n0.25\n&\n");
@@ -224,7 +218,7 @@ TEST_F(vcheck, fixesinplace) {
       "\xef\xbb\xbf; Catalog\r\nLaine\r\nM\xc3\xa9rinos\r\n6.95\r\n0.25\r\n  &\r\n";
   const std::string good = "; Catalog\r\nLaine\r\nM\x82rinos\r\n6.95\r\n0.25\r\n&\r\n";
   put("CATALOG.CTL", bad);
-  outcome o = run("--fix --dry-run CATALOG.CTL");
+  captured o = run("--fix --dry-run CATALOG.CTL");
   EXPECT_EQ(o.status, 1);
   EXPECT_EQ(o.out, console("CATALOG.CTL:1:1: note: would fix: removed the UTF-8 byte-order mark\n"
                            "CATALOG.CTL:1: note: would fix: converted the text from UTF-8 to code "
@@ -253,9 +247,11 @@ TEST_F(vcheck, fixesinplace) {
   o = run("--fix CATALOG.CTL");
   EXPECT_EQ(o.status, 1);
   EXPECT_EQ(o.out.substr(0, o.out.find("CATALOG.CTL:3:2")),
-            console("CATALOG.CTL:4:8: error: can't fix: \"\u20ac\" has no glyph in code page 437, "
-                    "which the shop shows; write it otherwise\n"
-                    "CATALOG.CTL: not fixed: the file is left as it was\n"));
+            console("CATALOG.CTL:4:8: error: can't fix: \"\u20ac\" has no character in code page "
+                    "437, which the shop shows; write \"EUR\" instead, or let vcheck --fix "
+                    "--replace do it\n"
+                    "CATALOG.CTL: not fixed: the file is left as it was\n"
+                    "CATALOG.CTL:4:1: warning: not a number: weight is stored as 0\n"));
   EXPECT_EQ(slurp(root_ / "CATALOG.CTL"), euro);
 }
 
@@ -293,7 +289,7 @@ TEST_F(vcheck, runningoutofmemoryisnoabort) {
   std::string big = "\xEF\xBB\xBF";  // a byte-order mark to fix
   while (big.size() < (32u << 20)) big += "Yarn\nMerino wool skein\n6.95\n0.25\n&\n";
   put("CATALOG.CTL", big);
-  outcome o = runcaptured(
+  captured o = runcaptured(
       root_, std::string(prlimit) + " --as=120000000 \"" + program(VCHECK) + "\" --fix CATALOG.CTL",
       root_);
   EXPECT_EQ(o.status, 2);
@@ -304,7 +300,7 @@ TEST_F(vcheck, runningoutofmemoryisnoabort) {
 }
 
 TEST_F(vcheck, helps) {
-  outcome o = run("--help");
+  captured o = run("--help");
   EXPECT_EQ(o.status, 0);
   EXPECT_EQ(o.out.substr(0, 14), "usage: vcheck ");
   EXPECT_EQ(o.err, "");

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "core/bitcast.h"
+#include "tests/support/examples.h"
 #include "tests/support/image.h"
 #include "tests/support/run.h"
 #include "tests/support/tempdir.h"
@@ -28,26 +29,23 @@ void put(const fs::path& p, const std::string& bytes) {
   std::ofstream(p, std::ios::binary) << bytes;
 }
 
-using outcome = captured;
-
 class vdump : public testing::Test {
  protected:
   void SetUp() override { root_ = freshdir("vdump"); }
   void TearDown() override { fs::remove_all(root_); }
 
   // Runs cmd in dir, its standard output going to stdout_to (or a file that is read back).
-  outcome run(const fs::path& dir, const std::string& cmd, std::string stdout_to = "") {
+  captured run(const fs::path& dir, const std::string& cmd, std::string stdout_to = "") {
     return runcaptured(dir, cmd, root_, std::move(stdout_to));
   }
-  outcome vdump_(const std::string& args, std::string stdout_to = "") {
+  captured vdump_(const std::string& args, std::string stdout_to = "") {
     return run(root_, vdumpcmd + " " + args, stdout_to);
   }
   // Compiles the examples in a directory of their own, and returns it.
   fs::path compiledexamples() {
     fs::path d = root_ / "shop";
     fs::create_directories(d);
-    for (const char* n : {"CATALOG.CTL", "PAYMETH.CTL", "SHIPPERS.CTL"})
-      fs::copy_file(fs::path(EXAMPLES) / n, d / n);
+    copyexamples(d);
     EXPECT_EQ(run(d, vcompilecmd).status, 0);
     return d;
   }
@@ -61,7 +59,7 @@ TEST_F(vdump, recoveredcontrolfilescompilebacktothesamebytes) {
                             {"VARNOOK.PAY", "PAYMETH.CTL"},
                             {"VARNOOK.SHP", "SHIPPERS.CTL"}};
   for (auto [bin, ctl] : names) {
-    outcome o = vdump_("--ctl shop/" + std::string(bin), (again / ctl).string());
+    captured o = vdump_("--ctl shop/" + std::string(bin), (again / ctl).string());
     EXPECT_EQ(o.status, 0) << bin;
     EXPECT_EQ(o.err, "") << bin;
   }
@@ -95,7 +93,7 @@ TEST_F(vdump, writescsvandjson) {
        "  ]\n}\n"},
   };
   for (const auto& c : cases) {
-    outcome o = vdump_(c.args);
+    captured o = vdump_(c.args);
     EXPECT_EQ(o.status, 0) << c.args;
     EXPECT_EQ(o.err, "") << c.args;
     EXPECT_EQ(o.out, c.want) << c.args;
@@ -112,7 +110,7 @@ TEST_F(vdump, sheetsofthecompiledexamplescompilebacktothesamebytes) {
   for (const char* form : {"--csv", "--csv=excel", "--csv=semicolon"}) {
     for (auto [bin, sheet, ctl] : names) {
       EXPECT_EQ(vdump_(std::string(form) + " shop/" + bin + " -o " + sheet).status, 0) << form;
-      outcome o = vdump_("--ctl " + std::string(sheet) + " -o again/" + ctl);
+      captured o = vdump_("--ctl " + std::string(sheet) + " -o again/" + ctl);
       EXPECT_EQ(o.status, 0) << form << " " << sheet;
       EXPECT_EQ(o.err, "") << form << " " << sheet;
     }
@@ -126,7 +124,7 @@ TEST_F(vdump, refusesasheetnamingrowandcolumn) {
   put(root_ / "shop.csv",
       "\xEF\xBB\xBFmethod,pricea,weighta,priceb,weightb\r\n"
       "Post,1,2,3,4\r\nCourier,1,2,3,four\r\n");
-  outcome o = vdump_("--ctl shop.csv");
+  captured o = vdump_("--ctl shop.csv");
   EXPECT_EQ(o.status, 1);
   EXPECT_EQ(o.out, "");
   EXPECT_EQ(o.err, console("vdump: shop.csv: E3 (row 3, column 5, weightb): \"four\" is not "
@@ -178,7 +176,7 @@ TEST_F(vdump, refusesasheetnamingrowandcolumn) {
 TEST_F(vdump, showsfilesastablestoldbyname) {
   compiledexamples();
   fs::copy_file(root_ / "shop" / "VARNOOK.SHP", root_ / "varnook.shp");
-  outcome o = vdump_("shop/VARNOOK.PAY varnook.shp");
+  captured o = vdump_("shop/VARNOOK.PAY varnook.shp");
   EXPECT_EQ(o.status, 0);
   EXPECT_EQ(o.err, console(""));
   EXPECT_EQ(o.out,
@@ -198,7 +196,7 @@ TEST_F(vdump, showsfilesastablestoldbyname) {
 TEST_F(vdump, refusesandwritesnothing) {
   std::string bytes = item(1, "Yarn", "Skein", 1, 2).b + item(1, "Yarn", "Again", 1, 2).b;
   put(root_ / "old.cat", bytes);
-  outcome o = vdump_("--ctl old.cat");
+  captured o = vdump_("--ctl old.cat");
   EXPECT_EQ(o.status, 1);
   EXPECT_EQ(o.out, console(""));
   EXPECT_EQ(o.err,
@@ -208,7 +206,7 @@ TEST_F(vdump, refusesandwritesnothing) {
 
 TEST_F(vdump, cutshortfileshowsitswholerecordsandfails) {
   put(root_ / "VARNOOK.DAT", shiprec("Post", 1, 2, 3, 4).b + "abc");
-  outcome o = vdump_("--type shp VARNOOK.DAT"), cutshort = o;
+  captured o = vdump_("--type shp VARNOOK.DAT"), cutshort = o;
   EXPECT_EQ(o.status, 1);
   EXPECT_EQ(o.out, console("VARNOOK.DAT: 1 record of 67 bytes (shippers)\n"
                            "#  method  pricea  weighta  priceb  weightb\n"
@@ -217,12 +215,12 @@ TEST_F(vdump, cutshortfileshowsitswholerecordsandfails) {
       o.err,
       console("vdump: VARNOOK.DAT: cut short: 3 bytes after record 1 are not a whole record\n"));
   EXPECT_EQ(vdump_("--ctl --type shp VARNOOK.DAT").out, "");
-  outcome csv = vdump_("--csv --type shp VARNOOK.DAT"),
-          json = vdump_("--json --type=shp VARNOOK.DAT");
+  captured csv = vdump_("--csv --type shp VARNOOK.DAT"),
+           json = vdump_("--json --type=shp VARNOOK.DAT");
   EXPECT_EQ(csv.out, "method,pricea,weighta,priceb,weightb\r\nPost,1,2,3,4\r\n");
   EXPECT_NE(json.out.find("\"records\": [\n    {\"method\": \"Post\", \"pricea\": 1"),
             std::string::npos);
-  for (const outcome& o : {csv, json}) {
+  for (const captured& o : {csv, json}) {
     EXPECT_EQ(o.status, 1);
     EXPECT_EQ(o.err, cutshort.err);
   }
@@ -246,11 +244,11 @@ TEST_F(vdump, reportsbadfilesandcommandlines) {
       {"--ctl missing.csv", 1, "vdump: missing.csv: can't open: No such file or directory\n"},
   };
   for (const auto& c : cases) {
-    outcome o = vdump_(c.args);
+    captured o = vdump_(c.args);
     EXPECT_EQ(o.status, c.status) << c.args;
     EXPECT_EQ(o.err, console(c.err)) << c.args;
   }
-  outcome help = vdump_("--help");
+  captured help = vdump_("--help");
   EXPECT_EQ(help.status, 0);
   EXPECT_EQ(help.out.substr(0, 50), console("usage: vdump [--type cat|pay|shp] [-o OUT] FILE..."));
 }
@@ -269,7 +267,7 @@ TEST_F(vdump, outputreplacesitsfileonlywhenwhole) {
   const std::string old = slurp(shop / "SHIPPERS.CTL");
   put(root_ / "good.csv", "method;pricea;weighta;priceb;weightb\r\nPost;3,5;2;7;10\r\n");
   put(root_ / "bad.csv", "method,pricea,weighta,priceb,weightb\r\nPost,1,2,3,four\r\n");
-  outcome o = vdump_("--ctl bad.csv -o shop/SHIPPERS.CTL");
+  captured o = vdump_("--ctl bad.csv -o shop/SHIPPERS.CTL");
   EXPECT_EQ(o.status, 1);
   EXPECT_EQ(o.out, "");
   EXPECT_EQ(o.err,
@@ -315,7 +313,8 @@ TEST_F(vdump, outputtoafulldiskleavesitsfileasitwas) {
   put(shop / "cat.csv", "old");
   // A file size limit makes the disk full for the one run; its signal is ignored as a full disk
   // gives none.
-  outcome o = run(shop, "trap '' XFSZ; ulimit -f 1; " + vdumpcmd + " --csv VARNOOK.CAT -o cat.csv");
+  captured o =
+      run(shop, "trap '' XFSZ; ulimit -f 1; " + vdumpcmd + " --csv VARNOOK.CAT -o cat.csv");
   EXPECT_EQ(o.status, 1);
   EXPECT_EQ(o.err, "vdump: cat.csv: can't write: File too large; it keeps what it held\n");
   EXPECT_EQ(slurp(shop / "cat.csv"), "old");
@@ -333,7 +332,7 @@ TEST_F(vdump, outputtoafulldiskleavesitsfileasitwas) {
 TEST_F(vdump, readssheetsinboundedmemory) {
   if (!fs::exists("/dev/zero")) GTEST_SKIP() << "no /dev/zero here";
   fs::create_symlink("/dev/zero", root_ / "zero.csv");
-  outcome o = vdump_("--ctl --type cat zero.csv");
+  captured o = vdump_("--ctl --type cat zero.csv");
   EXPECT_EQ(o.status, 1);
   EXPECT_EQ(o.err,
             "vdump: zero.csv: A1 (row 1, column 1): the row is longer than 65536 bytes, far "
@@ -345,10 +344,10 @@ TEST_F(vdump, readssheetsinboundedmemory) {
     for (int i = 0; i < 24; ++i) big << ",,,,\r\n" << rows;
   }
 #ifdef PEAKRUN
-  fs::path peak = root_ / "peak";
-  o = run(root_,
-          "\"" + program(PEAKRUN) + "\" \"" + peak.string() + "\" " + vdumpcmd + " --ctl big.csv");
-  const long kb = std::atol(slurp(peak).c_str());
+  const peaked p = runpeak(
+      root_, vdumpcmd + " --ctl big.csv >\"" + (root_ / "stdout").string() + "\"", root_ / "peak");
+  o = {p.status, slurp(root_ / "stdout"), ""};
+  const long kb = p.kb;
   EXPECT_GT(kb, 0);
   EXPECT_LT(kb, 64 << 10) << "peak " << kb << " kB";
 #else
@@ -378,7 +377,7 @@ TEST_F(vdump, tellsacontrolfilegivenforacompiledone) {
       {"shop.cat", "vdump: shop.cat: it holds text, not records: if it is a control file, " + tail},
   };
   for (const auto& c : cases) {
-    outcome o = vdump_(c.args);
+    captured o = vdump_(c.args);
     EXPECT_EQ(o.status, 2) << c.args;
     EXPECT_EQ(o.out, "") << c.args;
     EXPECT_EQ(o.err, console(c.err)) << c.args;
@@ -390,7 +389,7 @@ TEST_F(vdump, readsagermanexcelsheet) {
   put(root_ / "versand.csv",
       "method;pricea;weighta;priceb;weightb\r\nPaket \xFC"
       "ber Nacht;9,75;5;18,5;20\r\n");
-  outcome o = vdump_("--ctl versand.csv -o SHIPPERS.CTL");
+  captured o = vdump_("--ctl versand.csv -o SHIPPERS.CTL");
   EXPECT_EQ(o.status, 0);
   EXPECT_EQ(o.err, console("vdump: versand.csv: it is not UTF-8 (its byte 0xFC starts no UTF-8 "
                            "character): read as Windows-1252, in which Excel saves \"CSV\" on "
@@ -421,7 +420,7 @@ TEST_F(vdump, readsnoendlessorfailingfileasifitended) {
        "further\n"},
   };
   for (const auto& c : cases) {
-    outcome o = vdump_(c.args);
+    captured o = vdump_(c.args);
     EXPECT_EQ(o.status, 1) << c.args;
     EXPECT_EQ(o.err, c.err) << c.args;
   }
@@ -442,13 +441,10 @@ TEST_F(vdump, keepsitsmemoryflat) {
   file("LARGE.CAT", 45000);
   for (const char* form : {"", "--csv", "--json", "--ctl"}) {
     auto peak = [&](const char* name) {
-      fs::path kb = root_ / "peak";
-      EXPECT_EQ(runin(root_, "ASAN_OPTIONS=quarantine_size_mb=1 \"" + program(PEAKRUN) + "\" \"" +
-                                 kb.string() + "\" " + vdumpcmd + " " + form + " " + name +
-                                 " >/dev/null"),
-                0)
-          << form << " " << name;
-      return std::atol(slurp(kb).c_str());
+      const peaked p =
+          runpeak(root_, vdumpcmd + " " + form + " " + name + " >/dev/null", root_ / "peak");
+      EXPECT_EQ(p.status, 0) << form << " " << name;
+      return p.kb;
     };
     long small = peak("SMALL.CAT"), large = peak("LARGE.CAT");
     EXPECT_GT(small, 0);
@@ -485,7 +481,7 @@ TEST_F(vdump, diffshowswhatacompilewouldchange) {
              "Yarn\r\nSock yarn, 100 g, \x84ulmenblau\r\n7.40\r\n0.22\r\n&\r\n");
   put(next / "catalog.ctl", ctl);
   const auto before = files(shop);
-  outcome o = vdump_("--diff shop/VARNOOK.CAT next/catalog.ctl");
+  captured o = vdump_("--diff shop/VARNOOK.CAT next/catalog.ctl");
   EXPECT_EQ(o.status, 1);
   EXPECT_EQ(o.err, "");
   EXPECT_EQ(o.out, console("changed item 2: Yarn / Alpaca blend skein, 50 g, natural cream\n"
@@ -549,7 +545,7 @@ TEST_F(vdump, diffrefusestroubleandsaysso) {
        "vdump: choose one of --ctl and --diff (vdump --help tells more)\n"},
   };
   for (const auto& c : cases) {
-    outcome o = vdump_(c.args);
+    captured o = vdump_(c.args);
     EXPECT_EQ(o.status, 2) << c.args;
     EXPECT_EQ(o.out, "") << c.args;
     EXPECT_EQ(o.err, console(c.err)) << c.args;
@@ -561,7 +557,7 @@ TEST_F(vdump, diffrefusestroubleandsaysso) {
   put(root_ / "diff.txt", "old");
   for (std::string out : {"diff.txt", "/dev/full"}) {
     if (out == "/dev/full" && !fs::exists(out)) continue;
-    outcome o = vdump_("--diff cut.cat shop/VARNOOK.CAT -o " + out);
+    captured o = vdump_("--diff cut.cat shop/VARNOOK.CAT -o " + out);
     EXPECT_EQ(o.status, 2) << out;
     if (out == "diff.txt") {
       EXPECT_EQ(slurp(root_ / out), "old");
@@ -576,8 +572,8 @@ TEST_F(vdump, diffrefusestroubleandsaysso) {
 // A file that can be read only once, such as a pipe, is held while it is compared.
 TEST_F(vdump, diffreadsapipe) {
   fs::path shop = compiledexamples();
-  outcome o = run(root_, "cat shop/VARNOOK.SHP | " + vdumpcmd +
-                             " --diff --type shp shop/VARNOOK.SHP /dev/stdin");
+  captured o = run(root_, "cat shop/VARNOOK.SHP | " + vdumpcmd +
+                              " --diff --type shp shop/VARNOOK.SHP /dev/stdin");
   EXPECT_EQ(o.err, "");
   EXPECT_EQ(o.status, 0);
   EXPECT_EQ(o.out, "no change: 3 items the same\n");
@@ -599,14 +595,11 @@ TEST_F(vdump, diffkeepsitsmemorysmall) {
     }
     put(root_ / "old.cat", old);
     put(root_ / "new.cat", now);
-    fs::path kb = root_ / "peak";
-    // Built with AddressSanitizer, vdump would count the freed memory that the sanitizer holds
-    // back from reuse, up to 256 MiB: a quarantine of 1 MiB leaves its own memory to be seen.
-    EXPECT_EQ(runin(root_, "ASAN_OPTIONS=quarantine_size_mb=1 \"" + program(PEAKRUN) + "\" \"" +
-                               kb.string() + "\" " + vdumpcmd + " --diff old.cat new.cat >\"" +
-                               (root_ / "stdout").string() + "\""),
-              1);
-    return std::atol(slurp(kb).c_str());
+    const peaked p = runpeak(
+        root_, vdumpcmd + " --diff old.cat new.cat >\"" + (root_ / "stdout").string() + "\"",
+        root_ / "peak");
+    EXPECT_EQ(p.status, 1);
+    return p.kb;
   };
   const int small = 10000, large = 100000;  // 4.6 MB and 46 MB each
   long a = peak(small), b = peak(large);

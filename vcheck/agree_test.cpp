@@ -1,7 +1,7 @@
 // vcheck must never disagree with vcompile: on generated control files, every value a finding
 // says is stored, carried over or cut is the value in the record that compile writes, and an
 // item called over-long or left unwritten is where compile stops or ends.
-#include "tests/support/agree.h"
+#include "vcheck/agree.h"
 
 #include <gtest/gtest.h>
 
@@ -9,10 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "bench/shop.h"
 #include "common/fields.h"
 #include "common/kinds.h"
 #include "tests/support/random.h"
+#include "tests/support/shop.h"
+#include "tests/support/stepsource.h"
 
 namespace varnook {
 
@@ -134,7 +135,7 @@ TEST(agreement, findingsmatchthecompiledrecords) {
   for (int i = 0; i < 3000; ++i) {
     const kind& k = kinds[static_cast<std::size_t>(i) % 3];
     std::string text = g.file(1 + g.below(60));
-    std::size_t step = g.chance(3) ? 1 + g.below(100) : memsource::npos;
+    std::size_t step = g.chance(3) ? 1 + g.below(100) : stepsource::npos;
     agree(k, text, step, t);
     if (testing::Test::HasFailure()) {
       ADD_FAILURE() << "control file " << i << " of kind " << k.tag << ":\n"
@@ -156,7 +157,7 @@ TEST(agreement, holdsacrossmanyblocks) {
     std::string text;
     while (text.size() < (3u << 20)) text += g.item(k.compilepass.targets.size());
     text += g.file(40);
-    agree(k, text, memsource::npos, t);
+    agree(k, text, stepsource::npos, t);
   }
   EXPECT_GT(t.values, 1000u);
 }
@@ -174,7 +175,7 @@ TEST(agreement, findsnothinginashopwrittenasmeant) {
     parts[i](text, r, 0, 30000);
     memsource in(text);
     summary s = check(in, kinds[i], [&](const finding& f) {
-      if (f.what.starts_with("desc of ") &&
+      if (f.what.starts_with("description (desc) of ") &&
           f.what.find(" characters is longer than its 60") != std::string::npos)
         ++long_;
       else

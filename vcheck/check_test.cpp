@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "common/kinds.h"
+#include "tests/support/stepsource.h"
 
 namespace varnook {
 
@@ -18,8 +19,8 @@ struct checked {
   summary sum;
 };
 
-checked run(const kind& k, const std::string& text, std::size_t failat = memsource::npos) {
-  memsource in(text, failat);
+checked run(const kind& k, const std::string& text, std::size_t failat = stepsource::npos) {
+  stepsource in(text, failat);
   checked c;
   c.sum = check(in, k, [&](const finding& f) { c.report += reportline("F", f); });
   return c;
@@ -71,19 +72,25 @@ TEST(check, findsbyline) {
       {cat, "Yarn\nAlpaca\n8,50\n$5\n&\n",
        "F:3:2: warning: the number ends here and the rest is ignored: price is stored as 8; "
        "write 8.50\n"
-       "F:4:1: warning: not a number: weight is stored as 0\n"},
+       "F:4:1: warning: not a number: weight is stored as 0; write 5; the currency is not "
+       "stored\n"},
       {shp, "Post\nfive\n inf\n+nan\nINF\n&\n",
-       "F:2:1: warning: not a number: pricea is stored as 0\n"
-       "F:3:2: warning: INF and NAN are read only in upper case behind a sign: weighta is "
+       "F:2:1: warning: not a number: first price (pricea) is stored as 0\n"
+       "F:3:2: warning: INF and NAN are read only in upper case behind a sign: first weight "
+       "(weighta) is "
        "stored as 0; write +INF, -INF or +NAN\n"
-       "F:4:2: warning: INF and NAN are read only in upper case behind a sign: priceb is stored "
+       "F:4:2: warning: INF and NAN are read only in upper case behind a sign: second price "
+       "(priceb) is stored "
        "as 0; write +INF, -INF or +NAN\n"
-       "F:5:1: warning: INF and NAN are read only in upper case behind a sign: weightb is "
+       "F:5:1: warning: INF and NAN are read only in upper case behind a sign: second weight "
+       "(weightb) is "
        "stored as 0; write +INF, -INF or +NAN\n"},
       {shp, "Post\n1e-50\n1e39\n-1e39\n+INF\n&\n",
-       "F:2: warning: number too small for a 32-bit real: pricea is stored as 0\n"
-       "F:3: warning: number too large for a 32-bit real: weighta is stored as +INF\n"
-       "F:4: warning: number too large for a 32-bit real: priceb is stored as -INF\n"},
+       "F:2: warning: number too small for a 32-bit real: first price (pricea) is stored as 0\n"
+       "F:3: warning: number too large for a 32-bit real: first weight (weighta) is stored as "
+       "+INF\n"
+       "F:4: warning: number too large for a 32-bit real: second price (priceb) is stored as "
+       "-INF\n"},
       {pay, "M\n70000\nf\n1\n1\n&\nM\n-40000\nf\n1\n1\n&\nM\n 12 \nf\n1\n0\n&\n",
        "F:2: warning: clearbd 70000 does not fit 16 bits: stored as its low 16 bits, 4464\n"
        "F:8: warning: clearbd -40000 does not fit 16 bits: stored as its low 16 bits, 25536\n"},
@@ -92,13 +99,15 @@ TEST(check, findsbyline) {
       // Warnings: texts and lines. A text exactly as long as its field loses nothing.
       {cat, std::string(20, 'c') + "\n" + std::string(60, 'd') + "\n1\n1\n&\n", ""},
       {cat, "Yarn\n" + std::string(75, 'd') + "\n1\n1\n&\n",
-       "F:2:61: warning: desc of 75 characters is longer than its 60: stored as \"" +
+       "F:2:61: warning: description (desc) of 75 characters is longer than its 60: stored as \"" +
            std::string(60, 'd') + "\"\n"},
       {shp, "Post\n1\n2\n3\n4" + std::string(79, ' ') + "\n&\n",
-       "F:5:80: warning: line of 80 characters: only its first 79 are read; weightb is stored as "
+       "F:5:80: warning: line of 80 characters: only its first 79 are read; second weight "
+       "(weightb) is stored as "
        "4\n"},
       {cat, "A\nB\n1\n1\n&\n\nYarn\nAlpaca\n8.50\n0.13\n&\n",
-       "F:6: warning: blank line opens an item: it is stored as its catagory, and every later "
+       "F:6: warning: blank line opens an item: it is stored as its category (catagory), and every "
+       "later "
        "line of the item moves one field down; remove it\n"
        "F:8:1: warning: not a number: price is stored as 0\n"},
       {shp, shipper + "\n \n\n", ""},      // blank lines at the end lose nothing
@@ -107,7 +116,7 @@ TEST(check, findsbyline) {
        "stands on both sides of it as one line\n"
        "F:7: warning: blank line opens a record: it is stored as its method, and every later "
        "line of the record moves one field down; remove it\n"
-       "F:9:1: warning: not a number: pricea is stored as 0\n"
+       "F:9:1: warning: not a number: first price (pricea) is stored as 0\n"
        "F:7: error: the last record, begun here, has no terminator line: it is not written; add "
        "a line \"&\" after it\n"},
       {shp, shipper + "\n* a\rb\n",
@@ -120,10 +129,12 @@ TEST(check, findsbyline) {
        "the record goes on past it: it is stored as method; remove them, or let vcheck --fix do "
        "it\n"
        "F:8:2: warning: a tab before \";\" makes this a data line, not a comment line: it is "
-       "stored as pricea, 0; remove it, or let vcheck --fix do it\n"},
+       "stored as first price (pricea), 0; remove it, or let vcheck --fix do it\n"},
       {pay, "Visa\n1\nfmt\n100\n2\n&\nCash\n1\n&\n",
-       "F:9: warning: record has only 2 data lines, so it carries the previous record's cardfmt "
-       "\"fmt\", creditlimit 100, cardfee 2; give each a line of its own\n"},
+       "F:9: warning: record has only 2 data lines, so it carries the previous record's card "
+       "format (cardfmt) "
+       "\"fmt\", credit limit (creditlimit) 100, card fee (cardfee) 2; give each a line of its "
+       "own\n"},
       {cat, "A\nB\n1\n2\nnote\n&\nC\nD\n3\n&\n",  // notes are cleared between items
        "F:10: warning: item has only 3 data lines, so it carries the previous item's weight 2; "
        "give each a line of its own\n"},
@@ -131,7 +142,7 @@ TEST(check, findsbyline) {
        "F:1:3: warning: NUL byte: the line's text ends here and the rest is dropped; method is "
        "\"Po\"\n"
        "F:2:2: warning: carriage return without a line feed: vcompile drops it and reads what "
-       "stands on both sides of it as one line; pricea is 12\n"},
+       "stands on both sides of it as one line; first price (pricea) is 12\n"},
       {shp, "Caf\xc3\xa9 Post\n1\n2\n3\n4\n&\n",
        "F:1:4: warning: text in UTF-8: the shop shows code page 437, so it reads \"Caf├⌐ "
        "Post\"; save the file in code page 437, or let vcheck --fix convert it\n"},
@@ -146,19 +157,22 @@ TEST(check, namesthecommonmistakes) {
       // A missing "&" between two short items: the second becomes the first one's notes.
       {cat, "Yarn\nMerino\n6.95\n0.25\nYarn\nAlpaca\n8.50\n0.13\n&\n",
        "F:5: error: an \"&\" line is most likely missing before this line: it and the 3 lines "
-       "after it have the shape of an item's first lines (catagory, desc, price, weight), and "
-       "are stored as note0 to note3 of the item begun at line 1\n"},
+       "after it have the shape of an item's first lines (category, description, price, weight), "
+       "and "
+       "are stored as note 1 to note 4 of the item begun at line 1\n"},
       {cat, "Yarn\nMerino\n6.95\n0.25\nSoft.\n1.5\nWarm.\n2\n&\n", ""},  // notes, not an item
       {cat, "Yarn\nMerino\n6.95\n0.25\n50 g\nWash at 30\n100\n0.5\n&\n",
        "F:5: error: an \"&\" line is most likely missing before this line: it and the 3 lines "
-       "after it have the shape of an item's first lines (catagory, desc, price, weight), and "
-       "are stored as note0 to note3 of the item begun at line 1\n"},
+       "after it have the shape of an item's first lines (category, description, price, weight), "
+       "and "
+       "are stored as note 1 to note 4 of the item begun at line 1\n"},
       {shp, "Post\n1\n2\n3\n4\nDHL\n5\n6\n7\n8\n&\n",
        "F:6: error: record begun at line 1 has more than 5 data lines: vcompile stops the run "
        "here, and this record and everything after it are not compiled (vcheck reads on); is an "
        "\"&\" line missing?\n"
        "F:6: error: an \"&\" line is most likely missing before this line: it and the 4 lines "
-       "after it have the shape of a record (method, pricea, weighta, priceb, weightb)\n"},
+       "after it have the shape of a record (method, first price, first weight, second price, "
+       "second weight)\n"},
       // An empty line in a number field stores 0; one after the price moves the weight on.
       {cat, "Yarn\nMerino\n\n0.25\n&\n",
        "F:3: warning: empty line as price: price is stored as 0; write a number here, or remove "
@@ -168,13 +182,15 @@ TEST(check, namesthecommonmistakes) {
        "remove this line if weight is on the next\n"},
       // The first item or record one line short: its last field is 0, said as such.
       {pay, "Visa\n1\nfmt\n100\n&\n",
-       "F:5: warning: record has only 4 data lines, so it leaves cardfee 0; give each a line of "
+       "F:5: warning: record has only 4 data lines, so it leaves card fee (cardfee) 0; give each a "
+       "line of "
        "its own\n"},
       {cat, "Yarn\nMerino\n6.95\n&\n",
        "F:4: warning: item has only 3 data lines, so it leaves weight 0; give each a line of its "
        "own\n"},
       {pay, "Visa\n1\nfmt\n100\n0\n&\nCash\n0\n\n0\n&\n",
-       "F:11: warning: record has only 4 data lines, so it carries the previous record's cardfee "
+       "F:11: warning: record has only 4 data lines, so it carries the previous record's card fee "
+       "(cardfee) "
        "0; give each a line of its own\n"},
       // Windows-1252 or Latin-1 text, with what the shop shows and what was meant.
       {cat, "Laine\nLaine m\xe9rinos\n6.95\n0.25\nPrix \x80 5\n&\n",
@@ -183,7 +199,10 @@ TEST(check, namesthecommonmistakes) {
        "437, or let vcheck --fix convert it\n"
        "F:5:6: warning: text most likely in Windows-1252 or Latin-1: the shop shows code page "
        "437, so it reads \"Prix Ç 5\", not \"Prix € 5\"; save the file in code page 437, or let "
-       "vcheck --fix convert it\n"},
+       "vcheck --fix convert it\n"
+       "F:5:6: error: \"€\" (U+20AC), most likely meant by its Windows-1252 byte, has no "
+       "character in code page 437: the shop shows it as \"Ç\", in \"Prix Ç 5\"; write \"EUR\" "
+       "instead, or let vcheck --fix --replace do it\n"},
       // Code page 437 as German and French operators write it passes: ß, °, é, Ç in a word.
       {cat,
        "Stra\xe1"
@@ -203,7 +222,8 @@ TEST(check, namesthecommonmistakes) {
        "it\n"},
       {cat, "\xef\xbb\xbf; Catalog\n" + yarn,
        "F:1:1: error: a UTF-8 byte-order mark begins the file: vcompile reads its 3 bytes as "
-       "text, so the first line, a comment, is read as a data line: catagory is stored as "
+       "text, so the first line, a comment, is read as a data line: category (catagory) is stored "
+       "as "
        "\"∩╗┐; Catalog\", and every later line fills the field after the one meant; remove the "
        "mark, or let vcheck --fix remove it\n"
        "F:3:1: warning: not a number: price is stored as 0\n"},
@@ -216,7 +236,8 @@ TEST(check, namesthecommonmistakes) {
       // A "#" where an item begins is no comment.
       {cat, "# prices\n" + yarn,
        "F:1:1: warning: \"#\" does not begin a comment line: this line, most likely meant as "
-       "one, is stored as catagory \"# prices\", and every later line of the item moves one "
+       "one, is stored as category (catagory) \"# prices\", and every later line of the item moves "
+       "one "
        "field down; begin a comment with \"*\" or \";\"\n"
        "F:3:1: warning: not a number: price is stored as 0\n"},
       // The blank before "&" that makes a record over-long is named as the cause.
@@ -229,7 +250,7 @@ TEST(check, namesthecommonmistakes) {
        "text, so the first line, a comment, is read as a data line: method is stored as "
        "\"∩╗┐; Shippers\", and every later line fills the field after the one meant; remove the "
        "mark, or let vcheck --fix remove it\n"
-       "F:2:1: warning: not a number: pricea is stored as 0\n"
+       "F:2:1: warning: not a number: first price (pricea) is stored as 0\n"
        "F:6: error: record begun at line 1 has more than 5 data lines: vcompile stops the run "
        "here, and this record and everything after it are not compiled (vcheck reads on); the "
        "byte-order mark made line 1 a data line; remove the mark, or let vcheck --fix remove "
@@ -240,7 +261,7 @@ TEST(check, namesthecommonmistakes) {
        "F:1:1: warning: \"#\" does not begin a comment line: this line, most likely meant as "
        "one, is stored as method \"# Post\", and every later line of the record moves one field "
        "down; begin a comment with \"*\" or \";\"\n"
-       "F:2:1: warning: not a number: pricea is stored as 0\n"
+       "F:2:1: warning: not a number: first price (pricea) is stored as 0\n"
        "F:6: error: record begun at line 1 has more than 5 data lines: vcompile stops the run "
        "here, and this record and everything after it are not compiled (vcheck reads on); the "
        "\"#\" line that opens it begins no comment; begin a comment with \"*\" or \";\"\n"},
@@ -260,10 +281,10 @@ TEST(check, namesthecommonmistakes) {
        "F:11: error: item begun at line 1 has more than 10 data lines: vcompile stops the run "
        "here, and this item and everything after it are not compiled (vcheck reads on); is an "
        "\"&\" line missing?\n"
-       "F:15:2: warning: the number ends here and the rest is ignored: price is stored as 3; "
-       "write 3.5\n"
        "F:28: error: item begun at line 18 has more than 10 data lines: vcompile would stop the "
-       "run here too; is an \"&\" line missing?\n"},
+       "run here too; is an \"&\" line missing?\n"
+       "F:15:2: warning: the number ends here and the rest is ignored: price is stored as 3; "
+       "write 3.5\n"},
   });
 }
 

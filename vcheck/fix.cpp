@@ -5,10 +5,12 @@
 
 #include "common/cp1252.h"
 #include "common/cp437.h"
+#include "common/report.h"
 #include "common/utf16.h"
 #include "common/utf8.h"
 #include "vcheck/guess.h"
 #include "vcheck/head.h"
+#include "vcheck/standin.h"
 
 namespace varnook {
 
@@ -61,8 +63,15 @@ finding note(std::uint64_t line, std::size_t col, std::string what) {
   return {line, col, level::note, std::move(what), 0, {}, false};
 }
 
-// The text of s in form f as code page 437 bytes, telling r of each character it cannot give.
-std::string tocp437(std::string_view s, form f, repaired& r) {
+std::string quotedutf8(long cp) {
+  std::string c = "\"";
+  pututf8(c, cp);
+  return c += '"';
+}
+
+// The text of s in form f as code page 437 bytes, with replace each character it lacks given
+// as its stand-in where it has one; tells r of each stand-in and each character it cannot give.
+std::string tocp437(std::string_view s, form f, bool replace, repaired& r) {
   if (f == form::cp437) return std::string(s);
   std::string out;
   std::uint64_t line = 1;
@@ -70,25 +79,29 @@ std::string tocp437(std::string_view s, form f, repaired& r) {
   for (std::size_t at = 0; at < s.size(); ++col) {
     long cp = next(s, at, f);
     int b = cp == 0 ? 0 : cp437byte(cp);
-    if (b < 0) {
-      std::string c;
-      if (cp >= 0) pututf8(c, cp);
-      r.told.push_back({line,
-                        col,
-                        level::error,
-                        cp < 0 ? "can't fix: bytes that are no " + std::string(formname[int(f)]) +
-                                     " text stand here"
-                               : "can't fix: \"" + c +
-                                     "\" has no glyph in code page 437, which "
-                                     "the shop shows; write it otherwise",
-                        0,
-                        {},
-                        false});
-      r.whole = false;
+    if (b >= 0) {
+      out += static_cast<char>(b);
+      if (b == '\n') ++line, col = 0;
       continue;
     }
-    out += static_cast<char>(b);
-    if (b == '\n') ++line, col = 0;
+    std::string_view in = cp > 0 ? standin(cp) : std::string_view();
+    if (replace && !in.empty()) {
+      out += in;
+      r.told.push_back(note(line, col,
+                            "replaced " + quotedutf8(cp) + " with \"" + std::string(in) +
+                                "\", which code page 437 has"));
+      continue;
+    }
+    std::string what =
+        cp < 0
+            ? "can't fix: bytes that are no " + std::string(formname[int(f)]) + " text stand here"
+            : "can't fix: " + quotedutf8(cp) +
+                  " has no character in code page 437, which the shop shows; " +
+                  (in.empty() ? std::string("write it otherwise")
+                              : "write \"" + std::string(in) +
+                                    "\" instead, or let vcheck --fix --replace do it");
+    r.told.push_back({line, col, level::error, std::move(what), 0, {}, false});
+    r.whole = false;
   }
   return out;
 }
@@ -121,7 +134,7 @@ std::string crlf(const std::string& s, repaired& r) {
   }
   if (made)
     r.told.push_back(note(1, 0,
-                          plural(made, "line end") +
+                          count(made, "line end") +
                               " of a carriage return alone made CR LF, so that vcompile ends "
                               "lines where the file does"));
   return out;
@@ -139,7 +152,7 @@ std::string unblank(const std::string& s, repaired& r) {
     if (first != 0 && first != std::string_view::npos && std::strchr("&*;", line[first])) {
       std::string_view b = line.substr(0, first);
       bool tabs = b.find('\t') != std::string_view::npos, spaces = b.find(' ') != b.npos;
-      std::string what = tabs && spaces ? "spaces and tabs" : plural(first, tabs ? "tab" : "space");
+      std::string what = tabs && spaces ? "spaces and tabs" : count(first, tabs ? "tab" : "space");
       r.told.push_back(note(nr, 1, "removed " + what + " before \"" + line[first] + "\""));
       line.remove_prefix(first);
     }
@@ -152,7 +165,7 @@ std::string unblank(const std::string& s, repaired& r) {
 
 }  // namespace
 
-repaired fix(std::string_view bytes) {
+repaired fix(std::string_view bytes, bool replace) {
   repaired r;
   std::string_view text = bytes;
   form f = formof(text);
@@ -162,13 +175,15 @@ repaired fix(std::string_view bytes) {
     r.told.push_back(note(1, 0,
                           "converted the text from " + std::string(formname[int(f)]) +
                               " to code page 437, which the shop shows"));
-  std::string s = tocp437(text, f, r);
+  std::string s = tocp437(text, f, replace, r);
   if (!r.whole) {
     std::erase_if(r.told, [](const finding& x) { return x.lvl == level::note; });
     return r;
   }
   s = crlf(s, r);
   r.bytes = unblank(s, r);
+  std::stable_sort(r.told.begin(), r.told.end(),
+                   [](const finding& a, const finding& b) { return a.line < b.line; });
   return r;
 }
 

@@ -19,10 +19,11 @@ struct repaired {
 };
 
 // Repairs a control file: removes a byte-order mark; converts UTF-16, UTF-8 and, when the text
-// most likely is, Windows-1252 to code page 437; ends the lines that only carriage returns end
-// with CR LF, where a line holds two or more of them or the file has no line feed at all;
-// removes the blanks before "&", "*" and ";" at the start of a line. Other line ends, and every
-// other byte, are kept.
-repaired fix(std::string_view bytes);
+// most likely is, Windows-1252 to code page 437, with replace giving each character that code
+// page 437 lacks as its stand-in where it has one (vcheck/standin.h); ends the lines that only
+// carriage returns end with CR LF, where a line holds two or more of them or the file has no line
+// feed at all; removes the blanks before "&", "*" and ";" at the start of a line. Other line ends,
+// and every other byte, are kept.
+repaired fix(std::string_view bytes, bool replace = false);
 
 }  // namespace varnook

@@ -3,17 +3,19 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
+#include <vector>
 
 #include "common/cp1252.h"
 #include "common/cp437.h"
+#include "common/fields.h"
 #include "common/kinds.h"
-#include "common/memcompile.h"
 #include "common/utf8.h"
+#include "tests/support/compiled.h"
+#include "tests/support/examples.h"
 #include "tests/support/random.h"
 #include "vcheck/guess.h"
+#include "vcheck/standin.h"
 
 namespace varnook {
 namespace {
@@ -95,15 +97,15 @@ TEST(fix, refusescharactersthatcodepage437lacks) {
   } cases[] = {
       {"Yarn\nMerino\n6.95\nPrix 5 \xE2\x82\xAC, \xE2\x80\x9C"
        "fine\xE2\x80\x9D\n&\n",
-       "F:4:8: error: can't fix: \"€\" has no glyph in code page 437, which the shop shows; "
-       "write it otherwise\n"
-       "F:4:11: error: can't fix: \"“\" has no glyph in code page 437, which the shop shows; "
-       "write it otherwise\n"
-       "F:4:16: error: can't fix: \"”\" has no glyph in code page 437, which the shop shows; "
-       "write it otherwise\n"},
+       "F:4:8: error: can't fix: \"€\" has no character in code page 437, which the shop "
+       "shows; write \"EUR\" instead, or let vcheck --fix --replace do it\n"
+       "F:4:11: error: can't fix: \"“\" has no character in code page 437, which the shop "
+       "shows; write \"\"\" instead, or let vcheck --fix --replace do it\n"
+       "F:4:16: error: can't fix: \"”\" has no character in code page 437, which the shop "
+       "shows; write \"\"\" instead, or let vcheck --fix --replace do it\n"},
       {"Laine m\xE9rinos\nPrix 5 \x80\n\x81\n",
-       "F:2:8: error: can't fix: \"€\" has no glyph in code page 437, which the shop shows; "
-       "write it otherwise\n"
+       "F:2:8: error: can't fix: \"€\" has no character in code page 437, which the shop "
+       "shows; write \"EUR\" instead, or let vcheck --fix --replace do it\n"
        "F:3:1: error: can't fix: bytes that are no Windows-1252 text stand here\n"},
       {"\xFF\xFE" + utf16("Post\n", true) + "\x00\xD8"s + utf16("x\n", true),
        "F:2:1: error: can't fix: bytes that are no UTF-16 text stand here\n"},
@@ -120,9 +122,7 @@ TEST(fix, refusescharactersthatcodepage437lacks) {
 // A file as it should be is left byte for byte as it is: the shipped examples, and code page
 // 437 text that only looks like another code page to no one.
 TEST(fix, leavesasoundfileasitis) {
-  for (const char* name : {"CATALOG.CTL", "PAYMETH.CTL", "SHIPPERS.CTL"}) {
-    std::ifstream in(std::string(EXAMPLES) + "/" + name, std::ios::binary);
-    std::string bytes{std::istreambuf_iterator<char>(in), {}};
+  for (const auto& [name, bytes] : examples()) {
     ASSERT_FALSE(bytes.empty()) << name;
     repaired r = fix(bytes);
     EXPECT_TRUE(r.whole) << name;
@@ -209,6 +209,76 @@ TEST(fix, givesthefilemeantineveryform) {
   }
   EXPECT_GT(fixed, 1000u);  // not vacuous: most files were fixed, some refused
   EXPECT_GT(refused, 100u);
+}
+
+}  // namespace
+}  // namespace varnook
+
+namespace varnook {
+namespace {
+
+// Every stand-in of the table, written by --replace into a UTF-8 catalog (and into a
+// Windows-1252 one where that code page has the character), compiles to the text meant.
+TEST(fix, replaceseverycharacterofthetablewithitsstandin) {
+  std::string utf8text, meant1252, text1252;
+  std::vector<std::string> meant;
+  std::size_t in1252 = 0;
+  for (long cp = 0x80; cp < 0x3000; ++cp) {
+    std::string_view in = standin(cp);
+    if (in.empty()) continue;
+    EXPECT_LT(cp437byte(cp), 0) << cp;  // a stand-in only where code page 437 has none
+    std::string c;
+    pututf8(c, cp);
+    utf8text += "Cat\nx" + c + "y\n1\n1\n&\n";
+    meant.push_back("x" + std::string(in) + "y");
+    for (int b = 0x80; b < 0x100; ++b)
+      if (cp1252(static_cast<unsigned char>(b)) == cp) {
+        text1252 += "Caf\xE9\nx \x96 " + std::string(1, static_cast<char>(b)) + " y\n1\n1\n&\n";
+        meant1252 += "x - " + std::string(in) + " y|";
+        ++in1252;
+      }
+  }
+  ASSERT_GT(meant.size(), 100u);
+  repaired r = fix(utf8text, true);
+  ASSERT_TRUE(r.whole) << notes(r);
+  std::size_t replaced = 0;
+  for (const finding& f : r.told) replaced += f.what.starts_with("replaced ");
+  EXPECT_EQ(replaced, meant.size());
+  compiledmem c = compilemem(cat.compilepass, r.bytes);
+  ASSERT_EQ(c.r.count, meant.size());
+  for (std::size_t i = 0; i < meant.size(); ++i)
+    EXPECT_EQ(
+        value(reinterpret_cast<const unsigned char*>(c.records.data()) + i * cat.compilepass.size,
+              cat.compilepass.targets[1]),
+        meant[i]);
+  ASSERT_GT(in1252, 10u);
+  r = fix(text1252, true);
+  ASSERT_TRUE(r.whole) << notes(r);
+  c = compilemem(cat.compilepass, r.bytes);
+  ASSERT_EQ(c.r.count, in1252);
+  std::string got;
+  for (std::size_t i = 0; i < in1252; ++i)
+    got +=
+        value(reinterpret_cast<const unsigned char*>(c.records.data()) + i * cat.compilepass.size,
+              cat.compilepass.targets[1]) +
+        "|";
+  EXPECT_EQ(got, meant1252);
+}
+
+// With --replace a character that has no stand-in still refuses the file, and every such
+// character is named in the one run; without it, the file is refused for each one it lacks.
+TEST(fix, replacingstillrefuseswhathasnostandin) {
+  const std::string text = "Cat\nSnow \xE2\x98\x83 \xE2\x80\x93 ok \xE2\x9C\x93\n1\n1\n&\n";
+  repaired r = fix(text, true);
+  EXPECT_FALSE(r.whole);
+  EXPECT_EQ(notes(r),
+            "F:2:6: error: can't fix: \"☃\" has no character in code page 437, which the shop "
+            "shows; write it otherwise\n"
+            "F:2:13: error: can't fix: \"✓\" has no character in code page 437, which the shop "
+            "shows; write it otherwise\n");
+  r = fix(text);
+  EXPECT_FALSE(r.whole);
+  EXPECT_EQ(r.told.size(), 3u);
 }
 
 }  // namespace

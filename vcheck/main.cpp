@@ -3,17 +3,17 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
-#include <new>
 #include <string>
 #include <string_view>
 #include <system_error>
 #include <utility>
 #include <vector>
 
+#include "common/guard.h"
 #include "common/kinds.h"
 #include "common/report.h"
+#include "common/shown.h"
 #include "platform/newfile.h"
 #include "platform/platform.h"
 #include "platform/stdfile.h"
@@ -28,7 +28,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::string_view helptext =
-    "usage: vcheck [--type cat|pay|shp] [--fix [--dry-run]] [FILE...]\n"
+    "usage: vcheck [--type cat|pay|shp] [--all] [--fix [--replace] [--dry-run]] [FILE...]\n"
     "\n"
     "Reads each control file exactly as vcompile does and reports, one line each, where what\n"
     "will be compiled differs from what was most likely meant: errors where the shop loses\n"
@@ -37,10 +37,13 @@ constexpr std::string_view helptext =
     "without regard to case, as vcompile finds them.\n"
     "\n"
     "  --type     the kind of every FILE: cat, pay or shp; by default told by its name\n"
+    "  --all      give each line of a cause found on several lines its own finding\n"
     "  --fix      repair what can be repaired without losing anything (a byte-order mark;\n"
     "             UTF-8, UTF-16 or Windows-1252 text; line ends of a carriage return alone;\n"
     "             blanks before \"&\", \"*\" or \";\") and write the file back, only if all of\n"
     "             it could be repaired; then report what is left\n"
+    "  --replace  with --fix: also write a character that code page 437 lacks as its\n"
+    "             stand-in, where it has a plain one (\"-\" for a dash, \"EUR\" for the euro)\n"
     "  --dry-run  with --fix: tell what would be repaired, and write nothing\n"
     "  --help     show this help\n"
     "\n"
@@ -68,57 +71,67 @@ found lookup(const std::string& given) {
   return f;
 }
 
+// A line of the report about the file named name as a whole.
+void tell(const std::string& name, level lvl, std::string what) {
+  say(reportline(name, {0, 0, lvl, std::move(what), 0, {}, false, 1}));
+}
+
 // Checks in, the file named name of kind k, and reports: returns the exit status. told counts
-// the findings given before.
-int report(const std::string& name, const kind& k, source& in, std::uint64_t told = 0) {
-  summary s = check(in, k, [&](const finding& x) { say(reportline(name, x)); });
-  if (s.readerr) say(name + ": error: can't read: the file is checked only up to here\n");
+// the warnings about the file given before, which its summary counts too.
+int report(const std::string& name, const kind& k, source& in, bool all, std::uint64_t told) {
+  summary s = check(
+      in, k, [&](const finding& x) { say(reportline(name, x)); }, all);
+  if (s.readerr) tell(name, level::error, "can't read: the file is checked only up to here");
+  s.warnings += told;
   say(summaryline(name, k, s));
   if (s.readerr) return 2;
   return s.errors + s.warnings + told > 0 ? 1 : 0;
 }
 
+// The largest file that --fix repairs: it holds the file and its repair in memory, a few times
+// its size at most. A control file of the largest catalog the shop takes is a fraction of it.
+constexpr std::size_t fixmost = std::size_t{64} << 20;
+
 // Writes bytes over the file named name as a whole, through a new file beside it renamed over
 // it once complete: what went wrong, with the file as it was, or nothing.
 std::string writeback(const std::string& name, std::string_view bytes) {
   newfile out;
-  if (!out.open(name))
-    return std::string("can't create a new file beside it: ") + std::strerror(out.error());
-  if (!out.write(bytes) || !out.commit())
-    return std::string("can't write it: ") + std::strerror(out.error());
+  if (!out.open(name)) return syserror("can't create a new file beside it", out.error());
+  if (!out.write(bytes) || !out.commit()) return syserror("can't write it", out.error());
   return {};
 }
 
 // Repairs the file named name, of kind k, whose bytes are bytes, and reports what is left.
-int repair(const std::string& name, const kind& k, const std::string& bytes, bool dryrun,
+int repair(const std::string& name, const kind& k, const std::string& bytes, const checkoptions& o,
            std::uint64_t told) {
-  repaired r = fix(bytes);
+  const bool dryrun = o.dryrun;
+  repaired r = fix(bytes, o.replace);
   std::uint64_t changes = 0;
   for (finding& f : r.told) {
     if (f.lvl == level::note) f.what = (dryrun ? "would fix: " : "fixed: ") + f.what, ++changes;
     say(reportline(name, f));
   }
   if (!r.whole) {
-    say(name + ": not fixed: the file is left as it was\n");
+    say(shownname(name) + ": not fixed: the file is left as it was\n");
     memsource in(bytes);
-    return std::max(report(name, k, in, told), 1);
+    return std::max(report(name, k, in, o.all, told), 1);
   }
   if (changes == 0) {
     memsource in(bytes);
-    return report(name, k, in, told);
+    return report(name, k, in, o.all, told);
   }
   if (dryrun) {
-    say(name + ": not written (--dry-run); as fixed, it would read:\n");
+    say(shownname(name) + ": not written (--dry-run); as fixed, it would read:\n");
     memsource in(r.bytes);
-    return std::max(report(name, k, in, told), 1);
+    return std::max(report(name, k, in, o.all, told), 1);
   }
   if (std::string why = writeback(name, r.bytes); !why.empty()) {
-    say(name + ": error: " + why + "; the file is left as it was\n");
+    tell(name, level::error, why + "; the file is left as it was");
     return 2;
   }
-  say(name + ": fixed: written back with " + plural(changes, "change") + "\n");
+  say(shownname(name) + ": fixed: written back with " + count(changes, "change") + "\n");
   memsource in(r.bytes);
-  return report(name, k, in, told);
+  return report(name, k, in, o.all, told);
 }
 
 // Checks the file given names, of kind type or told by its name: returns its exit status.
@@ -126,22 +139,19 @@ int checkfile(const std::string& given, const kind* type, const checkoptions& o)
   found f = lookup(given);
   const std::string& name = f.path.empty() ? given : f.path;
   auto fail = [&](const std::string& why) {
-    say(name + ": error: " + why + "\n" + name + ": not checked\n");
+    tell(name, level::error, why);
+    say(shownname(name) + ": not checked\n");
     return 2;
   };
   if (f.path.empty()) return fail("no such file");
   std::error_code ec;
   if (fs::is_directory(name, ec)) return fail("can't open: it is a directory");
-  for (const std::string& other : f.others) {
-    std::string line = name + ": warning: ";
-    line += other;
-    line += " is there too, a name that differs only in case: vcompile reads ";
-    line += name;
-    line += ", and so does vcheck; remove or rename the other\n";
-    say(line);
-  }
+  for (const std::string& other : f.others)
+    tell(name, level::warning,
+         shownname(other) + " is there too, a name that differs only in case: vcompile reads " +
+             shownname(name) + ", and so does vcheck; remove or rename the other");
   std::FILE* file = std::fopen(name.c_str(), "rb");
-  if (!file) return fail(std::string("can't open: ") + std::strerror(errno));
+  if (!file) return fail(syserror("can't open", errno));
   filesource raw(file);
   peeked in(raw);
   int st = 2;
@@ -154,16 +164,21 @@ int checkfile(const std::string& given, const kind* type, const checkoptions& o)
   } else if (o.fix) {
     std::string bytes;
     char buf[1 << 16];
-    std::ptrdiff_t got;
-    while ((got = in.read(buf, sizeof buf)) > 0) bytes.append(buf, static_cast<std::size_t>(got));
+    std::ptrdiff_t got = 0;
+    while (bytes.size() <= fixmost && (got = in.read(buf, sizeof buf)) > 0)
+      bytes.append(buf, static_cast<std::size_t>(got));
     // Closed before it is replaced: Windows renames nothing over a file that is open.
     std::fclose(std::exchange(file, nullptr));
-    if (got < 0)
+    if (bytes.size() > fixmost)
+      st = fail("larger than the " + std::to_string(fixmost >> 20) +
+                " MiB that vcheck --fix repairs, so it is not fixed; vcheck without --fix "
+                "checks a file of any size");
+    else if (got < 0)
       st = fail("can't read it, so it is not fixed");
     else
-      st = repair(name, *k, bytes, o.dryrun, f.others.size());
+      st = repair(name, *k, bytes, o, f.others.size());
   } else {
-    st = report(name, *k, in, f.others.size());
+    st = report(name, *k, in, o.all, f.others.size());
   }
   if (file) std::fclose(file);
   return st;
@@ -197,12 +212,4 @@ static int run(int argc, char** argv) {
   return status;
 }
 
-// Memory running out is said as any other trouble, never left to abort the program.
-int main(int argc, char** argv) {
-  try {
-    return run(argc, argv);
-  } catch (const std::bad_alloc&) {
-    complain("vcheck", "out of memory");
-    return 2;
-  }
-}
+int main(int argc, char** argv) { return guard("vcheck", 2, run, argc, argv); }

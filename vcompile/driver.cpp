@@ -1,7 +1,5 @@
 #include "vcompile/driver.h"
 
-#include <algorithm>
-
 #include "core/passes.h"
 #include "core/records.h"
 
@@ -14,12 +12,6 @@ std::string_view decimal(std::uint64_t n, char (&buf)[20]) {
   do *--p = static_cast<char>('0' + n % 10);
   while ((n /= 10) != 0);
   return {p, static_cast<std::size_t>(buf + sizeof buf - p)};
-}
-
-// The text of a text field: its bytes up to the first NUL.
-std::string_view fieldtext(const unsigned char* rec, field f) {
-  const char* p = reinterpret_cast<const char*>(rec + f.off);
-  return {p, static_cast<std::size_t>(std::find(p, p + f.width, '\0') - p)};
 }
 
 // Text from a control file for the report: a control byte (0 to 31, 127), which could move a
@@ -38,17 +30,35 @@ void saytext(files& f, std::string_view text) {
   }
 }
 
-void sayline(files& f, std::string_view a, std::string_view b) {
+// Kept out of line: each copy costs room in the 64 KiB of a DOS program.
+[[gnu::noinline]] void sayline(files& f, std::string_view a, std::string_view b) {
   f.say(a);
   f.say(b);
   f.say("\n");
+}
+
+// Cuts the output that is open back to its last whole record, so that the shop program never
+// reads part of one as a record, and looks at its size again, since a system may report a cut
+// done that it did not make: false when the file may still end in part of a record.
+bool cutback(files& f, std::size_t recsize) {
+  std::int64_t size = f.outsize();
+  if (size < 0) return false;
+  auto whole = static_cast<std::uint64_t>(size) / recsize * recsize;
+  if (whole == static_cast<std::uint64_t>(size)) return true;
+  return f.cutout(whole) && f.outsize() == static_cast<std::int64_t>(whole);
+}
+
+// Ends a run the operator stopped: returns its exit status.
+int saystopped(files& f) {
+  f.say("Error! Stopped by Ctrl-C\n");
+  return 1;
 }
 
 // Runs one pass over its working record rec: returns 0, or the exit status of its stop.
 int runpass(files& f, const pass& p, unsigned char* rec, const workspace& w) {
   source* in = f.openctl(p.ctl);
   if (!in) return cant_open(f, p.ctl, reading);
-  handoff* out = f.createout(p.out, p.size);
+  handoff* out = f.createout(p.out);
   if (!out) {
     f.closectl();
     return cant_open(f, p.out, creating);
@@ -56,7 +66,11 @@ int runpass(files& f, const pass& p, unsigned char* rec, const workspace& w) {
   sayline(f, "| Compiling ", p.ctl);
   result r = compile(*in, *out, p, rec, w);
   f.closectl();
-  bool written = f.closeout() && r.st != status::writeerr;
+  f.endout();
+  bool whole = cutback(f, p.size);
+  bool closed = f.closeout();
+  bool stopped = f.stopped();  // the writes it refused are the stop's, not the disk's
+  bool written = closed && whole && (stopped || r.st != status::writeerr);
   if (r.st == status::overlong) {
     f.say(p.overlong);
     if (p.overlongtext) {
@@ -66,6 +80,8 @@ int runpass(files& f, const pass& p, unsigned char* rec, const workspace& w) {
   }
   if (r.st == status::readerr) sayline(f, "Error! Can't read ", p.ctl);
   if (!written) sayline(f, "Error! Can't write ", p.out);
+  if (!whole) sayline(f, "Error! Can't cut back ", p.out);
+  if (stopped) return saystopped(f);
   if (r.st != status::ok || !written) return 1;
   char buf[20];
   f.say("| ");
@@ -97,6 +113,7 @@ int run(files& f, const workspace& w) {
   };
   for (const auto& [p, rec] : passes)
     if (int status = runpass(f, p, rec, w); status != 0) return status;
+  if (f.stopped()) return saystopped(f);
   f.say("| Done\n");
   return 0;
 }

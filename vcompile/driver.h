@@ -20,15 +20,25 @@ class files {
   // Opens the control file named upper, found without regard to case: null when it cannot be
   // opened.
   virtual source* openctl(std::string_view upper) = 0;
-  // Creates the output named upper, or opens it to be rewritten, for records of recsize bytes:
-  // null when it cannot be created, or when it is (or cannot be told not to be) one of the
-  // control files under another name; it is then left as it was.
-  virtual handoff* createout(std::string_view upper, std::size_t recsize) = 0;
+  // Creates the output named upper, or opens it to be rewritten: null when it cannot be created, or
+  // when it is (or cannot be told not to be) one of the control files under another name; it is
+  // then left as it was.
+  virtual handoff* createout(std::string_view upper) = 0;
   // Closes the control file that is open.
   virtual void closectl() = 0;
-  // Closes the output that is open, whose handoff has finished, cut back to its last whole
-  // record: false if anything written to it was lost.
+  // Ends the handoff of the output that is open once the compile has finished with it, so that
+  // every block given is written or known lost.
+  virtual void endout() = 0;
+  // The size in bytes of the output that is open, as the system holds it: -1 when it cannot be
+  // told.
+  virtual std::int64_t outsize() = 0;
+  // Cuts the output that is open to its first size bytes: false when the system refuses.
+  virtual bool cutout(std::uint64_t size) = 0;
+  // Closes the output that is open: false if anything written to it was lost.
   virtual bool closeout() = 0;
+  // True when the operator stopped the run (Ctrl-C, or a stop signal) since it began. A system
+  // where a stop ends the process by its signal ends it here instead, once the output is closed.
+  virtual bool stopped() = 0;
   // Adds text to the report; its line ends are those of the system.
   virtual void say(std::string_view text) = 0;
 };

@@ -3,16 +3,16 @@
 // system, through the standard library.
 #include <cstdio>
 #include <filesystem>
-#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
 #include <utility>
 
-#include "core/blocks.h"
+#include "common/guard.h"
 #include "core/passes.h"
 #include "core/recwriter.h"
+#include "core/space.h"
 #include "platform/platform.h"
 #include "platform/stdfile.h"
 #include "platform/threaded.h"
@@ -24,12 +24,19 @@ namespace {
 class stdfiles final : public files {
  public:
   source* openctl(std::string_view upper) override;
-  handoff* createout(std::string_view upper, std::size_t recsize) override;
+  handoff* createout(std::string_view upper) override;
   void closectl() override {
     std::fclose(txtfile_);
     in_.reset();
   }
-  bool closeout() override;
+  void endout() override {
+    out_.reset();
+    sink_.reset();
+  }
+  std::int64_t outsize() override { return platform::filesize(dfile_); }
+  bool cutout(std::uint64_t size) override { return platform::truncate(dfile_, size); }
+  bool closeout() override { return varnook::closeout(dfile_); }
+  bool stopped() override;
   void say(std::string_view text) override { std::fwrite(text.data(), 1, text.size(), stdout); }
 
  private:
@@ -40,7 +47,6 @@ class stdfiles final : public files {
   bool locked_ = false;  // the folder's lock was asked for
   std::FILE* txtfile_ = nullptr;
   std::FILE* dfile_ = nullptr;
-  std::size_t recsize_ = 0;
   std::optional<filesource> in_;
   std::optional<filesink> sink_;
   std::optional<threaded> out_;
@@ -64,7 +70,7 @@ bool stdfiles::notacontrol(std::FILE* f) {
   return true;
 }
 
-handoff* stdfiles::createout(std::string_view upper, std::size_t recsize) {
+handoff* stdfiles::createout(std::string_view upper) {
   if (!std::exchange(locked_, true))  // one run at a time writes the folder's compiled files
     platform::lockfolder([] {
       std::fputs("vcompile: another run is compiling in this folder; waiting for it to end\n",
@@ -81,27 +87,18 @@ handoff* stdfiles::createout(std::string_view upper, std::size_t recsize) {
     return nullptr;
   }
   std::setvbuf(dfile_, nullptr, _IONBF, 0);  // records come in large blocks: no second copy
-  recsize_ = recsize;
   return &out_.emplace(sink_.emplace(dfile_, had > 0), outspace::ring);
 }
 
-// A write cut short (a full disk) or stopped by a signal leaves the output at its last whole
-// record, so that the shop program never reads part of one as a record.
-bool stdfiles::closeout() {
-  out_.reset();
-  sink_.reset();
-  std::int64_t size = platform::filesize(dfile_);
-  bool whole =
-      size >= 0 && (size % recsize_ == 0 ||
-                    platform::truncate(dfile_, static_cast<std::uint64_t>(size - size % recsize_)));
-  bool ok = varnook::closeout(dfile_) && whole;
+// A stop signal ends the process by that signal, as it would have without catchstops, once the
+// output it stopped is cut back and closed.
+bool stdfiles::stopped() {
   if (int sig = platform::stopsignal()) platform::endby(sig);
-  return ok;
+  return false;
 }
 
-// The run's buffers, kept static: a hosted run has room for large ones and allocates nothing.
-inspace<> inmem;
-outspace outmem;
+// The run's buffers: a hosted run has room for large ones and allocates nothing.
+space mem;
 
 }  // namespace
 }  // namespace varnook
@@ -110,21 +107,14 @@ static int run() {
   using namespace varnook;
   platform::catchstops();
   stdfiles f;
-  workspace w{inmem.block(), {&outmem.bytes[0][0], sizeof outmem.bytes}, outspace::ring};
-  int status = run(f, w);
+  int status = run(f, mem.work());
   // An operator who never saw the report must not be told that all went well.
   if (std::fflush(stdout) != 0 || std::ferror(stdout)) status = 1;
   if (int sig = platform::stopsignal()) platform::endby(sig);
   return status;
 }
 
-// Memory running out (for a file name) is said as any other trouble, never left to abort.
-int main() {
-  try {
-    return run();
-  } catch (const std::bad_alloc&) {
-    std::fflush(stdout);
-    std::fputs("vcompile: out of memory\n", stderr);
-    return 1;
-  }
+int main(int argc, char** argv) {
+  return varnook::guard(
+      "vcompile", 1, [](int, char**) { return run(); }, argc, argv);
 }

@@ -10,6 +10,7 @@
 #include "core/bytes.h"
 #include "core/names.h"
 #include "tests/support/image.h"
+#include "tests/support/stepsource.h"
 #include "vdump/cells.h"
 #include "vdump/rows.h"
 
@@ -57,8 +58,8 @@ struct split {
   std::string bad;
   char sep = 0;
 };
-split splitrows(const std::string& text, std::size_t step = memsource::npos) {
-  memsource in(text, memsource::npos, step);
+split splitrows(const std::string& text, std::size_t step = stepsource::npos) {
+  stepsource in(text, stepsource::npos, step);
   rows r(in);
   split s;
   std::vector<std::string> cells;
@@ -93,7 +94,7 @@ TEST(rows, splitsrowsandcells) {
       {"name\n", {{"name"}}, ','},
   };
   for (const auto& c : cases)
-    for (std::size_t step : {memsource::npos, std::size_t{1}}) {
+    for (std::size_t step : {stepsource::npos, std::size_t{1}}) {
       split s = splitrows(c.text, step);
       EXPECT_EQ(s.bad, "") << c.text;
       EXPECT_EQ(s.all, c.want) << c.text;
@@ -119,7 +120,7 @@ TEST(rows, splitsrowsandcells) {
 }
 
 TEST(rows, readerrorisnotanend) {
-  memsource in("a,b\nc,d\n", 6);
+  stepsource in("a,b\nc,d\n", 6);
   rows r(in);
   std::vector<std::string> cells;
   cellat why;
@@ -127,7 +128,7 @@ TEST(rows, readerrorisnotanend) {
   EXPECT_EQ(r.next(cells, why), rows::bad);
   EXPECT_EQ(why.why.substr(0, 14), "can't read it:");
   // Inside a quoted cell too: the quote is closed in what could not be read.
-  memsource quoted("a,b\n\"c,d\"\n", 6);
+  stepsource quoted("a,b\n\"c,d\"\n", 6);
   rows q(quoted);
   EXPECT_EQ(q.next(cells, why), rows::row);
   EXPECT_EQ(q.next(cells, why), rows::bad);

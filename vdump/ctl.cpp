@@ -24,10 +24,10 @@ namespace {
 // Text on standard output: the platform gives each line its own line end.
 constexpr std::string_view eol = "\n";
 
-// Why the text field at at cannot be given by a data line; empty if it can.
-std::string untextable(const unsigned char* at, std::size_t width) {
-  const unsigned char* end = at + width;
-  const unsigned char* nul = std::find(at, end, 0);
+// Why text field f of the record at rec cannot be given by a data line; empty if it can.
+std::string untextable(const unsigned char* rec, field f) {
+  const unsigned char *at = rec + f.off, *end = at + f.width;
+  const unsigned char* nul = at + fieldtext(rec, f).size();
   if (nul == end) return "its last byte is not a NUL";
   if (std::any_of(nul, end, [](unsigned char c) { return c != 0; }))
     return "it has bytes after the NUL that ends its text";
@@ -168,7 +168,7 @@ std::optional<refusal> differs(const kind& k, recordbytes& bytes, std::string_vi
 }
 
 std::string unwritable(const unsigned char* rec, const target& s) {
-  if (s.how == conv::text) return untextable(rec + s.f.off, s.f.width);
+  if (s.how == conv::text) return untextable(rec, s.f);
   if (s.how == conv::real && oddnan(decodefixed32(rec + s.f.off)))
     return "it is a NaN of the bits " + realtext(decodefixed32(rec + s.f.off)).substr(4, 10) +
            ", and only the quiet NaN can be written (+NAN, -NAN)";

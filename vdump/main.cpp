@@ -3,13 +3,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <memory>
-#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "common/guard.h"
 #include "common/kinds.h"
 #include "common/report.h"
 #include "core/bytes.h"
@@ -106,7 +105,7 @@ bool refusesheet(std::string_view name, const sheetrun& run) {
 int recoversheetfile(const dumpoptions& o, const std::string& name, output& out) {
   std::FILE* f = std::fopen(name.c_str(), "rb");
   if (!f) {
-    trouble(name, std::string("can't open: ") + std::strerror(errno));
+    trouble(name, syserror("can't open", errno));
     return 1;
   }
   filesource in(f);
@@ -114,9 +113,8 @@ int recoversheetfile(const dumpoptions& o, const std::string& name, output& out)
   sheetrun run = recoversheet(in, so, name);
   for (const std::string& note : run.notes) trouble(name, note);
   if (!run.faults && (std::fseek(f, 0, SEEK_SET) != 0 || std::ferror(f))) {
-    run.no = {cellat{0, 0, "",
-                     std::string("can't read it a second time: ") + std::strerror(errno) +
-                         " (give a file, not a pipe)"}};
+    run.no = {cellat{
+        0, 0, "", syserror("can't read it a second time", errno) + " (give a file, not a pipe)"}};
     run.faults = 1;
   }
   if (!run.faults) {
@@ -152,7 +150,7 @@ class filerecords final : public recordbytes {
   std::unique_ptr<source> open() override {
     std::FILE* f = std::fopen(name_.c_str(), "rb");
     if (!f) {
-      trouble(name_, std::string("can't open: ") + std::strerror(errno));
+      trouble(name_, syserror("can't open", errno));
       return nullptr;
     }
     return std::make_unique<openfile>(f, err);
@@ -258,7 +256,7 @@ int show(const dumpoptions& o, const std::string& name, bool heading, output& ou
   }
   if (w.failed) {
     if (bytes.err != 0)  // else opening failed, and said so
-      trouble(name, std::string("can't read: ") + std::strerror(bytes.err));
+      trouble(name, syserror("can't read", bytes.err));
     return 1;
   }
   if (w.partial && !o.ctl) {
@@ -289,7 +287,7 @@ static int run(int argc, char** argv) {
     }
   newfile file;
   if (!o.out.empty() && !o.help && !file.open(o.out, !o.csv && !o.json && !o.xlsx)) {
-    trouble(o.out, std::string("can't create: ") + std::strerror(file.error()));
+    trouble(o.out, syserror("can't create", file.error()));
     return 1;
   }
   output out(o.out.empty() || o.help ? nullptr : &file);
@@ -312,8 +310,7 @@ static int run(int argc, char** argv) {
   // found the files the same or told how they differ.
   if (!o.out.empty() && !o.help && (status > (o.diff ? 1 : 0) || !file.commit())) {
     if (file.error()) {
-      trouble(o.out, std::string("can't write: ") + std::strerror(file.error()) +
-                         "; it keeps what it held");
+      trouble(o.out, syserror("can't write", file.error()) + "; it keeps what it held");
       status = std::max(status, o.diff ? 2 : 1);
     }
     file.abandon();
@@ -325,12 +322,4 @@ static int run(int argc, char** argv) {
   return status;
 }
 
-// Memory running out is said as any other trouble, never left to abort the program.
-int main(int argc, char** argv) {
-  try {
-    return run(argc, argv);
-  } catch (const std::bad_alloc&) {
-    complain("vdump", "out of memory");
-    return 1;
-  }
-}
+int main(int argc, char** argv) { return guard("vdump", 1, run, argc, argv); }

@@ -2,7 +2,8 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
+
+#include "common/report.h"
 
 namespace varnook {
 
@@ -50,7 +51,7 @@ rows::got rows::next(std::vector<std::string>& cells, cellat& why) {
   };
   // A read that failed, at the row it was reading.
   auto unread = [&] {
-    why = {nr, 0, "", std::string("can't read it: ") + std::strerror(errno ? errno : EIO)};
+    why = {nr, 0, "", syserror("can't read it", errno ? errno : EIO)};
     return bad;
   };
   if (peek(0) < 0) return failed_ ? unread() : end;

@@ -336,7 +336,7 @@ TEST(recoversheet, readsthesamewhateverthereadsizes) {
     std::string all;
   };
   auto piecewise = [](const std::string& sheet, std::size_t step) {
-    memsource check(sheet, memsource::npos, step), again(sheet, memsource::npos, step);
+    stepsource check(sheet, stepsource::npos, step), again(sheet, stepsource::npos, step);
     sheetrun first = recoversheet(check, {}, "s.csv");
     if (!first.no.empty()) return "refused: " + first.no[0].why;
     text out;
@@ -352,7 +352,7 @@ TEST(recoversheet, readsthesamewhateverthereadsizes) {
       utf16(u"method\tpricea\tweighta\tpriceb\tweightb\r\nCaf\u00e9\t1\t2\t3\t4\r\n", false),
   };
   for (const std::string& sheet : sheets) {
-    const std::string whole = piecewise(sheet, memsource::npos);
+    const std::string whole = piecewise(sheet, stepsource::npos);
     // Only the character beyond code page 437 is refused; the pair that gives it is read whole.
     EXPECT_EQ(whole.starts_with("refused"), sheet == sheets[2]) << whole;
     EXPECT_EQ(sheet == sheets[2], whole.find("(U+1F600)") != std::string::npos) << whole;

@@ -1,7 +1,6 @@
 #include "vdump/side.h"
 
 #include <cerrno>
-#include <cstring>
 
 #include "common/memcompile.h"
 #include "common/report.h"
@@ -42,10 +41,6 @@ class spool final : public sink {
   std::size_t held_;
 };
 
-std::string why(std::string_view what, int err) {
-  return std::string(what) + ": " + std::strerror(err);
-}
-
 }  // namespace
 
 side::~side() {
@@ -55,7 +50,7 @@ side::~side() {
 std::string side::open(const std::string& path, const kind& kd, bool isctl) {
   name = path, k = &kd, ctl = isctl;
   std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return why("can't open", errno);
+  if (!f) return syserror("can't open", errno);
   if (!ctl && std::fseek(f, 0, SEEK_SET) == 0) {
     f_ = f;
     return {};
@@ -72,12 +67,12 @@ std::string side::open(const std::string& path, const kind& kd, bool isctl) {
       if ((all += static_cast<std::uint64_t>(got)) > maxfilebytes) no = toolargetext();
       if (no.empty() && !out.write(reinterpret_cast<const unsigned char*>(buf.data()),
                                    static_cast<std::size_t>(got)))
-        no = why("can't hold its records", out.err);
+        no = syserror("can't hold its records", out.err);
     }
-    if (no.empty() && got < 0) no = why("can't read", errno);
+    if (no.empty() && got < 0) no = syserror("can't read", errno);
   }
   std::fclose(f);
-  return no.empty() && !rewind() ? why("can't read", errno) : no;
+  return no.empty() && !rewind() ? syserror("can't read", errno) : no;
 }
 
 std::string side::openbytes(std::string_view bytes, std::string_view path, const kind& kd,
@@ -96,8 +91,8 @@ std::string side::compilefrom(source& in) {
   spool out(mem_, f_, held_);
   direct h(out);
   result r = compile(in, h, k->compilepass, rec.data(), defaultworkspace());
-  if (r.st == status::readerr) return why("can't read", errno);
-  if (r.st == status::writeerr) return why("can't hold its compiled records", out.err);
+  if (r.st == status::readerr) return syserror("can't read", errno);
+  if (r.st == status::writeerr) return syserror("can't hold its compiled records", out.err);
   if (r.st == status::overlong)
     return "item " + std::to_string(r.count + 1) + " has more than " +
            std::to_string(k->compilepass.targets.size()) + " data lines: vcompile stops there";

@@ -24,6 +24,7 @@ std::ptrdiff_t filesource::read(char* buf, std::size_t n) {
 filesink::filesink(int handle) : h_(handle), room_(VARNOOK_DISKROOM) {}
 
 bool filesink::write(const unsigned char* p, std::size_t n) {
+  if (stopped()) return false;
   std::size_t fits = n < room_ ? n : room_;
   room_ -= static_cast<std::uint32_t>(fits);
   return writeall(h_, p, fits) && fits == n;

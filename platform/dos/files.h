@@ -19,7 +19,7 @@ class filesource final : public source {
 };
 
 // Writes to an open DOS file; the caller keeps and closes the handle. A write that DOS takes
-// only in part (a full disk) fails.
+// only in part (a full disk) fails, and so does every write once the operator stopped the run.
 class filesink final : public sink {
  public:
   explicit filesink(int handle);

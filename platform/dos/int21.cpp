@@ -30,6 +30,20 @@ std::uint16_t at(const void* p) {
 
 }  // namespace
 
+// The answers in stops.S.
+extern "C" void dosbreak();
+extern "C" void doscritical();
+extern "C" volatile std::uint8_t dosstop;
+
+void catchstops() {
+  int21(0x2523, 0, 0, at(reinterpret_cast<const void*>(&dosbreak)));  // DS:DX, DS the program's
+  std::uint16_t version = int21(0x3000, 0, 0, 0).ax;                  // major in AL, minor in AH
+  if ((version & 0xff) > 3 || ((version & 0xff) == 3 && version >> 8 >= 10))
+    int21(0x2524, 0, 0, at(reinterpret_cast<const void*>(&doscritical)));
+}
+
+bool stopped() { return dosstop != 0; }
+
 int open(const char* name) {
   reply r = int21(0x3d00, 0, 0, at(name));
   return r.failed ? -1 : r.ax;

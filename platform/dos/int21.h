@@ -1,4 +1,4 @@
-// DOS's own file calls (INT 21h), the whole of what VCOMPILE.COM asks of the system. A handle
+// DOS's own calls (INT 21h), the whole of what VCOMPILE.COM asks of the system. A handle
 // is what DOS gives for an open file; 1 is standard output.
 #pragma once
 
@@ -34,5 +34,14 @@ std::int32_t size(int handle);
 // Cuts the open file to its first n bytes (function 42h to byte n, then function 40h with no
 // bytes, which DOS takes as the order to end the file there): false when DOS refuses.
 bool truncate(int handle, std::uint32_t n);
+
+// From now on a Ctrl-C or Ctrl-Break (INT 23h) only sets what stopped returns, and a critical
+// error (INT 24h: a drive not ready, a write-protected disk) fails the call that met it, which
+// then reports a refusal as any other. DOS before 3.1 has no Fail: it keeps its own question.
+// DOS puts both vectors back from the PSP when the program ends, however it ends.
+void catchstops();
+
+// True once a Ctrl-C or Ctrl-Break came after catchstops.
+bool stopped();
 
 }  // namespace varnook::dos

@@ -20,16 +20,17 @@ import time
 LEVELS = (1, 2, 255)
 
 
-def batch(names):
-    """The batch file that runs VCOMPILE.COM in each folder of names, in CASES."""
+def batch(names, around, launch):
+    """The batch file that runs VCOMPILE.COM in each folder of names, in CASES, with the commands
+    around gives for each name (a pair of lists: before the run, after it), and the command
+    launch gives to run it."""
     lines = ["@echo off"]
     for name in names:
-        lines += [
-            f"cd \\CASES\\{name}",
-            "\\DIRTY.COM",
-            f"\\VCOMPILE.COM > \\RES\\{name}.OUT",
-        ]
+        before, after = around(name)
+        lines += [f"cd \\CASES\\{name}", "\\DIRTY.COM", *before,
+                  f"{launch(name)} > \\RES\\{name}.OUT"]
         lines += [f"IF ERRORLEVEL {n} ECHO {n}> \\RES\\{name}.{n}" for n in LEVELS]
+        lines += after
     lines.append("cd \\")
     return "\r\n".join(lines) + "\r\n"
 
@@ -87,18 +88,22 @@ def session(root, commands, work):
     return time.monotonic() - start
 
 
-def dosbox(com, dirty, sets, work):
+def dosbox(com, dirty, sets, work, tools=(), around=lambda name: ([], []),
+           launch=lambda name: "\\VCOMPILE.COM"):
     """Runs every set in one DOSBox session in work: a list of (report, status, files), and the
-    session's wall time in seconds."""
+    session's wall time in seconds. The programs tools are copied beside VCOMPILE.COM, and
+    around(name) gives the commands to run before and after the run of the set name (CNNNN,
+    from C0000 on), each in its folder, and launch(name) the command that runs it."""
     root = os.path.join(work, "c")
     names = [f"C{i:04d}" for i in range(len(sets))]
     os.makedirs(os.path.join(root, "RES"))
     for name, fileset in zip(names, sets):
         lay(os.path.join(root, "CASES", name), fileset)
     shutil.copy(com, os.path.join(root, "VCOMPILE.COM"))
-    shutil.copy(dirty, os.path.join(root, "DIRTY.COM"))
+    for tool in (dirty, *tools):
+        shutil.copy(tool, os.path.join(root, os.path.basename(tool).upper()))
     with open(os.path.join(root, "RUN.BAT"), "w", newline="") as f:
-        f.write(batch(names))
+        f.write(batch(names, around, launch))
     took = session(root, ["c:", "call RUN.BAT"], work)
     res = os.path.join(root, "RES")
     out = []
@@ -137,6 +142,15 @@ def differences(want, got):
             out.append(f"{name}: {len(a)} bytes on Linux, {len(b)} on DOS, first difference "
                        f"at byte {at}")
     return out
+
+
+def verdict(label, found):
+    """Prints label with how it came out, and each of the differences found: 1 when there are
+    any, else 0."""
+    print(f"{label}: {'NOT as it should be' if found else 'as it should be'}")
+    for line in found:
+        print("  " + line)
+    return 1 if found else 0
 
 
 def compare(args, sets, labels):

@@ -2,8 +2,10 @@
 here, a catalog whose records do not fit. The run must say "Error! Can't write VARNOOK.CAT" and
 end with status 1, and what reached the disk must be the start of the Linux build's file.
 DOSBox's folders on the host take every write, even one the host's disk refuses: only its own
-disk images run out of room. But those ignore the write of no bytes that cuts a DOS file short,
-so the cut back to the last whole record is tested by room.py."""
+disk images run out of room. But those ignore the write of no bytes that cuts a DOS file short
+(the cut back to the last whole record is tested by room.py): where the file then ends in part
+of a record, the report must say so, "Error! Can't cut back VARNOOK.CAT", and must not where it
+ends in whole records."""
 
 import argparse
 import os
@@ -59,6 +61,8 @@ def main():
         status = dosbox.status(res, "RUN")
         expected = (b"\r\nVarnook Compiler v1.0\r\n\r\n| Compiling CATALOG.CTL\r\n"
                     b"Error! Can't write VARNOOK.CAT\r\n")
+        if len(left) % 458 != 0:
+            expected += b"Error! Can't cut back VARNOOK.CAT\r\n"
         print(f"DOSBox session of {took:.1f} s: status {status}, {len(left)} of the "
               f"{len(want)} bytes of VARNOOK.CAT on the full floppy; report {report!r}")
         ok = report == expected and status == 1 and 0 < len(left) < len(want)

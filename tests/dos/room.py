@@ -56,11 +56,7 @@ def main():
             for name, data in dos[2].items():
                 if name.startswith("VARNOOK.") and len(data) > args.room:
                     found.append(f"{name}: {len(data)} bytes, more than the room")
-            if found:
-                failed += 1
-                print(f"{label}: DOS differs from Linux")
-                for line in found:
-                    print("  " + line)
+            failed += dosbox.verdict(label, found)
         print(f"{len(sets)} sets in one DOSBox session of {took:.1f} s; {failed} differ")
         return 1 if failed else 0
     finally:

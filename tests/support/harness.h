@@ -10,6 +10,7 @@
 #include <map>
 #include <string>
 
+#include "tests/support/examples.h"
 #include "tests/support/run.h"
 #include "tests/support/tempdir.h"
 
@@ -24,14 +25,6 @@ inline const std::string banner = "\nVarnook Compiler v1.0\n\n";
 inline std::string counted(std::uint64_t n, const std::string& ctl) {
   return "| Compiling " + ctl + "\n| " + std::to_string(n) + " records successfully compiled in " +
          ctl + "\n";
-}
-
-// The shipped examples' control files, by name.
-inline files examples() {
-  files f;
-  for (const char* n : {"CATALOG.CTL", "PAYMETH.CTL", "SHIPPERS.CTL"})
-    f[n] = slurp(fs::path(EXAMPLES) / n);
-  return f;
 }
 
 struct outcome {
@@ -56,15 +49,15 @@ class e2e : public testing::Test {
   // Runs vcompile in dir() with args, its standard output going to a file unless redirect
   // (shell redirections of its standard streams) says otherwise.
   outcome run(const std::string& args = "", std::string redirect = "") {
-    fs::path out = root_ / "stdout", peak = root_ / "peak";
+    fs::path out = root_ / "stdout";
     if (redirect.empty()) redirect = ">\"" + out.string() + "\"";
-    std::string cmd = vcompile + " " + args + " " + redirect;
+    const std::string cmd = vcompile + " " + args + " " + redirect;
 #ifdef PEAKRUN
-    cmd = "\"" + program(PEAKRUN) + "\" \"" + peak.string() + "\" " + cmd;
+    const peaked p = runpeak(dir(), cmd, root_ / "peak");
+#else
+    const peaked p{runin(dir(), cmd), -1};
 #endif
-
-    int status = runin(dir(), cmd);
-    outcome o{status, slurp(out), {}, fs::exists(peak) ? std::atol(slurp(peak).c_str()) : -1};
+    outcome o{p.status, slurp(out), {}, p.kb};
     for (const auto& e : fs::directory_iterator(dir())) {
       std::string& left = o.left[e.path().filename().string()];
       if (e.is_symlink())

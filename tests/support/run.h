@@ -67,4 +67,27 @@ inline captured runcaptured(const std::filesystem::path& dir, const std::string&
   return c;
 }
 
+// What a run under the peak-memory runner gave: the command's exit status, and the peak resident
+// memory of the program it started, in kB, or -1 when none was noted (or where there is no
+// runner, as on Windows).
+struct peaked {
+  int status;
+  long kb;
+};
+
+#ifdef PEAKRUN
+
+// Runs cmd (a program, its arguments and any redirections) in dir as runin does, under the
+// runner that notes the program's peak memory in the file note.
+inline peaked runpeak(const std::filesystem::path& dir, const std::string& cmd,
+                      const std::filesystem::path& note) {
+  std::filesystem::remove(note);
+  // Built with AddressSanitizer, a program would count the freed memory that the sanitizer
+  // holds back from reuse, up to 256 MiB: a quarantine of 1 MiB leaves its own memory to be seen.
+  const int status = runin(dir, "ASAN_OPTIONS=quarantine_size_mb=1 \"" + program(PEAKRUN) +
+                                    "\" \"" + note.string() + "\" " + cmd);
+  return {status, std::filesystem::exists(note) ? std::atol(slurp(note).c_str()) : -1};
+}
+#endif
+
 }  // namespace varnook

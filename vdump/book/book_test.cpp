@@ -224,6 +224,10 @@ TEST(workbook, readsopendocumentspreadsheets) {
   const std::string two = shiprec("Post  x", 0.1f, 2, 2, 6.95f).b;
   EXPECT_EQ(records(odsof(table("Shop", rows)), shp), two + two);
   EXPECT_EQ(records(odsof(table("Other", "") + table("Shop", rows)), shp, "shop"), two + two);
+  EXPECT_EQ(
+      records(odsof(table("Shop", "<table:table-row table:number-rows-repeated=\"3\"/>" + rows)),
+              shp),
+      "refused: row 2: it is empty, as only rows after the last record may be");
   EXPECT_EQ(records(odsof(table("Other", "")), shp, "Shop"),
             "refused: it has no sheet named Shop (it has Other)");
   struct {

@@ -52,7 +52,6 @@ void odsrows::start(std::string_view n, attrs a) {
     row_.clear();
     col_ = 0;
     rowrepeat_ = count(a, "number-rows-repeated", mostrows);
-    ++rowsread_;
   } else if (n == "table-cell" || n == "covered-table-cell") {
     incell_ = true;
     repeat_ = count(a, "number-columns-repeated", mostcolumns);
@@ -85,7 +84,7 @@ void odsrows::text(std::string_view s) {
 
 void odsrows::endcell() {
   sheetcell c;
-  const std::string ref = columnname(col_ + 1) + std::to_string(nr_ + copies_ + 1);
+  const std::string ref = columnname(col_ + 1) + std::to_string(nr_ + blanks_ + 1);
   if (type_ == "float" || type_ == "percentage" || type_ == "currency") {
     c = {value_, holds::number};
   } else if (type_ == "string") {
@@ -122,6 +121,12 @@ void odsrows::end(std::string_view n) {
     incell_ = false;
     endcell();
   } else if (n == "table-row") {
+    // Empty rows are given only before a row that is not: LibreOffice ends a table with a
+    // million of them.
+    if (row_.empty()) {
+      blanks_ += rowrepeat_;
+      return;
+    }
     copies_ = rowrepeat_;
     x_->suspend();
   } else if (n == "table") {
@@ -133,10 +138,16 @@ void odsrows::end(std::string_view n) {
 
 rows::got odsrows::next(std::vector<sheetcell>& cells, cellat& why) {
   for (;;) {
+    if (copies_ && blanks_) {
+      --blanks_;
+      ++nr_;
+      cells.clear();
+      return rows::row;
+    }
     if (copies_) {
       --copies_;
-      cells = row_;
       ++nr_;
+      cells = row_;
       if (nr_ == 1) width_ = cells.size();
       if (cells.size() < width_) cells.resize(width_, {"", holds::text});
       return rows::row;
@@ -145,7 +156,8 @@ rows::got odsrows::next(std::vector<sheetcell>& cells, cellat& why) {
     if (x_->more()) continue;  // suspended at the end of a row or of the table
     done_ = true;
     if (!fault_.empty() || !x_->why().empty()) {
-      why = {fault_.empty() ? 0 : nr_ + 1, faultcol_, "", fault_.empty() ? x_->why() : fault_};
+      why = {fault_.empty() ? 0 : nr_ + blanks_ + 1, faultcol_, "",
+             fault_.empty() ? x_->why() : fault_};
       return rows::bad;
     }
     if (found_) return rows::end;

@@ -36,8 +36,9 @@ class odsrows final : public rowsource {
   std::string sheet_, names_;  // the table wanted, and the names of those passed
   bool found_ = false, intable_ = false, done_ = false, toldformula_ = false;
   std::vector<sheetcell> row_;
-  std::uint64_t nr_ = 0, copies_ = 0, rowsread_ = 0;  // rows given, still to give, begun
-  std::size_t col_ = 0, width_ = 0;                   // cells placed in the row; the header's
+  // Rows given; copies of row_ still to give, and empty rows to give before them.
+  std::uint64_t nr_ = 0, copies_ = 0, blanks_ = 0;
+  std::size_t col_ = 0, width_ = 0;  // cells placed in the row; the header's
   // The cell being read.
   bool incell_ = false, formula_ = false;
   int skip_ = 0, paras_ = 0;  // depth inside an annotation; paragraphs begun

@@ -13,6 +13,7 @@
 
 #include "common/cp437.h"
 #include "common/fields.h"
+#include "common/report.h"
 #include "common/utf8.h"
 #include "core/bitcast.h"
 #include "core/bytes.h"
@@ -74,7 +75,7 @@ bookwritten writebook(const kind& k, recordbytes& bytes, std::string_view sheet,
   bookwritten w;
   scratch file;
   if (file.fd < 0) {
-    w.trouble = std::string("can't make a file for the workbook: ") + std::strerror(errno);
+    w.trouble = syserror("can't make a file for the workbook", errno);
     return w;
   }
   // Rows are written in order and held on disk, not in memory.
@@ -147,7 +148,7 @@ bookwritten writebook(const kind& k, recordbytes& bytes, std::string_view sheet,
   }
   std::FILE* f = std::fopen(file.path.c_str(), "rb");
   if (!f) {
-    w.trouble = std::string("can't read the workbook made: ") + std::strerror(errno);
+    w.trouble = syserror("can't read the workbook made", errno);
     return w;
   }
   std::vector<char> buf(1 << 16);
@@ -156,8 +157,7 @@ bookwritten writebook(const kind& k, recordbytes& bytes, std::string_view sheet,
       w.writeerr = true;
       break;
     }
-  if (std::ferror(f))
-    w.trouble = std::string("can't read the workbook made: ") + std::strerror(errno);
+  if (std::ferror(f)) w.trouble = syserror("can't read the workbook made", errno);
   std::fclose(f);
   return w;
 }

@@ -149,7 +149,8 @@ class xlsxrows final : public rowsource {
   rows::got next(std::vector<sheetcell>& cells, cellat& why) override {
     const rows::got got = take(cells, why);
     if (got == rows::row && nr_ == 1) width_ = cells.size();
-    if (got == rows::row && cells.size() < width_) cells.resize(width_, {"", holds::text});
+    if (got == rows::row && !cells.empty() && cells.size() < width_)
+      cells.resize(width_, {"", holds::text});
     return got;
   }
   decimals sign() const override { return decimals::point; }

@@ -1,6 +1,8 @@
-// The page varnook.html in headless Chromium, as an operator uses it: opens the examples and
-// other files by dropping or picking them, reads what the page shows, edits, compiles and saves,
-// and holds every saved file against what the native programs give for the same input.
+// The page varnook.html in headless Chromium (or Firefox), as an operator uses it: opens the
+// examples and other files by dropping or picking them, reads what the page shows, edits, repairs,
+// compiles and saves, and holds every saved file and every table against what the native programs
+// give for the same input; clicks twice, switches files during a run, opens files over others,
+// opens hostile files; and, in Chromium, measures how long the main thread is held on a large shop.
 // Usage: node browser.js --page P (--chromium C | --firefox F) --modules DIR --vcompile V
 //        --vdump D --vcheck K --gen G --examples DIR --shots DIR
 'use strict';
@@ -108,11 +110,11 @@ async function click(label, within = 'body') {
   await b.click();
 }
 
-// What the browser saves after clicking label: the bytes of the one file it downloads, once the
-// browser tells that the download is complete (Chromium), or once the file stands alone in the
-// downloads folder with no part file beside it (Firefox).
+// What the browser saves after clicking label: the bytes of the count files it downloads (name
+// to bytes), once the browser tells that each download is complete (Chromium), or once they
+// stand in the downloads folder with no part file beside them (Firefox).
 let lastsave = 0;
-async function saved(label, within) {
+async function savedfiles(label, within, count) {
   // The browser refuses downloads that come too fast one after another, as a page that floods
   // the user with files would: the test keeps to the operator's pace.
   await new Promise((r) => setTimeout(r, Math.max(0, lastsave + 500 - Date.now())));
@@ -123,8 +125,8 @@ async function saved(label, within) {
     await click(label, within);
     for (;;) {
       const names = fs.readdirSync(dir);
-      if (names.length === 1 && !names[0].endsWith('.part') &&
-          fs.statSync(path.join(dir, names[0])).size > 0) break;
+      if (names.length === count && names.every((n) => !n.endsWith('.part') &&
+          fs.statSync(path.join(dir, n)).size > 0)) break;
       await new Promise((r) => setTimeout(r, 50));
     }
   } else {
@@ -133,46 +135,85 @@ async function saved(label, within) {
     await cdp.send('Browser.setDownloadBehavior',
       { behavior: 'allow', downloadPath: dir, eventsEnabled: true });
     const done = new Promise((resolve) => {
+      const states = [];
       const seen = (e) => {
         if (e.state === 'inProgress') return;
+        states.push(e.state);
+        if (states.length < count) return;
         cdp.off('Browser.downloadProgress', seen);
-        resolve(e.state);
+        resolve(states);
       };
       cdp.on('Browser.downloadProgress', seen);
     });
     await click(label, within);
-    assert.equal(await done, 'completed', `the download of "${label}"`);
+    assert.deepEqual(await done, Array(count).fill('completed'), `the downloads of "${label}"`);
   }
   lastsave = Date.now();
-  const names = fs.readdirSync(dir);
-  assert.equal(names.length, 1, names.join(' '));
-  return { name: names[0], bytes: fs.readFileSync(path.join(dir, names[0])) };
+  const names = fs.readdirSync(dir).sort();
+  assert.equal(names.length, count, names.join(' '));
+  return Object.fromEntries(names.map((n) => [n, fs.readFileSync(path.join(dir, n))]));
+}
+
+async function saved(label, within) {
+  const [[name, bytes]] = Object.entries(await savedfiles(label, within, 1));
+  return { name, bytes };
 }
 
 const text = (selector) => page.$eval(selector, (e) => e.textContent);
 const wait = (f, ...args) => page.waitForFunction(f, { timeout: 0, polling: 50 }, ...args);
 
+// How many runs of a program with its arguments ("vcheck CATALOG.CTL") the page has made.
+const runs = (name) => page.evaluate((name) => performance.getEntriesByType('measure')
+  .filter((m) => m.name === name).length, name);
+
+// Gives the control files and waits until each is checked.
+async function givechecked(files, how) {
+  const before = {};
+  const ctl = Object.keys(files).filter((n) => /\.ctl$/i.test(n));
+  for (const n of ctl) before[n] = await runs(`vcheck ${n}`);
+  await give(files, how);
+  for (const n of ctl) {
+    await wait((name, was) => performance.getEntriesByType('measure')
+      .filter((m) => m.name === name).length > was, `vcheck ${n}`, before[n]);
+  }
+  await idle();
+}
+
+// Until no run holds the page and every control file is checked.
+const idle = () => wait(() => document.querySelector('#busy').hidden &&
+  ![...document.querySelectorAll('#files button')].some((b) => /checking/.test(b.textContent)));
+
 // The findings the page shows for the control file on view, in vcheck's own form.
 async function findings(name) {
-  await wait(() => !document.querySelector('#busy') || document.querySelector('#busy').hidden);
+  await idle();
   return page.$$eval('.findings li', (items, name) => items.map((li) => {
     const m = /^line (\d+)(?:, column (\d+))? (error|warning): (.*)$/.exec(li.textContent);
     return m ? `${name}:${m[1]}${m[2] ? ':' + m[2] : ''}: ${m[3]}: ${m[4]}` : li.textContent;
   }), name);
 }
 
-// vcheck's findings, without its summary line.
+// vcheck's report and its findings, without its summary line.
+function nativecheck(name, bytes) {
+  return native(opt.vcheck, [name], folder(`check${++downloads}`, { [name]: bytes })).out.toString();
+}
 function nativefindings(name, bytes) {
-  const r = native(opt.vcheck, [name], folder(`check${++downloads}`, { [name]: bytes }));
-  return r.out.toString().split('\n').filter((l) => /^[^:]+:\d+/.test(l));
+  return nativecheck(name, bytes).split('\n').filter((l) => /^[^:]+:\d+/.test(l));
 }
 
-async function showfile(name) {
-  await wait((n) => [...document.querySelectorAll('#files button')]
-    .some((b) => b.textContent.startsWith(n)), name);
-  await click(name, '#files');
-  await wait((n) => document.querySelector('#view h2, #view h3')?.textContent === n, name);
+// The name a heading gives, without the words after it on where the file comes from.
+const headname = (sel = '#view h2') => page.$eval(sel, (h) => h.firstChild.textContent);
+
+async function showfile(name, key) {
+  const sel = key ? `#files button[data-key="${key}"]` : null;
+  await wait((n, sel) => sel ? document.querySelector(sel) : [...document.querySelectorAll('#files button')]
+    .some((b) => b.textContent.startsWith(n)), name, sel);
+  if (sel) await page.click(sel);
+  else await click(name, '#files');
+  await wait((n) => document.querySelector('#view h2, #view h3')?.firstChild.textContent === n, name);
 }
+
+// The state a file's button shows: "2 errors, 1 warning", "opened, 0 records".
+const filestate = (key) => page.$eval(`#files button[data-key="${key}"] .count`, (e) => e.textContent.trim());
 
 // The rows of the table of a compiled file, as the page shows them.
 function tablerows(name) {
@@ -180,34 +221,75 @@ function tablerows(name) {
     trs.map((tr) => [...tr.children].map((c) => c.textContent)));
 }
 
+// The rows of a CSV file as RFC 4180 has them: quoted cells with commas, quotes and line ends.
 function csvrows(bytes) {
-  return bytes.toString().split('\r\n').filter((l) => l).map((l) => l.split(','));
+  const t = bytes.toString();
+  const rows = [];
+  let row = [], cell = '', quoted = false;
+  for (let i = 0; i < t.length; i++) {
+    const ch = t[i];
+    if (quoted) {
+      if (ch === '"' && t[i + 1] === '"') cell += '"', i++;
+      else if (ch === '"') quoted = false;
+      else cell += ch;
+    } else if (ch === '"') quoted = true;
+    else if (ch === ',') row.push(cell), (cell = '');
+    else if (ch === '\r' && t[i + 1] === '\n') row.push(cell), rows.push(row), (row = []), (cell = ''), i++;
+    else cell += ch;
+  }
+  if (cell || row.length) row.push(cell), rows.push(row);
+  return rows;
 }
 
+// Every table of the view is vdump's CSV of its file, cell by cell, with the record numbers.
+async function sametables(dir) {
+  for (const n of outs) {
+    await wait((n) => document.querySelector(`section[aria-label="${n}"] tbody tr`), n);
+    const want = csvrows(native(opt.vdump, ['--csv', n], dir).out);
+    want[0].unshift('#');
+    for (let i = 1; i < want.length; i++) want[i].unshift(String(i));
+    assert.deepEqual(await tablerows(n), want, `${n}: the table is vdump's CSV`);
+  }
+}
+
+const shot = (name) => page.screenshot({ path: path.join(opt.shots, name) });
+// The view at 1280 px and at phone width, 375 px: NAME.png and NAME-375.png.
+async function shots(name) {
+  await shot(`${name}.png`);
+  await page.setViewport({ width: 375, height: 740 });
+  await shot(`${name}-375.png`);
+  await page.setViewport({ width: 1280, height: 900 });
+}
+
+// The page's messages, and the outcome of the last compile.
+const messages = () => text('#messages');
+const outcome = () => page.$eval('.outcome', (e) => ({ head: e.querySelector('p').textContent,
+  items: [...e.querySelectorAll('li')].map((li) => li.firstChild.textContent.trim()) }));
+
 const tests = [];
-const test = (name, f) => tests.push({ name, f });
+const test = (name, f, only) => tests.push({ name, f, only });
 
 test('loads from file:// with nothing to show yet', async () => {
   assert.match(await page.title(), /Varnook/);
   assert.match(await text('#view'), /Open the shop's files/);
 });
 
-test('dropped examples: vcheck findings, vcompile report and tables as the programs give', async () => {
+test('dropped examples: vcheck findings, vcompile report, outcome and tables as the programs give', async () => {
   const t0 = Date.now();
   await give(examples);
   for (const n of ctls) await wait((n) => document.querySelector(`[data-file="${n}"]`), n);
-  await wait(() => /^vcheck SHIPPERS\.CTL/.test(document.querySelector('#timing').textContent));
+  await idle();
   const checked = (Date.now() - t0) / 1000;
   for (const n of ctls) {
     await showfile(n);
+    assert.equal(await page.$eval(`#files button[data-key="${n}"]`, (b) => b.getAttribute('aria-current')), 'page');
     assert.deepEqual(await findings(n), nativefindings(n, examples[n]), n);
-    const summary = native(opt.vcheck, [n], folder(`sum${n}`, { [n]: examples[n] })).out
-      .toString().trim().split('\n').pop();
-    await wait((s) => document.querySelector('.summary').textContent === 'vcheck: ' + s,
-      summary.slice(n.length + 2));
+    const summary = nativecheck(n, examples[n]).trim().split('\n').pop();
+    assert.equal(await text('.summary'), 'vcheck: ' + summary.slice(n.length + 2));
   }
-  const ref = native(opt.vcompile, [], folder('examples', examples));
-  const check = native(opt.vcheck, [], path.join(tmp, 'examples'));
+  const dir = folder('examples', examples);
+  const ref = native(opt.vcompile, [], dir);
+  const check = native(opt.vcheck, [], dir);
   const t1 = Date.now();
   await click('Compile', '#files');
   await wait(() => document.querySelector('.report'));
@@ -216,28 +298,29 @@ test('dropped examples: vcheck findings, vcompile report and tables as the progr
     ` ${checked.toFixed(3)} s; vcompile native ${ref.s.toFixed(3)} s, page (compile and show)` +
     ` ${((Date.now() - t1) / 1000).toFixed(3)} s`);
   assert.equal(await text('.report'), ref.out.toString());
-  const dir = path.join(tmp, 'examples');
-  for (const n of outs) {
-    await wait((n) => document.querySelector(`section[aria-label="${n}"] tbody tr`), n);
-    const csv = native(opt.vdump, ['--csv', n], dir).out;
-    const want = csvrows(csv);
-    want[0].unshift('#');
-    for (let i = 1; i < want.length; i++) want[i].unshift(String(i));
-    if (!want.some((r) => r.some((c) => c.includes('"')))) {
-      assert.deepEqual(await tablerows(n), want, `${n}: the table is vdump's CSV`);
-    }
-  }
-  await page.screenshot({ path: path.join(opt.shots, 'compiled.png') });
+  assert.deepEqual(await outcome(), { head: 'All three files compiled.', items: [
+    'VARNOOK.CAT: 12 records from CATALOG.CTL.', 'VARNOOK.PAY: 3 records from PAYMETH.CTL.',
+    'VARNOOK.SHP: 3 records from SHIPPERS.CTL.'] });
+  await sametables(dir);
+  assert.equal(await page.$('#timing'), null, 'no timing line in the page');
+  await shot('compiled.png');
 });
 
-test('saved compiled files, CSV, JSON, recovered and unedited control files are the programs\' bytes', async () => {
+test('saved compiled files, the three CSV forms, JSON, recovered and unedited control files are the programs\' bytes', async () => {
   const dir = path.join(tmp, 'examples');
+  const forms = [['Save CSV for scripts', '--csv', '.csv'],
+    ['Save CSV for a spreadsheet (decimal points)', '--csv=excel', '.excel.csv'],
+    ['Save CSV for a spreadsheet (decimal commas)', '--csv=semicolon', '.semicolon.csv'],
+    ['Save JSON', '--json', '.json']];
   for (const n of outs) {
     const box = `section[aria-label="${n}"]`;
     const cmp = (got, want, what) => assert.equal(md5(got.bytes), md5(want), `${n}: ${what}`);
     cmp(await saved(`Save ${n}`, box), fs.readFileSync(path.join(dir, n)), 'compiled');
-    cmp(await saved('Save CSV', box), native(opt.vdump, ['--csv', n], dir).out, 'CSV');
-    cmp(await saved('Save JSON', box), native(opt.vdump, ['--json', n], dir).out, 'JSON');
+    for (const [label, option, ext] of forms) {
+      const got = await saved(label, box);
+      assert.equal(got.name, n + ext);
+      cmp(got, native(opt.vdump, [option, n], dir).out, option);
+    }
     const ctl = ctls[outs.indexOf(n)];
     const got = await saved(`Save ${ctl} recovered`, box);
     assert.equal(got.name, ctl);
@@ -269,23 +352,81 @@ test('tables sort by any column, from the keyboard too', async () => {
   assert.deepEqual(rows.map((r) => Number(r[0])), order.map((o) => o[1]).reverse(), 'descending');
 });
 
+test('a double click on Compile compiles once; an opened VARNOOK.CAT stands beside the compiled one', async () => {
+  await page.evaluate(() => {
+    const b = [...document.querySelectorAll('#files button')].find((x) => x.textContent === 'Compile');
+    b.click();
+    b.click();
+  });
+  await wait(() => document.querySelector('section[aria-label="VARNOOK.SHP"] tbody tr'));
+  await idle();
+  const sections = await page.$$eval('#view section.compiled', (s) => s.map((e) => e.getAttribute('aria-label')));
+  assert.deepEqual(sections, outs, 'each compiled file once');
+  assert.equal(await runs('vcompile '), 2, 'one compile for the double click, after the one before');
+  // The shop's file as it is now, a single record of it, opened after the compile.
+  const old = fs.readFileSync(path.join(tmp, 'examples', 'VARNOOK.CAT')).subarray(0, 458);
+  await give({ 'VARNOOK.CAT': old }, 'pick');
+  await wait(() => document.querySelector('#files button[data-key="opened:cat"]'));
+  assert.equal(await filestate('opened:cat'), 'opened');
+  assert.match(await filestate('compiled:cat'), /^compiled \d\d:\d\d:\d\d$/);
+  await showfile('VARNOOK.CAT', 'opened:cat');
+  assert.match(await text('#view h2'), /opened at .*: the shop's file as it is now/);
+  assert.equal((await tablerows('VARNOOK.CAT')).length, 2);
+  await showfile('VARNOOK.CAT', 'compiled:cat');
+  assert.equal((await tablerows('VARNOOK.CAT')).length, 13);
+  assert.match(await text('#view p'), /^12 products records of 458 bytes$/);
+});
+
+test('What changes: vdump --diff from the opened file to a control file and to the compile', async () => {
+  const dir = folder('diff', { 'CATALOG.CTL': examples['CATALOG.CTL'] });
+  fs.mkdirSync(path.join(dir, 'shop'));
+  fs.writeFileSync(path.join(dir, 'shop', 'VARNOOK.CAT'),
+    fs.readFileSync(path.join(tmp, 'examples', 'VARNOOK.CAT')).subarray(0, 458));
+  native(opt.vcompile, [], folder('diff', { 'PAYMETH.CTL': examples['PAYMETH.CTL'],
+    'SHIPPERS.CTL': examples['SHIPPERS.CTL'] }));
+  const want = native(opt.vdump, ['--diff', 'shop/VARNOOK.CAT', 'CATALOG.CTL'], dir);
+  assert.equal(want.status, 1);
+  await showfile('CATALOG.CTL');
+  await click('What changes against VARNOOK.CAT (opened)', '#view');
+  await wait(() => document.querySelector('#view pre.diff'));
+  assert.equal(await text('#view pre.diff'), want.out.toString());
+  await shots('diff');
+  await showfile('VARNOOK.CAT', 'compiled:cat');
+  await click('What changes against VARNOOK.CAT (opened)', '#view');
+  await wait(() => document.querySelector('#view pre.diff'));
+  assert.equal(await text('#view pre.diff'),
+    native(opt.vdump, ['--diff', 'shop/VARNOOK.CAT', 'VARNOOK.CAT'], dir).out.toString());
+});
+
 // A catalog with a blank line after "&", a decimal comma and a short item, with CR LF line ends
 // and a description in code page 437 (the bytes of "Café crème").
 const mistaken = Buffer.concat([Buffer.from('Yarn\r\nMerino skein\r\n6.95\r\n0.25\r\n&\r\n\r\nTools\r\n'
   + 'Caf'), Buffer.from([0x82]), Buffer.from(' cr'), Buffer.from([0x8a]),
 Buffer.from('me\r\n1,5\r\n8,5\r\n&\r\nNeedles\r\nBamboo pair\r\n4.5\r\n&\r\n')]);
 
-test('a control file with mistakes: findings at their lines, in the list and beside the lines', async () => {
+// The counts of vcheck's summary line, as the file's button gives them.
+const summarycounts = (report) => {
+  const m = /(\d+) errors?, (\d+) warnings?$/.exec(report.trim().split('\n').pop());
+  return [[+m[1], 'error'], [+m[2], 'warning']].filter(([n]) => n)
+    .map(([n, w]) => `${n} ${w}${n === 1 ? '' : 's'}`).join(', ');
+};
+
+test('a control file with mistakes: findings at their lines, in the list, beside the lines and counted as vcheck counts', async () => {
   await give({ 'catalog.ctl': mistaken }, 'pick');
   await showfile('catalog.ctl');
   const want = nativefindings('catalog.ctl', mistaken);
   assert.ok(want.length >= 3, want.join('\n'));
   assert.deepEqual(await findings('catalog.ctl'), want);
+  assert.equal(await filestate('CATALOG.CTL'), summarycounts(nativecheck('catalog.ctl', mistaken)));
   assert.match(await page.$eval('textarea', (t) => t.value), /Café crème/, 'code page 437 shown');
   const marked = await page.$$eval('.gutter span', (s) => s.map((e) => Number(e.textContent)));
   const lines = [...new Set(want.map((l) => Number(l.split(':')[1])))];
   assert.deepEqual(marked, lines, 'the gutter marks the lines named');
-  await page.screenshot({ path: path.join(opt.shots, 'findings.png') });
+  // Beside its line a finding is whole on hover.
+  const notes = await page.$$eval('.notes span', (s) => s.map((e) => e.title));
+  assert.deepEqual(notes, lines.map((l) => want.find((w) => Number(w.split(':')[1]) === l))
+    .map((w) => w.replace(/^[^:]+:\d+(:\d+)?: /, '')));
+  await shot('findings.png');
   // The first finding's button puts the cursor at its line, from the keyboard.
   await page.focus('.findings li button');
   await page.keyboard.press('Enter');
@@ -294,39 +435,199 @@ test('a control file with mistakes: findings at their lines, in the list and bes
   assert.equal(at, lines[0]);
 });
 
-test('an edit moves and mends the findings at once, and saves with the file\'s own bytes', async () => {
+// Edits the text on show as typing would: from becomes to (at the start where from is empty).
+const edit = (from, to) => page.$eval('textarea', (t, from, to) => {
+  t.value = from ? t.value.replace(from, to) : to + t.value;
+  t.dispatchEvent(new Event('input', { bubbles: true }));
+}, from, to);
+
+test('an edit moves and mends the findings, marks the file edited, and saves with the file\'s own bytes', async () => {
   // Mend the decimal comma of the weight and put a comment line first: every later finding moves
   // one line down, and the comma's finding goes.
-  await page.$eval('textarea', (t) => {
-    t.value = '; edited in the page\n' + t.value.replace('8,5', '8.5');
-    t.dispatchEvent(new Event('input', { bubbles: true }));
-  });
+  await edit('8,5', '8.5');
+  await edit('', '; edited in the page\n');
   const edited = Buffer.from(('; edited in the page\r\n' + mistaken.toString('latin1'))
     .replace('8,5', '8.5'), 'latin1');
   const want = nativefindings('catalog.ctl', edited);
   await wait((l) => document.querySelector('.findings li button')?.textContent === l,
     `line ${want[0].split(':')[1]}`);
   assert.deepEqual(await findings('catalog.ctl'), want);
+  assert.equal(await filestate('CATALOG.CTL'),
+    `edited, not saved, ${summarycounts(nativecheck('catalog.ctl', edited))}`);
+  assert.match(await text('#view h2'), /edited in the page, not saved/);
+  assert.equal(await page.evaluate(() => {
+    const e = new Event('beforeunload', { cancelable: true });
+    window.dispatchEvent(e);
+    return e.defaultPrevented;
+  }), true, 'leaving the page asks first');
+  // A character with no byte in code page 437: told apart from vcheck's findings, with its
+  // plural right, and gone once it is gone.
+  await edit('Bamboo pair', 'Bamboo \u20ac pair');
+  await wait(() => /1 character with no byte in code page 437$/.test(
+    document.querySelector('#files button[data-key="CATALOG.CTL"] .count').textContent));
+  await click('Compile', '#view');
+  await wait(() => /1 character with no byte in code page 437 \(the first at line \d+\): change it first/
+    .test(document.querySelector('#messages').textContent));
+  await edit('Bamboo \u20ac pair', 'Bamboo pair');
+  await wait(() => !/code page 437/.test(document.querySelector('#files button[data-key="CATALOG.CTL"] .count').textContent) &&
+    document.querySelector('#view p.error[hidden]'));
   const got = await saved('Save catalog.ctl', '#view');
   assert.equal(got.name, 'catalog.ctl');
   assert.equal(md5(got.bytes), md5(edited), 'CR LF kept, code page 437 bytes kept');
+  assert.match(await filestate('CATALOG.CTL'), /^saved/);
 });
 
-test('a sheet round trip: CSV saved from the page opens as the control file that gives it', async () => {
-  await give(examples, 'drop');
-  await wait(() => document.querySelector('[data-file="CATALOG.CTL"]'));
+test('opening a file over one with edits not saved asks first, and keeps them unless told', async () => {
+  await edit('Needles', 'Knitting needles');
+  await wait(() => /^edited/.test(document.querySelector('#files button[data-key="CATALOG.CTL"] .count').textContent.trim()));
+  await give({ 'CATALOG.CTL': examples['CATALOG.CTL'] }, 'pick');
+  await wait(() => document.querySelector('#ask').open);
+  assert.match(await text('#ask p'), /^catalog\.ctl has edits that are not saved\. Open CATALOG\.CTL in its place/);
+  await click('Keep catalog.ctl as edited', '#ask');
+  await wait(() => /CATALOG\.CTL was not opened: catalog\.ctl keeps its edits\./.test(document.querySelector('#messages').textContent));
+  assert.equal(await headname(), 'catalog.ctl');
+  assert.match(await page.$eval('textarea', (t) => t.value), /Knitting needles/);
+  await give({ 'CATALOG.CTL': examples['CATALOG.CTL'] }, 'pick');
+  await wait(() => document.querySelector('#ask').open);
+  await click('Open CATALOG.CTL, lose the edits', '#ask');
+  await showfile('CATALOG.CTL');
+  await idle();
+  assert.doesNotMatch(await page.$eval('textarea', (t) => t.value), /Knitting needles/);
+  assert.equal(await filestate('CATALOG.CTL'), '');
+});
+
+// A shippers file as a spreadsheet program on Windows might leave it: a UTF-8 byte-order mark, a
+// method in UTF-8, blanks before "&".
+const repairable = Buffer.from('\ufeffParcel post\r\n3.5\r\n2\r\n7\r\n10\r\n  &\r\nCourier r\u00e9gional\r\n' +
+  '9.75\r\n5\r\n18.5\r\n20\r\n\t&\r\n');
+
+test('Fix lists what vcheck --fix --dry-run lists, and applies vcheck --fix\'s repair byte for byte', async () => {
+  const dir = folder('fix', { 'SHIPPERS.CTL': repairable });
+  const list = native(opt.vcheck, ['--fix', '--dry-run', 'SHIPPERS.CTL'], dir);
+  const fixed = native(opt.vcheck, ['--fix', 'SHIPPERS.CTL'], dir);
+  assert.equal(fixed.status, 0, fixed.out.toString());
+  await givechecked({ 'SHIPPERS.CTL': repairable }, 'pick');
+  await showfile('SHIPPERS.CTL');
+  await idle();
+  await click('Fix', '#view');
+  await wait(() => document.querySelector('.fix pre'));
+  assert.equal(await text('.fix pre'), list.out.toString());
+  await shots('fix');
+  await click('Apply the repairs', '.fix');
+  await wait(() => /written back/.test(document.querySelector('.fix pre')?.textContent));
+  assert.equal(await text('.fix pre'), fixed.out.toString());
+  assert.match(await text('#view h2'), /repaired by vcheck --fix .*; edited in the page, not saved/);
+  await idle();
+  assert.deepEqual(await findings('SHIPPERS.CTL'), []);
+  const got = await saved('Save SHIPPERS.CTL', '#view');
+  assert.equal(md5(got.bytes), md5(fs.readFileSync(path.join(dir, 'SHIPPERS.CTL'))));
+  // A file with nothing to repair says so, and offers nothing to apply.
+  await showfile('PAYMETH.CTL');
+  await click('Fix', '#view');
+  await wait(() => document.querySelector('.fix pre'));
+  assert.match(await text('.fix'), /vcheck --fix finds nothing to repair\./);
+  assert.equal(await page.$$eval('.fix button', (b) => b.map((x) => x.textContent).join()), 'Close');
+});
+
+// A catalog whose last item is too long (vcompile stops there) and shippers with carriage returns
+// alone as line ends (no record): the outcome says each, with the line to go to.
+const toolong = Buffer.concat([examples['CATALOG.CTL'], Buffer.from('Yarn\nLong one\n1\n2\na\nb\nc\nd\ne\nf\ng\n&\n')]);
+const crshippers = Buffer.from(examples['SHIPPERS.CTL'].toString('latin1').replace(/\r?\n/g, '\r'), 'latin1');
+
+test('the outcome of a compile: a stop with its line, files of an earlier compile, 0 records, vcheck errors', async () => {
+  // Shippers first: all three compile, the third to 0 records.
+  await givechecked({ 'SHIPPERS.CTL': crshippers, 'CATALOG.CTL': examples['CATALOG.CTL'], 'PAYMETH.CTL': examples['PAYMETH.CTL'] }, 'pick');
+  const dir = folder('zero', { 'SHIPPERS.CTL': crshippers, 'CATALOG.CTL': examples['CATALOG.CTL'],
+    'PAYMETH.CTL': examples['PAYMETH.CTL'] });
+  const ref = native(opt.vcompile, [], dir);
+  assert.equal(ref.status, 0);
+  await click('Compile', '#files');
+  await wait(() => document.querySelector('.outcome') && document.querySelector('section[aria-label="VARNOOK.SHP"] tbody'));
+  const shpcheck = nativecheck('SHIPPERS.CTL', crshippers);
+  const errors = /, (\d+) errors?,/.exec(shpcheck)[1];
+  assert.deepEqual(await outcome(), { head: 'vcompile ran to its end, but 1 file gave 0 records.', items: [
+    'VARNOOK.CAT: 12 records from CATALOG.CTL.', 'VARNOOK.PAY: 3 records from PAYMETH.CTL.',
+    'VARNOOK.SHP: 0 records from SHIPPERS.CTL: the file is empty, and the shop would have no shippers.',
+    `vcheck reports ${errors} errors in SHIPPERS.CTL.`] });
+  assert.equal(await filestate('compiled:shp').then((s) => s.replace(/\d\d:\d\d:\d\d/, 'T')), 'compiled T, 0 records');
+  const empty = await page.$eval('section[aria-label="VARNOOK.SHP"] .actions button', (b) => b.textContent);
+  assert.equal(empty, 'Save VARNOOK.SHP (0 records)');
+  // Then a catalog that stops the run: PAY and SHP are those of the compile before.
+  await givechecked({ 'CATALOG.CTL': toolong, 'SHIPPERS.CTL': examples['SHIPPERS.CTL'] }, 'pick');
+  const stop = folder('stop', { 'CATALOG.CTL': toolong, 'PAYMETH.CTL': examples['PAYMETH.CTL'],
+    'SHIPPERS.CTL': examples['SHIPPERS.CTL'] });
+  const stopped = native(opt.vcompile, [], stop);
+  assert.equal(stopped.status, 1);
+  const line = /CATALOG\.CTL:(\d+): error: .*vcompile stops the run here/.exec(nativecheck('CATALOG.CTL', toolong))[1];
+  await click('Compile', '#files');
+  await wait(() => document.querySelector('.outcome') && document.querySelector('section[aria-label="VARNOOK.CAT"] tbody'));
+  assert.equal(await text('.report'), stopped.out.toString());
+  const said = stopped.out.toString().trim().split('\n').find((l) => /^error!/i.test(l));
+  assert.deepEqual(await outcome(), { head: 'vcompile stopped (exit status 1): not every file was compiled.', items: [
+    `vcompile stopped in CATALOG.CTL at line ${line}: ${said}. VARNOOK.CAT holds the 12 records compiled before the stop.`,
+    'VARNOOK.PAY: not compiled: vcompile stopped before it. The VARNOOK.PAY listed is from an earlier compile, at ' +
+      (await page.$eval('#files button[data-key="compiled:pay"] .count', (e) => /\d\d:\d\d:\d\d/.exec(e.textContent)[0])) + '.',
+    'VARNOOK.SHP: not compiled: vcompile stopped before it. The VARNOOK.SHP listed is from an earlier compile, at ' +
+      (await page.$eval('#files button[data-key="compiled:shp"] .count', (e) => /\d\d:\d\d:\d\d/.exec(e.textContent)[0])) + '.',
+    'vcheck reports 1 error in CATALOG.CTL.'] });
+  assert.match(await filestate('compiled:pay'), /, from an earlier compile$/);
+  assert.deepEqual(await page.$$eval('#view section.compiled', (s) => s.map((e) => e.getAttribute('aria-label'))), ['VARNOOK.CAT']);
+  await shots('stopped');
+  await showfile('VARNOOK.PAY', 'compiled:pay');
+  assert.match(await text('#view h2'), /from an earlier compile: the last compile did not write it/);
+  assert.match(await page.$eval('#view .actions button', (b) => b.textContent), /^Save VARNOOK\.PAY \(from an earlier compile\)$/);
+  // The stop's button puts the cursor at its line.
+  await click('Report', '#files');
+  await click(`Go to line ${line} of CATALOG.CTL`, '.outcome');
+  await wait(() => document.activeElement === document.querySelector('textarea'));
+  const at = await page.$eval('textarea', (t) => t.value.slice(0, t.selectionStart).split('\n').length);
+  assert.equal(at, Number(line));
+});
+
+test('Save all saves every compiled file and every edited control file', async () => {
+  await givechecked({ 'CATALOG.CTL': examples['CATALOG.CTL'] }, 'pick');
+  await showfile('CATALOG.CTL');
+  await edit('6.95', '7.25');
+  await idle();
   await click('Compile', '#files');
   await wait(() => document.querySelector('section[aria-label="VARNOOK.SHP"] tbody tr'));
-  const sheet = await saved('Save CSV', 'section[aria-label="VARNOOK.SHP"]');
-  await give({ 'shippers.csv': sheet.bytes }, 'pick');
-  await wait(() => /recovered from shippers.csv/.test(document.querySelector('#messages').textContent));
-  const dir = folder('sheet', { 'shippers.csv': sheet.bytes });
-  const got = await saved('Save SHIPPERS.CTL', '#view');
-  assert.equal(md5(got.bytes), md5(native(opt.vdump, ['--ctl', 'shippers.csv'], dir).out));
-  await click('Compile', '#view');
-  await wait(() => document.querySelector('section[aria-label="VARNOOK.SHP"] tbody tr'));
-  const again = await saved('Save VARNOOK.SHP', 'section[aria-label="VARNOOK.SHP"]');
-  assert.equal(md5(again.bytes), md5(fs.readFileSync(path.join(tmp, 'examples', 'VARNOOK.SHP'))));
+  const dir = folder('all', { ...examples, 'CATALOG.CTL': Buffer.from(examples['CATALOG.CTL'].toString('latin1').replace('6.95', '7.25'), 'latin1') });
+  native(opt.vcompile, [], dir);
+  const got = await savedfiles('Save all', '#files', 4);
+  assert.deepEqual(Object.keys(got), ['CATALOG.CTL', ...outs]);
+  for (const [n, b] of Object.entries(got)) assert.equal(md5(b), md5(fs.readFileSync(path.join(dir, n))), n);
+});
+
+test('hostile files: no element or handler from a file\'s texts or names exists in the page', async () => {
+  const evil = ['<img src=x onerror="window.pwned=1">', '<script>window.pwned=2</script>',
+    '"><svg onload=window.pwned=3>', '\x1b[31mred\x1b[0m \x1b]0;title\x07', "javascript:window.pwned=4"];
+  const cat = evil.map((t) => `${t}\n${t}\n1\n1\n${t}\n&\n`).join('');
+  const name = '<img src=x onerror=window.pwned=5>.cat';
+  const dir = folder('evil', { 'CATALOG.CTL': Buffer.from(cat, 'latin1'), 'PAYMETH.CTL': examples['PAYMETH.CTL'],
+    'SHIPPERS.CTL': examples['SHIPPERS.CTL'] });
+  native(opt.vcompile, [], dir);
+  const before = await page.evaluate(() => document.querySelectorAll('*').length);
+  await givechecked({ 'CATALOG.CTL': Buffer.from(cat, 'latin1'), [name]: fs.readFileSync(path.join(dir, 'VARNOOK.CAT')),
+    '<b onmouseover=window.pwned=6>.txt': Buffer.from('x') }, 'pick');
+  await click('Compile', '#files');
+  await wait(() => document.querySelector('section[aria-label="VARNOOK.CAT"] tbody tr'));
+  await sametables(dir);
+  await showfile(name, 'opened:cat');
+  await wait(() => document.querySelector('#view tbody tr'));
+  await showfile('CATALOG.CTL');
+  await idle();
+  const found = await page.evaluate(() => ({
+    pwned: window.pwned,
+    tags: [...new Set([...document.querySelectorAll('body *')].map((e) => e.tagName.toLowerCase()))].sort(),
+    handlers: [...document.querySelectorAll('*')].flatMap((e) => [...e.attributes].map((a) => a.name))
+      .filter((a) => a.startsWith('on')),
+    scripts: document.scripts.length,
+  }));
+  assert.equal(found.pwned, undefined);
+  assert.deepEqual(found.handlers, []);
+  assert.equal(found.scripts, 2, 'the page\'s own two scripts alone');
+  for (const t of ['img', 'svg', 'b']) assert.ok(!found.tags.includes(t), `a <${t}> in the page`);
+  assert.ok(before > 0);
 });
 
 test('files that cannot be used get a clear message in the page', async () => {
@@ -347,21 +648,63 @@ test('files that cannot be used get a clear message in the page', async () => {
   await wait((e) => document.querySelector('#view p.error')?.textContent === e, err);
 });
 
+test('a sheet round trip: CSV saved from the page opens as the control file that gives it', async () => {
+  await givechecked(examples, 'drop');
+  await click('Compile', '#files');
+  await wait(() => document.querySelector('section[aria-label="VARNOOK.SHP"] tbody tr'));
+  const sheet = await saved('Save CSV for a spreadsheet (decimal commas)', 'section[aria-label="VARNOOK.SHP"]');
+  await give({ 'shippers.csv': sheet.bytes }, 'pick');
+  await wait(() => /recovered from shippers.csv/.test(document.querySelector('#messages').textContent));
+  assert.match(await text('#view h2'), /recovered by vdump from shippers\.csv/);
+  const dir = folder('sheet', { 'shippers.csv': sheet.bytes });
+  const got = await saved('Save SHIPPERS.CTL', '#view');
+  assert.equal(md5(got.bytes), md5(native(opt.vdump, ['--ctl', 'shippers.csv'], dir).out));
+  await click('Compile', '#view');
+  await wait(() => document.querySelector('section[aria-label="VARNOOK.SHP"] tbody tr'));
+  const again = await saved('Save VARNOOK.SHP', 'section[aria-label="VARNOOK.SHP"]');
+  assert.equal(md5(again.bytes), md5(fs.readFileSync(path.join(tmp, 'examples', 'VARNOOK.SHP'))));
+});
+
 test('readable at phone width, with nothing wider than the screen', async () => {
   await page.setViewport({ width: 375, height: 740 }); // isMobile would reload the page
+  for (const [n, key] of [['CATALOG.CTL'], ['Report'], ['VARNOOK.CAT', 'compiled:cat']]) {
+    await showfile(n === 'Report' ? 'vcompile' : n, key || (n === 'Report' ? 'report' : undefined));
+    const wide = await page.evaluate(() => document.documentElement.scrollWidth - innerWidth);
+    assert.ok(wide <= 0, `${n}: the page is ${wide} px wider than the screen`);
+  }
   await showfile('CATALOG.CTL');
-  await page.screenshot({ path: path.join(opt.shots, 'phone.png') });
-  const wide = await page.evaluate(() => document.documentElement.scrollWidth - innerWidth);
-  assert.ok(wide <= 0, `the page is ${wide} px wider than the screen`);
+  await shot('phone.png');
   await page.setViewport({ width: 1280, height: 900 });
 });
 
-test('a generated catalog of several megabytes: progress shown, the same bytes as vcompile', async () => {
-  const big = path.join(tmp, 'big');
-  fs.mkdirSync(big);
-  spawnSync(opt.gen, [big, '40000', '4000', '4000']);
-  const files = Object.fromEntries(ctls.map((n) => [n, fs.readFileSync(path.join(big, n))]));
-  const mb = Object.values(files).reduce((n, b) => n + b.length, 0) / 1e6;
+// Runs f in the page with a count of the main thread's tasks longer than 50 ms (Chromium's
+// longtask entries): the longest, in ms.
+async function longest(f) {
+  await page.evaluate(() => {
+    window.longest = 0;
+    window.tasks = new PerformanceObserver((l) => {
+      for (const e of l.getEntries()) window.longest = Math.max(window.longest, e.duration);
+    });
+    window.tasks.observe({ type: 'longtask' });
+  });
+  await f();
+  await new Promise((r) => setTimeout(r, 200));
+  return page.evaluate(() => {
+    window.tasks.disconnect();
+    return Math.round(window.longest);
+  });
+}
+
+const generated = (name, items, pays, ships) => {
+  const dir = path.join(tmp, name);
+  fs.mkdirSync(dir);
+  spawnSync(opt.gen, [dir, String(items), String(pays), String(ships)]);
+  const files = Object.fromEntries(ctls.map((n) => [n, fs.readFileSync(path.join(dir, n))]));
+  return { dir, files, mb: Object.values(files).reduce((n, b) => n + b.length, 0) / 1e6 };
+};
+
+test('a generated shop of several megabytes: progress, a switch of file and a cancel mid-run, the same bytes as vcompile', async () => {
+  const { dir: big, files, mb } = generated('big', 40000, 4000, 4000);
   assert.ok(mb > 4, `${mb} MB`);
   const ref = native(opt.vcompile, [], big);
   const check = native(opt.vcheck, [], big);
@@ -373,16 +716,37 @@ test('a generated catalog of several megabytes: progress shown, the same bytes a
     }).observe(document.querySelector('#busy'), { subtree: true, childList: true, characterData: true });
   });
   const t0 = Date.now();
-  await give(files, 'pick');
-  await wait(() => /^vcheck SHIPPERS\.CTL/.test(document.querySelector('#timing').textContent)
-    && [...document.querySelectorAll('#files button')].every((b) => b.textContent !== 'CATALOG.CTL'));
+  await givechecked(files, 'pick');
   const checked = (Date.now() - t0) / 1000;
+  // A cancel ends the compile; nothing changes, and the next compile runs.
+  const compiles = () => runs('vcompile ');
+  const before = await compiles();
+  await page.evaluate(() => {
+    [...document.querySelectorAll('#files button')].find((x) => x.textContent === 'Compile').click();
+    document.querySelector('#cancel').click();
+  });
+  await wait(() => /Compiling: cancelled; nothing was changed\./.test(document.querySelector('#messages').textContent));
+  await idle();
+  assert.equal(await compiles(), before);
+  // Going to another file while the compiled catalog is read: the tables do not follow.
+  await page.evaluate(() => {
+    const seen = new MutationObserver(() => {
+      if (!document.querySelector('.report')) return;
+      seen.disconnect();
+      window.switched = true;
+      document.querySelector('#files button[data-key="PAYMETH.CTL"]').click();
+    });
+    seen.observe(document.querySelector('#view'), { childList: true, subtree: true });
+  });
   const t1 = Date.now();
   await click('Compile', '#files');
-  await wait(() => document.querySelector('.report'));
+  await wait(() => window.switched);
+  await idle();
+  assert.equal(await headname(), 'PAYMETH.CTL');
+  assert.equal(await page.$('#view section.compiled'), null, 'no table under the control file');
+  await click('Report', '#files');
   await wait(() => document.querySelector('section[aria-label="VARNOOK.CAT"] tbody tr'));
   const compiled = (Date.now() - t1) / 1000;
-  const inpage = await text('#timing');
   assert.equal(await text('.report'), ref.out.toString());
   assert.ok(await page.evaluate(() => window.progressed) > 0, 'no progress was shown');
   for (const n of outs) {
@@ -391,15 +755,66 @@ test('a generated catalog of several megabytes: progress shown, the same bytes a
   }
   console.log(`generated shop, ${mb.toFixed(1)} MB of control files:` +
     ` vcheck native ${check.s.toFixed(3)} s, page (open and check all three) ${checked.toFixed(3)} s;` +
-    ` vcompile native ${ref.s.toFixed(3)} s, page (compile and show) ${compiled.toFixed(3)} s;` +
-    ` last run in the worker: ${inpage}`);
+    ` vcompile native ${ref.s.toFixed(3)} s, page (compile, then show the report) ${compiled.toFixed(3)} s`);
 });
+
+test('a generated shop of 50 MB: how long the main thread is held, printed', async () => {
+  const { dir, files, mb } = generated('huge', 290000, 30000, 30000);
+  const check = native(opt.vcheck, [], dir);
+  const ref = native(opt.vcompile, [], dir);
+  let csv = 0;
+  for (const n of outs) csv += native(opt.vdump, ['--csv', n], dir).s;
+  await page.reload();
+  let t = Date.now();
+  const opening = await longest(async () => {
+    await give(files, 'pick');
+    await wait(() => document.querySelectorAll('#files button[data-key$=".CTL"]').length === 3);
+    await idle();
+  });
+  const checked = (Date.now() - t) / 1000;
+  await showfile('CATALOG.CTL');
+  // A typed character: from its key to the frame that shows it.
+  let typedms = 0;
+  const typed = await longest(async () => {
+    await page.focus('textarea');
+    await page.evaluate(() => {
+      const area = document.querySelector('textarea');
+      window.typed = new Promise((done) => area.addEventListener('input', () => {
+        const t0 = performance.now();
+        requestAnimationFrame(() => setTimeout(() => done(performance.now() - t0 + (window.keyat ? t0 - window.keyat : 0))));
+      }, { once: true }));
+      area.addEventListener('keydown', () => (window.keyat = performance.now()), { once: true });
+    });
+    await page.keyboard.type('x');
+    typedms = await page.evaluate(() => window.typed);
+    await page.keyboard.press('Backspace');
+    await idle();
+  });
+  t = Date.now();
+  const compiling = await longest(async () => {
+    await click('Compile', '#files');
+    await new Promise((r) => setTimeout(r, 300));
+    await shot('huge-compiling.png');
+    await wait(() => document.querySelector('section[aria-label="VARNOOK.CAT"] tbody tr'));
+    await idle();
+  });
+  const compiled = (Date.now() - t) / 1000;
+  const heap = (await page.metrics()).JSHeapUsedSize / 1e6;
+  console.log(`generated shop, ${mb.toFixed(1)} MB: longest main-thread task opening and checking ${opening} ms,` +
+    ` typing ${typed} ms, compiling and showing ${compiling} ms; a typed character on screen in` +
+    ` ${typedms.toFixed(0)} ms; the page's JavaScript heap ${heap.toFixed(0)} MB;` +
+    ` file chosen to findings shown ${checked.toFixed(2)} s against native vcheck ${check.s.toFixed(2)} s` +
+    ` (${(checked / check.s).toFixed(1)}x); Compile to the three tables ${compiled.toFixed(2)} s against` +
+    ` native vcompile and three vdump --csv ${(ref.s + csv).toFixed(2)} s (${(compiled / (ref.s + csv)).toFixed(1)}x)`);
+}, 'chromium');
 
 async function main() {
   fs.mkdirSync(opt.shots, { recursive: true });
   await launch();
-  let failed = 0;
+  let failed = 0, ran = 0;
   for (const t of tests) {
+    if (t.only === 'chromium' && firefox) continue;
+    ran++;
     const before = problems.length;
     try {
       await t.f();
@@ -413,7 +828,7 @@ async function main() {
   }
   await browser.close();
   if (!failed) fs.rmSync(tmp, { recursive: true, force: true });
-  console.log(`${tests.length - failed} of ${tests.length} passed`);
+  console.log(`${ran - failed} of ${ran} passed`);
   process.exit(failed ? 1 : 0);
 }
 

@@ -1,6 +1,6 @@
-// A large, realistic shop for timing the compiler: the three control files as an operator's
-// editor writes them (CRLF line ends, comment lines, items of 0 to 6 notes, a few long lines),
-// the same bytes for the same seed on every host.
+// A large, realistic shop for timing the compiler and for the tests: the three control files as
+// an operator's editor writes them (CRLF line ends, comment lines, items of 0 to 6 notes, a few
+// long lines), the same bytes for the same seed on every host.
 #pragma once
 
 #include <cstdint>

@@ -1,8 +1,9 @@
-// Whether vcheck's findings on a control file agree with what vcompile writes from it: every
-// value a finding says is stored, carried over or cut is the value in the record written, an
-// item called over-long is where the line model says compile stops (said once; what is said of
-// the items after it is what vcompile would write if it went on), and one called unwritten is
-// one that compile did not write. A file that looks like UTF-16 gets its one error alone.
+// For vcheck's tests and fuzzer: whether its findings on a control file agree with what
+// vcompile writes from it. Every value a finding says is stored, carried over or cut is the
+// value in the record written, an item called over-long is where the line model says compile
+// stops (said once; what is said of the items after it is what vcompile would write if it went
+// on), and one called unwritten is one that compile did not write. A file that looks like
+// UTF-16 gets its one error alone.
 #pragma once
 
 #include <cstddef>
@@ -13,8 +14,8 @@
 
 #include "common/fields.h"
 #include "common/kinds.h"
-#include "common/memcompile.h"
 #include "core/bytes.h"
+#include "tests/support/compiled.h"
 #include "tests/support/model.h"
 #include "vcheck/check.h"
 #include "vcheck/head.h"
@@ -28,9 +29,9 @@ struct checked {
 };
 
 // Checks text as kind k, reading at most step bytes a read.
-inline checked checking(const kind& k, std::string_view text, std::size_t step = memsource::npos) {
+inline checked checking(const kind& k, std::string_view text, std::size_t step = stepsource::npos) {
   checked c;
-  memsource in(text, memsource::npos, step);
+  stepsource in(text, stepsource::npos, step);
   c.s = check(in, k, [&](const finding& f) { c.found.push_back(f); });
   return c;
 }

@@ -1,4 +1,4 @@
-#include "bench/shop.h"
+#include "tests/support/shop.h"
 
 #include <array>
 #include <string_view>

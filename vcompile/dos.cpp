@@ -1,13 +1,13 @@
-// VCOMPILE.COM: vcompile's run over DOS's own files. DOS matches names without regard to case,
-// so they are opened as they are; it has no links, so an output cannot be a control file under
-// another name. The report's lines end with CR LF, as DOS programs write them.
+// vcompile on DOS (VCOMPILE.COM): the driver's run over DOS's own files (platform/dos/). DOS
+// matches names without regard to case, so they are opened as they are; it has no links, so an
+// output cannot be a control file under another name. The report's lines end with CR LF, as DOS
+// programs write them.
 #include <algorithm>
 #include <cstring>
 #include <optional>
 
-#include "core/blocks.h"
 #include "core/handoff.h"
-#include "core/recwriter.h"
+#include "core/space.h"
 #include "platform/dos/files.h"
 #include "platform/dos/int21.h"
 #include "vcompile/driver.h"
@@ -31,28 +31,27 @@ class dosfiles final : public files {
     if ((txtfile_ = dos::open(dosname(upper).text)) < 0) return nullptr;
     return &in_.emplace(txtfile_);
   }
-  handoff* createout(std::string_view upper, std::size_t recsize) override {
+  handoff* createout(std::string_view upper) override {
     if ((dfile_ = dos::create(dosname(upper).text)) < 0) return nullptr;
-    recsize_ = recsize;
     return &out_.emplace(sink_.emplace(dfile_));
   }
   void closectl() override {
     dos::close(txtfile_);
     in_.reset();
   }
-  // A write cut short (a full disk) leaves the output at its last whole record, so that the
-  // shop program never reads part of one as a record.
-  bool closeout() override {
+  void endout() override {
     out_.reset();
     sink_.reset();
-    std::int32_t size = dos::size(dfile_);
-    auto part = static_cast<std::uint32_t>(size) % recsize_;
-    bool whole = size >= 0 && (part == 0 || dos::truncate(dfile_, size - part));
-    return dos::close(dfile_) && whole;
   }
+  std::int64_t outsize() override { return dos::size(dfile_); }
+  bool cutout(std::uint64_t size) override {
+    return dos::truncate(dfile_, static_cast<std::uint32_t>(size));
+  }
+  bool closeout() override { return dos::close(dfile_); }
+  bool stopped() override { return dos::stopped(); }
   void say(std::string_view text) override {
     for (std::size_t lf; (lf = text.find('\n')) != std::string_view::npos;) {
-      put(text.substr(0, lf));
+      put({text.data(), lf});
       put("\r\n");
       text.remove_prefix(lf + 1);
     }
@@ -67,26 +66,25 @@ class dosfiles final : public files {
   }
 
   int txtfile_ = -1, dfile_ = -1;
-  std::size_t recsize_ = 0;
   std::optional<dos::filesource> in_;
   std::optional<dos::filesink> sink_;
   std::optional<direct> out_;
   bool reportfailed_ = false;
 };
 
-// The run's buffers, static: the stack of a .COM is small. The start-up code zeroes them.
-inspace<> inmem;
-outspace outmem;
+// The run's buffers: the stack of a .COM is small. The start-up code zeroes them.
+space mem;
 
 }  // namespace
 }  // namespace varnook
 
-// Called by the start-up code: the exit status of the run.
+// Called by the start-up code: the exit status of the run, which DOS gives the caller as
+// ERRORLEVEL.
 extern "C" int dosmain() {
   using namespace varnook;
+  dos::catchstops();
   dosfiles f;
-  workspace w{inmem.block(), {&outmem.bytes[0][0], sizeof outmem.bytes}, outspace::ring};
-  int status = run(f, w);
+  int status = run(f, mem.work());
   // An operator who never saw the report must not be told that all went well.
   if (f.reportfailed()) status = 1;
   return status;
