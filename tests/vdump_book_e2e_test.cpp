@@ -101,6 +101,10 @@ TEST_F(book, refusalsleavetheoutputasitwas) {
   EXPECT_EQ(o.err.substr(0, 35), "vdump: cut.xlsx: it is no workbook:") << o.err;
   EXPECT_NE(o.err.find("; no control file written"), std::string::npos) << o.err;
   EXPECT_EQ(slurp(root_ / "SHIPPERS.CTL"), slurp(fs::path(EXAMPLES) / "SHIPPERS.CTL"));
+  o = vdump("--ctl --sheet Shop SHIPPERS.CSV");
+  EXPECT_EQ(o.status, 2);
+  EXPECT_EQ(o.err, console("vdump: SHIPPERS.CSV: --sheet names a sheet of a workbook (.xlsx or "
+                           ".ods), and this is none\n"));
   o = vdump("--xlsx VARNOOK.SHP");
   EXPECT_EQ(o.status, 2);
   EXPECT_EQ(o.err, console("vdump: --xlsx needs -o FILE.xlsx: a workbook is no text for the "

@@ -191,9 +191,13 @@ bool text(const std::string& name) {
 
 // Shows one file: returns its exit status.
 int show(const dumpoptions& o, const std::string& name, bool heading, output& out) {
+  const bool workbook = samename(extension(name), "xlsx") || samename(extension(name), "ods");
+  if (!o.sheet.empty() && !workbook) {
+    trouble(name, "--sheet names a sheet of a workbook (.xlsx or .ods), and this is none");
+    return 2;
+  }
   if (o.ctl && samename(extension(name), "csv")) return recoversheetfile(o, name, out);
-  if (o.ctl && (samename(extension(name), "xlsx") || samename(extension(name), "ods")))
-    return recoverbookfile(o, name, out);
+  if (o.ctl && workbook) return recoverbookfile(o, name, out);
   if (o.xlsx && !workbooks) {
     trouble(name, noworkbooks);
     return 2;

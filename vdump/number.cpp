@@ -1,8 +1,10 @@
 #include "vdump/number.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "common/shown.h"
+#include "core/bitcast.h"
 #include "core/bytes.h"
 #include "core/convert.h"
 #include "core/names.h"
@@ -138,6 +140,25 @@ std::string readreal(std::string_view cell, bool comma, std::uint32_t& bits) {
     return quoted(t) +
            " is below the smallest real, 1e-45, and would be stored as 0; write 0 if "
            "that is meant";
+  bits = v;
+  return {};
+}
+
+std::string readcellreal(std::string_view cell, std::uint32_t& bits) {
+  if (std::string why = readreal(cell, false, bits); !why.empty()) return why;
+  if (realbits::isinf(bits) || realbits::isnan(bits)) return {};  // a text cell's inf or nan
+  // The decimal names a double; the cell holds that double, which is rounded, not the decimal.
+  const double d = std::strtod(std::string(trimmed(cell)).c_str(), nullptr);
+  const auto f = static_cast<float>(d);
+  const std::uint32_t v = bitcast<std::uint32_t>(f);
+  if (realbits::isinf(v))
+    return quoted(trimmed(cell)) +
+           " is beyond the largest real, 3.4028235e38, and would be stored as infinity; write "
+           "inf if that is meant";
+  if ((v & ~realbits::sign) == 0 && d != 0)
+    return quoted(trimmed(cell)) +
+           " is below the smallest real, 1e-45, and would be stored as 0; write 0 if that is "
+           "meant";
   bits = v;
   return {};
 }

@@ -75,7 +75,8 @@ std::string place(unsigned char* rec, const target& s, std::string_view name, co
     return why;
   }
   std::uint32_t bits = 0;
-  std::string why = readreal(cell, comma, bits);
+  std::string why =
+      c.what == holds::number ? readcellreal(cell, bits) : readreal(cell, comma, bits);
   if (why.empty()) encodefixed32(to, bits);
   return why;
 }

@@ -126,6 +126,12 @@ TEST(workbook, readscellsbytheirtype) {
       {"<row><c t=\"inlineStr\"><is><t>007</t></is></c><c><v>0.1</v></c><c><v>2</v></c>"
        "<c><v>6.9500000000000002</v></c><c><v>1E-45</v></c></row>",
        "<sst/>", "<styleSheet/>", shiprec("007", 0.1f, 2, 6.95f, bitcast<float>(1u)).b},
+      // The double a cell holds rounded once: 1 + 2^-24 lies halfway between two reals, and
+      // goes to the even one, 1, where its decimal would round up.
+      {"<row>" + post +
+           "<c><v>1.0000000596046448</v></c><c><v>2</v></c><c><v>3</v></c>"
+           "<c><v>4</v></c></row>",
+       "<sst/>", "<styleSheet/>", shiprec("Post", 1, 2, 3, 4).b},
       // Shared strings, rich text runs and their escapes; empty cells left out at the end.
       {"<row><c t=\"s\"><v>1</v></c><c><v>1</v></c><c><v>2</v></c><c><v>3</v></c>"
        "<c><v>4</v></c></row>",
@@ -176,7 +182,7 @@ TEST(workbook, readscellsbytheirtype) {
   for (const auto& c : cases)
     EXPECT_EQ(records(shipbook(c.rows, c.strings, c.styles), shp).substr(0, c.want.size()), c.want)
         << c.rows;
-  const sheetrecovered u = recoverbookbytes(shipbook(cases[2].rows), "", {}, "b.xlsx");
+  const sheetrecovered u = recoverbookbytes(shipbook(cases[3].rows), "", {}, "b.xlsx");
   ASSERT_EQ(u.notes.size(), 1u);
   EXPECT_NE(u.notes[0].find("B2 holds a formula"), std::string::npos) << u.notes[0];
   EXPECT_EQ(records(shipbook(cases[0].rows), shp, "shop"), cases[0].want);

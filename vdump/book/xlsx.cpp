@@ -317,7 +317,8 @@ class xlsxrows final : public rowsource {
     if (formula_here_ && formula_.empty()) formula_ = ref;
     if (type_ == "s") {
       const std::size_t i = std::strtoull(value_.c_str(), nullptr, 10);
-      if (value_.empty() || i >= ends_.size())
+      if (value_.empty() || value_.find_first_not_of("0123456789") != std::string::npos ||
+          i >= ends_.size())
         return cellfault(row_.size(), "it names shared string " + value_ +
                                           ", and the workbook has " + std::to_string(ends_.size()));
       const std::size_t from = i ? ends_[i - 1] : 0;
