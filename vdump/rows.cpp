@@ -14,10 +14,10 @@ int rows::peek(std::size_t i) {
     pos_ = 0;
     const std::size_t had = buf_.size();
     buf_.resize(had + chunk_);
-    const std::ptrdiff_t got = in_.read(buf_.data() + had, chunk_);
+    const std::ptrdiff_t n = in_.read(buf_.data() + had, chunk_);
     chunk_ = std::min(2 * chunk_, std::size_t{1} << 16);
-    buf_.resize(had + (got > 0 ? static_cast<std::size_t>(got) : 0));
-    if (got <= 0) end_ = true, failed_ = got < 0;
+    buf_.resize(had + (n > 0 ? static_cast<std::size_t>(n) : 0));
+    if (n <= 0) end_ = true, failed_ = n < 0;
   }
   return pos_ + i < buf_.size() ? static_cast<unsigned char>(buf_[pos_ + i]) : -1;
 }
@@ -85,12 +85,12 @@ rows::got rows::next(std::vector<std::string>& cells, cellat& why) {
           return no(
               "a carriage return alone ends a line here, as sheets saved on old Macs have "
               "it: save the sheet with line ends of CR LF or LF");
-        std::size_t end = pos_ + 1;
-        while (end < buf_.size() && buf_[end] != sep_ && buf_[end] != '\n' && buf_[end] != '\r')
-          ++end;
-        cell.append(buf_, pos_, end - pos_);
-        used += end - pos_;
-        pos_ = end;
+        std::size_t stop = pos_ + 1;
+        while (stop < buf_.size() && buf_[stop] != sep_ && buf_[stop] != '\n' && buf_[stop] != '\r')
+          ++stop;
+        cell.append(buf_, pos_, stop - pos_);
+        used += stop - pos_;
+        pos_ = stop;
         if (used > longest) return toolong();
       }
     }
