@@ -13,6 +13,7 @@ namespace varnook {
 // sheets), uncompressed: far more than a shop's, so that a small zip that inflates without end
 // is refused rather than read into memory. The sheet itself is read a row at a time.
 constexpr std::uint64_t largestpart = std::uint64_t{256} << 20;
+static_assert(largestpart < (std::uint64_t{1} << 32), "a shared string's end is kept in 32 bits");
 
 // Reads the sheet of the workbook file at path named sheet (the first sheet when empty) as
 // recoversheet reads a CSV sheet, with o and from, out and count as there: a text cell is a text

@@ -207,7 +207,7 @@ class xlsxrows final : public rowsource {
       if (n == "rPh") phonetic = false;
       if (n != "si") return;
       strings_.append(unescaped(one));
-      ends_.push_back(strings_.size());
+      ends_.push_back(static_cast<std::uint32_t>(strings_.size()));  // within largestpart
     };
     x.text = [&](std::string_view s) {
       if (!in) return;
@@ -342,9 +342,9 @@ class xlsxrows final : public rowsource {
   }
 
   const book* b_ = nullptr;
-  std::string strings_;            // every shared string, one after another
-  std::vector<std::size_t> ends_;  // where each ends in strings_
-  std::vector<bool> dates_;        // of each cell style, whether it shows dates
+  std::string strings_;              // every shared string, one after another
+  std::vector<std::uint32_t> ends_;  // where each ends in strings_, as the part is small
+  std::vector<bool> dates_;          // of each cell style, whether it shows dates
   std::string sheetpart_;
   std::unique_ptr<xmlpart> sheet_;
   std::vector<sheetcell> row_;
