@@ -42,9 +42,9 @@ int main(int argc, char** argv) {
   }
   std::string dir = argv[1];
   std::uint64_t seed = arg(argc, argv, 5, 1);
-  bool ok = write(dir + "/CATALOG.CTL", catalog, arg(argc, argv, 2, 1000000), seed) &&
-            write(dir + "/PAYMETH.CTL", paymeth, arg(argc, argv, 3, 200000), seed + 1) &&
-            write(dir + "/SHIPPERS.CTL", shippers, arg(argc, argv, 4, 200000), seed + 2);
+  bool ok = write(dir + "/CATALOG.CTL", gencatalog, arg(argc, argv, 2, 1000000), seed) &&
+            write(dir + "/PAYMETH.CTL", genpaymeth, arg(argc, argv, 3, 200000), seed + 1) &&
+            write(dir + "/SHIPPERS.CTL", genshippers, arg(argc, argv, 4, 200000), seed + 2);
   if (!ok) std::fprintf(stderr, "gen: can't write the control files in %s\n", dir.c_str());
   return ok ? 0 : 1;
 }

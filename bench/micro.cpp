@@ -30,7 +30,7 @@ class nullsink final : public sink {
 std::string catalogtext(std::int64_t n) {
   std::string text;
   rng r(1);
-  catalog(text, r, 0, static_cast<std::uint64_t>(n));
+  gencatalog(text, r, 0, static_cast<std::uint64_t>(n));
   return text;
 }
 

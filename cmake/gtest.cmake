@@ -14,8 +14,10 @@ if(NOT gtest_links)
   if(EXISTS /usr/src/googletest/CMakeLists.txt)
     FetchContent_Declare(googletest SOURCE_DIR /usr/src/googletest)
   else()
+    # Pinned by its hash: a download that differs stops the configure.
     FetchContent_Declare(googletest
-      URL https://github.com/google/googletest/archive/refs/tags/v1.14.0.tar.gz)
+      URL https://github.com/google/googletest/archive/refs/tags/v1.14.0.tar.gz
+      URL_HASH SHA256=8ad598c73ad796e0d8280b082cebd82a630d73e73cd3c70057938a6501bba5d7)
   endif()
   set(gtest_disable_pthreads ${EMSCRIPTEN} CACHE BOOL "" FORCE)  # none in WebAssembly
   set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
@@ -33,14 +35,19 @@ if(CMAKE_CROSSCOMPILING)
   set(CMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE PRE_TEST)
 endif()
 
-# A test program of GoogleTest tables, each test with a timeout, so that a program that hangs
-# (under wine, say) fails its test rather than holding up the run.
+# A test program of GoogleTest tables, each test with a timeout of TIMEOUT seconds (60 unless
+# given): room of five times and more over the program's slowest test in any build (a sanitizer's,
+# or under wine on a busy machine), so that a test that hangs fails in minutes rather than
+# holding up the run.
 function(varnook_test name)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "SOURCES;LIBS")
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "TIMEOUT" "SOURCES;LIBS")
+  if(NOT arg_TIMEOUT)
+    set(arg_TIMEOUT 60)
+  endif()
   add_executable(${name} ${arg_SOURCES})
   target_link_libraries(${name} PRIVATE ${arg_LIBS} ${varnook_gtest})
   if(EMSCRIPTEN)  # run by node: the wasm inlined, as node's fetch cannot load it from a path
     target_link_options(${name} PRIVATE -sSINGLE_FILE=1 -sALLOW_MEMORY_GROWTH=1)
   endif()
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 600 PROPERTIES TIMEOUT 1200)
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 600 PROPERTIES TIMEOUT ${arg_TIMEOUT})
 endfunction()

@@ -30,6 +30,17 @@ bool findnames(const std::string& dir, std::string_view upper, std::vector<std::
   return !ec;
 }
 
+entry whatis(const std::string& name) {
+  std::error_code ec;
+  auto st = std::filesystem::status(name, ec);
+  if (ec || !std::filesystem::exists(st)) return entry::none;
+  return std::filesystem::is_directory(st) ? entry::directory : entry::other;
+}
+
+std::size_t namepart(const std::string& path) {
+  return path.size() - std::filesystem::path(path).filename().string().size();
+}
+
 bool samefile(const std::string& a, const std::string& b) {
   std::error_code ec;
   return std::filesystem::equivalent(a, b, ec);

@@ -30,6 +30,15 @@ bool findname(std::string_view upper, std::string& name);
 // order in which findname prefers them; returns false when the directory could not be read.
 bool findnames(const std::string& dir, std::string_view upper, std::vector<std::string>& names);
 
+// What the entry named name is, links followed: none (or one that cannot be looked at), a
+// directory, or anything else (a file, a device).
+enum class entry { none, directory, other };
+entry whatis(const std::string& name);
+
+// Where the last part of path, the entry's own name, begins: after its directory and the
+// separator, as the system spells them.
+std::size_t namepart(const std::string& path);
+
 // True when the entries named a and b both exist and are the same file, links followed.
 bool samefile(const std::string& a, const std::string& b);
 
@@ -44,6 +53,9 @@ std::FILE* openout(const std::string& name);
 
 // The size of the open file f in bytes, or -1 when it cannot be told.
 std::int64_t filesize(std::FILE* f);
+
+// The names (hard links) that the open file f has, or -1 when it cannot be told.
+std::int64_t links(std::FILE* f);
 
 // Cuts the open file f, flushed, to its first size bytes: false when it cannot.
 bool truncate(std::FILE* f, std::uint64_t size);

@@ -32,6 +32,11 @@ std::int64_t filesize(std::FILE* f) {
   return fstat(fileno(f), &st) == 0 ? static_cast<std::int64_t>(st.st_size) : -1;
 }
 
+std::int64_t links(std::FILE* f) {
+  struct stat st;
+  return fstat(fileno(f), &st) == 0 ? static_cast<std::int64_t>(st.st_nlink) : -1;
+}
+
 bool truncate(std::FILE* f, std::uint64_t size) {
   return std::fflush(f) == 0 && ftruncate(fileno(f), static_cast<off_t>(size)) == 0 &&
          std::fseek(f, 0, SEEK_END) == 0;

@@ -43,6 +43,12 @@ same isfile(std::FILE* f, const std::string& name) {
              : same::no;
 }
 
+std::int64_t links(std::FILE* f) {
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!identity(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(f))), info)) return -1;
+  return static_cast<std::int64_t>(info.nNumberOfLinks);
+}
+
 std::FILE* openout(const std::string& name) {
   int fd = _open(name.c_str(), _O_WRONLY | _O_CREAT | _O_BINARY, _S_IREAD | _S_IWRITE);
   if (fd < 0) return nullptr;

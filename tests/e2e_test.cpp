@@ -284,9 +284,9 @@ TEST_F(e2e, overlongitemstopsandkeepsearlierrecords) {
   for (const auto& c : cases) {
     fs::remove_all(dir());
     fs::create_directories(dir());
-    files ctl = in;
-    for (const auto& [n, b] : c.ctl) ctl[n] = b;
-    put(ctl);
+    files given = in;
+    for (const auto& [n, b] : c.ctl) given[n] = b;
+    put(given);
     outcome o = run();
     EXPECT_EQ(o.status, 1) << c.report;
     std::string before;
@@ -296,7 +296,7 @@ TEST_F(e2e, overlongitemstopsandkeepsearlierrecords) {
                           : c.want.size() == 2 ? "PAYMETH.CTL"
                                                : "SHIPPERS.CTL";
     EXPECT_EQ(o.out, console(banner + before + "| Compiling " + stopped + "\n" + c.report));
-    files want = ctl;
+    files want = given;
     want.insert(c.want.begin(), c.want.end());
     EXPECT_EQ(o.left, want) << c.report;
   }

@@ -57,10 +57,10 @@ TEST_F(vcheck, reportsfindingsbylineandsetsthestatus) {
   EXPECT_EQ(o.status, 1);
   EXPECT_EQ(o.out, console("catalog.ctl:2:1: warning: not a number: first price (pricea) is "
                            "stored as 0\n"
-                           "catalog.ctl:5: warning: record has only 4 data lines, so it leaves "
-                           "second weight (weightb) 0; give each a line of its own\n"
                            "catalog.ctl:3:2: warning: the number ends here and the rest is "
                            "ignored: first weight (weighta) is stored as 8; write 8.50\n"
+                           "catalog.ctl:5: warning: record has only 4 data lines, so it leaves "
+                           "second weight (weightb) 0; give each a line of its own\n"
                            "catalog.ctl: 1 record, 0 errors, 3 warnings\n"
                            "old-shippers: 1 record, 0 errors, 0 warnings\n"
                            "PAYMETH.CTL:3: warning: empty line as first weight (weighta): first "
@@ -165,9 +165,9 @@ TEST_F(vcheck, findsnothinginwhatvdumpgivesback) {
     if (shop == 1) {  // a shop of some thousands of records, its long descriptions among them
       std::string cat, pay, shp;
       rng r(5);
-      catalog(cat, r, 0, 20000);
-      paymeth(pay, r, 0, 2000);
-      shippers(shp, r, 0, 2000);
+      gencatalog(cat, r, 0, 20000);
+      genpaymeth(pay, r, 0, 2000);
+      genshippers(shp, r, 0, 2000);
       put("CATALOG.CTL", cat);
       put("PAYMETH.CTL", pay);
       put("SHIPPERS.CTL", shp);
@@ -208,7 +208,57 @@ TEST_F(vcheck, findsnamesasvcompiledoes) {
               "catalog.ctl:3:2: warning: the number ends here and the rest is ignored: price is "
               "stored as 6; write 6.95\n")
         << args;
-  }
+  }  // The warning alone is counted, and sets the status.
+  put("catalog.ctl", "Yarn\nMerino\n6.95\n0.25\n&\n");
+  o = run("CATALOG.CTL");
+  EXPECT_EQ(o.status, 1);
+  EXPECT_EQ(o.out,
+            "catalog.ctl: warning: CATALOG.CTL is there too, a name that differs only in "
+            "case: vcompile reads catalog.ctl, and so does vcheck; remove or rename the "
+            "other\n"
+            "catalog.ctl: 1 item, 0 errors, 1 warning\n");
+}
+
+// A file's name reaches the terminal only as characters that print, on every line.
+TEST_F(vcheck, escapesfilenames) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows allows no control character in a name";
+#endif
+  put("x\x1b]0;PWNED\a.CTL", "Yarn\nMerino\n6,95\n0.25\n&\n");
+  captured o = run("--type cat x*.CTL");
+  EXPECT_EQ(o.status, 1);
+  EXPECT_EQ(o.out,
+            "x\\x1B]0;PWNED\\x07.CTL:3:2: warning: the number ends here and the rest is ignored: "
+            "price is stored as 6; write 6.95\n"
+            "x\\x1B]0;PWNED\\x07.CTL: 1 item, 0 errors, 1 warning\n");
+}
+
+// --fix --replace writes each character that code page 437 lacks as its stand-in, and says so;
+// what has no stand-in still leaves the file as it was.
+TEST_F(vcheck, replacesonlywhenasked) {
+  const std::string text = "Yarn\nPrix 5 \xe2\x82\xac \xe2\x80\x93 bon\n6.95\n0.25\n&\n";
+  put("CATALOG.CTL", text);
+  captured o = run("CATALOG.CTL");
+  EXPECT_EQ(o.status, 1);
+  EXPECT_NE(o.out.find(console("CATALOG.CTL: 1 item, 2 errors, 1 warning\n")), std::string::npos)
+      << o.out;
+  o = run("--fix --replace CATALOG.CTL");
+  EXPECT_EQ(o.status, 0);
+  EXPECT_EQ(o.out, console("CATALOG.CTL:1: note: fixed: converted the text from UTF-8 to code "
+                           "page 437, which the shop shows\n"
+                           "CATALOG.CTL:2:8: note: fixed: replaced \"\u20ac\" with \"EUR\", which "
+                           "code page 437 has\n"
+                           "CATALOG.CTL:2:10: note: fixed: replaced \"\u2013\" with \"-\", which "
+                           "code page 437 has\n"
+                           "CATALOG.CTL: fixed: written back with 3 changes\n"
+                           "CATALOG.CTL: 1 item, 0 errors, 0 warnings\n"));
+  EXPECT_EQ(slurp(root_ / "CATALOG.CTL"), "Yarn\nPrix 5 EUR - bon\n6.95\n0.25\n&\n");
+  const std::string snow = "Yarn\nSnow \xe2\x98\x83 \xe2\x80\x93\n6.95\n0.25\n&\n";
+  put("CATALOG.CTL", snow);
+  o = run("--fix --replace CATALOG.CTL");
+  EXPECT_EQ(o.status, 1);
+  EXPECT_EQ(slurp(root_ / "CATALOG.CTL"), snow);
+  EXPECT_EQ(run("--replace CATALOG.CTL").status, 2);  // --replace goes with --fix
 }
 
 // --fix writes back only what it could repair as a whole, keeping the file's own line ends, and
@@ -250,9 +300,27 @@ TEST_F(vcheck, fixesinplace) {
             console("CATALOG.CTL:4:8: error: can't fix: \"\u20ac\" has no character in code page "
                     "437, which the shop shows; write \"EUR\" instead, or let vcheck --fix "
                     "--replace do it\n"
-                    "CATALOG.CTL: not fixed: the file is left as it was\n"
-                    "CATALOG.CTL:4:1: warning: not a number: weight is stored as 0\n"));
+                    "CATALOG.CTL: not fixed: the file is left as it was\n"));
   EXPECT_EQ(slurp(root_ / "CATALOG.CTL"), euro);
+}
+
+// A file of two names is not fixed: the fixed file would replace one name alone, and the two
+// would part without a word.
+TEST_F(vcheck, refusestofixafileofseveralnames) {
+  const std::string text = "\xef\xbb\xbfYarn\nMerino\n6.95\n0.25\n&\n";
+  put("CATALOG.CTL", text);
+  std::error_code ec;
+  fs::create_hard_link(root_ / "CATALOG.CTL", root_ / "shop.ctl", ec);
+  if (ec) GTEST_SKIP() << "no hard links here: " << ec.message();
+  captured o = run("--fix CATALOG.CTL");
+  EXPECT_EQ(o.status, 2);
+  EXPECT_EQ(o.out, console("CATALOG.CTL: error: it has 2 names (hard links), and the fixed file "
+                           "would replace this one alone, so it is not fixed; fix a copy and "
+                           "copy it back over it\n"
+                           "CATALOG.CTL: not checked\n"));
+  EXPECT_EQ(slurp(root_ / "CATALOG.CTL"), text);
+  EXPECT_TRUE(fs::equivalent(root_ / "CATALOG.CTL", root_ / "shop.ctl"));
+  EXPECT_EQ(besides(), 0);
 }
 
 // A write that fails leaves the file as it was and no new file beside it.

@@ -220,9 +220,9 @@ TEST_F(vdump, cutshortfileshowsitswholerecordsandfails) {
   EXPECT_EQ(csv.out, "method,pricea,weighta,priceb,weightb\r\nPost,1,2,3,4\r\n");
   EXPECT_NE(json.out.find("\"records\": [\n    {\"method\": \"Post\", \"pricea\": 1"),
             std::string::npos);
-  for (const captured& o : {csv, json}) {
-    EXPECT_EQ(o.status, 1);
-    EXPECT_EQ(o.err, cutshort.err);
+  for (const captured& form : {csv, json}) {
+    EXPECT_EQ(form.status, 1);
+    EXPECT_EQ(form.err, cutshort.err);
   }
 }
 

@@ -167,7 +167,7 @@ TEST(agreement, holdsacrossmanyblocks) {
 // descriptions that are longer than their field, which it has on purpose.
 TEST(agreement, findsnothinginashopwrittenasmeant) {
   using part = void (*)(std::string&, rng&, std::uint64_t, std::uint64_t);
-  const part parts[] = {catalog, paymeth, shippers};
+  const part parts[] = {gencatalog, genpaymeth, genshippers};
   std::size_t long_ = 0;
   for (std::size_t i = 0; i < 3; ++i) {
     std::string text;
@@ -175,8 +175,7 @@ TEST(agreement, findsnothinginashopwrittenasmeant) {
     parts[i](text, r, 0, 30000);
     memsource in(text);
     summary s = check(in, kinds[i], [&](const finding& f) {
-      if (f.what.starts_with("description (desc) of ") &&
-          f.what.find(" characters is longer than its 60") != std::string::npos)
+      if (f.what.starts_with("description (desc) longer than its 60 on "))
         ++long_;
       else
         ADD_FAILURE() << reportline(std::string(kinds[i].compilepass.ctl), f);

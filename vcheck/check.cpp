@@ -115,7 +115,9 @@ void checker::line(const seenline& l, const unsigned char* rec) {
     if (l.slot >= slots.size()) {
       run(scope::past, &l, rec);
     } else if (!run(scope::filled, &l, rec)) {
-      run(slots[l.slot].how == conv::text ? scope::text : scope::number, &l, rec);
+      bool text = slots[l.slot].how == conv::text;
+      run(text ? scope::text : scope::number, &l, rec);
+      if (text && !file_.cp1252) file_.cp1252 = formof(filetext(l, file_), false) == form::cp1252;
     }
   } else if (l.k == seenline::terminator && l.closes) {
     out_.release();

@@ -47,10 +47,11 @@ struct summary {
 // Checks the control file in of kind k, giving each finding to out in the order of its lines,
 // but for these: what is found in the blank lines that open an item, kept back until a later
 // line of the item shows that they are not blank lines at the end of the file, follows what is
-// found in the comments among them; what an item's lines show together comes at its end; and a
-// cause found on several lines (an encoding, a column of decimal commas) is one finding at the
-// end of the file, unless every is set, which gives each line its own. A file in UTF-16 gets
-// that one finding.
+// found in the comments among them; and what an item's lines show together comes at its end. A
+// cause found on more than three lines (an encoding, a column of decimal commas) is one finding
+// at its first line, unless every is set, which gives each line its own; the findings after it
+// wait for the end of the file, up to a bounded number, past which they are given at once. A
+// file in UTF-16 gets that one finding.
 summary check(source& in, const kind& k, const std::function<void(const finding&)>& out,
               bool every = false);
 

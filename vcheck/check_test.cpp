@@ -19,10 +19,12 @@ struct checked {
   summary sum;
 };
 
-checked run(const kind& k, const std::string& text, std::size_t failat = stepsource::npos) {
+checked run(const kind& k, const std::string& text, std::size_t failat = stepsource::npos,
+            bool every = false) {
   stepsource in(text, failat);
   checked c;
-  c.sum = check(in, k, [&](const finding& f) { c.report += reportline("F", f); });
+  c.sum = check(
+      in, k, [&](const finding& f) { c.report += reportline("F", f); }, every);
   return c;
 }
 
@@ -281,10 +283,10 @@ TEST(check, namesthecommonmistakes) {
        "F:11: error: item begun at line 1 has more than 10 data lines: vcompile stops the run "
        "here, and this item and everything after it are not compiled (vcheck reads on); is an "
        "\"&\" line missing?\n"
-       "F:28: error: item begun at line 18 has more than 10 data lines: vcompile would stop the "
-       "run here too; is an \"&\" line missing?\n"
        "F:15:2: warning: the number ends here and the rest is ignored: price is stored as 3; "
-       "write 3.5\n"},
+       "write 3.5\n"
+       "F:28: error: item begun at line 18 has more than 10 data lines: vcompile would stop the "
+       "run here too; is an \"&\" line missing?\n"},
   });
 }
 
@@ -299,6 +301,144 @@ TEST(check, sumsupeachfile) {
   EXPECT_TRUE(c.sum.readerr);
   // read before it failed
   EXPECT_EQ(summaryline("F", shp, c.sum), "F: 1 record, 1 error, 0 warnings\n");
+}
+
+// Characters the shop cannot show, told in UTF-8 and in Windows-1252 by its punctuation too,
+// with their stand-ins; a Windows-1252 letter at a word's end; the lengths of a UTF-8 text as
+// code page 437 stores it; the number meant beside a unit or a currency; blanks that open an
+// item.
+TEST(check, findswhattheshopcannotshow) {
+  expect({
+      {pay, "Rechnung \xE2\x80\x93 14 Tage\n1\nSnow \xE2\x98\x83\n1\n1\n&\n",
+       "F:1:10: warning: text in UTF-8: the shop shows code page 437, so it reads \"Rechnung ΓÇô "
+       "14 Tage\"; save the file in code page 437, or let vcheck --fix convert it\n"
+       "F:1:10: error: \"–\" (U+2013) has no character in code page 437: the shop shows it as "
+       "\"ΓÇô\", in \"Rechnung ΓÇô 14 Tage\"; write \"-\" instead, or let vcheck --fix --replace "
+       "do it\n"
+       "F:3:6: warning: text in UTF-8: the shop shows code page 437, so it reads \"Snow Γÿâ\"; "
+       "save the file in code page 437, or let vcheck --fix convert it\n"
+       "F:3:6: error: \"☃\" (U+2603) has no character in code page 437: the shop shows it as "
+       "\"Γÿâ\", in \"Snow Γÿâ\"; write it otherwise: vcheck --fix cannot convert it\n"},
+      {pay, "Smile \xF0\x9F\x98\x80\n1\nx\n1\n1\n&\n",
+       "F:1:7: warning: text in UTF-8: the shop shows code page 437, so it reads \"Smile ≡ƒÿÇ\"; "
+       "save the file in code page 437, or let vcheck --fix convert it\n"
+       "F:1:7: error: \"😀\" (U+1F600) has no character in code page 437: the shop shows it as "
+       "\"≡ƒÿÇ\", in \"Smile ≡ƒÿÇ\"; write it otherwise: vcheck --fix cannot convert it\n"},
+      // Punctuation alone tells Windows-1252; then an ellipsis apart tells it too.
+      {pay, "Rechnung \x96 14 Tage\n1\n\x84Nordlicht\x93 Becher\n1\n1\n&\nTee \x85 mehr\n1\n&\n",
+       "F:1:10: warning: text most likely in Windows-1252 or Latin-1: the shop shows code page "
+       "437, so it reads \"Rechnung û 14 Tage\", not \"Rechnung – 14 Tage\"; save the file in code "
+       "page 437, or let vcheck --fix convert it\n"
+       "F:1:10: error: \"–\" (U+2013), most likely meant by its Windows-1252 byte, has no "
+       "character in code page 437: the shop shows it as \"û\", in \"Rechnung û 14 Tage\"; write "
+       "\"-\" instead, or let vcheck --fix --replace do it\n"
+       "F:3:1: warning: text most likely in Windows-1252 or Latin-1: the shop shows code page "
+       "437, so it reads \"äNordlichtô Becher\", not \"„Nordlicht“ Becher\"; save the file in "
+       "code page 437, or let vcheck --fix convert it\n"
+       "F:3:1: error: \"„\" (U+201E), most likely meant by its Windows-1252 byte, has no "
+       "character in code page 437: the shop shows it as \"ä\", in \"äNordlichtô Becher\"; write "
+       "\"\"\" instead, or let vcheck --fix --replace do it\n"
+       "F:3:11: error: \"“\" (U+201C), most likely meant by its Windows-1252 byte, has no "
+       "character in code page 437: the shop shows it as \"ô\", in \"äNordlichtô Becher\"; write "
+       "\"\"\" instead, or let vcheck --fix --replace do it\n"
+       "F:7:5: warning: text most likely in Windows-1252 or Latin-1: the shop shows code page "
+       "437, so it reads \"Tee à mehr\", not \"Tee … mehr\"; save the file in code page 437, or "
+       "let vcheck --fix convert it\n"
+       "F:7:5: error: \"…\" (U+2026), most likely meant by its Windows-1252 byte, has no "
+       "character in code page 437: the shop shows it as \"à\", in \"Tee à mehr\"; write \"...\" "
+       "instead, or let vcheck --fix --replace do it\n"
+       "F:9: warning: record has only 2 data lines, so it carries the previous record's card "
+       "format (cardfmt) \"äNordlichtô Becher\", credit limit (creditlimit) 1, card fee "
+       "(cardfee) 1; give each a line of its own\n"},
+      // Code page 437 as French operators write it: à alone, and at the end of "voilà".
+      {pay, "Tasse \x85 caf\x82\n1\nvoil\x85\n1\n1\n&\n", ""},
+      {cat, "Caf\xE9\nx\n1\n1\n&\n",
+       "F:1:4: warning: text most likely in Windows-1252 or Latin-1: the shop shows code page "
+       "437, so it reads \"CafΘ\", not \"Café\"; save the file in code page 437, or let vcheck "
+       "--fix convert it\n"},
+      {cat, "Yarn\n" + std::string(11, '\xDC') + "\n1\n1\n&\n", ""},  // ▄, as code page 437 has it
+      {cat,
+       "Yarn\n\xC3\xA9\xC3\xA9" + std::string(58, 'y') + "\n1\n1\n&\nYarn\n" + std::string(2, 'x') +
+           "\xC3\xA9\xC3\xA9" + std::string(57, 'y') + "\n1\n1\n&\n",
+       "F:2:61: warning: description (desc) of 60 characters, 62 bytes in this file, is cut at "
+       "its 60 bytes: stored as \"├⌐├⌐" +
+           std::string(56, 'y') +
+           "\"; in code page 437 it fits, so convert the file, or let vcheck --fix do it\n"
+           "F:2:1: warning: text in UTF-8: the shop shows code page 437, so it reads \"├⌐├⌐" +
+           std::string(56, 'y') +
+           "\"; save the file in code page 437, or let vcheck --fix convert it\n"
+           "F:7:61: warning: description (desc) of 61 characters, 63 bytes in this file, is "
+           "longer than its 60: stored as \"xx├⌐├⌐" +
+           std::string(54, 'y') +
+           "\"\n"
+           "F:7:3: warning: text in UTF-8: the shop shows code page 437, so it reads \"xx├⌐├⌐" +
+           std::string(54, 'y') +
+           "\"; save the file in code page 437, or let vcheck --fix convert it\n"},
+      {shp, "Post\n12,90 EUR\n$12.90\n\xE2\x82\xAC 19.00\n0,3 kg\n&\nPost\n1\n250 g\n1\n1\n&\n",
+       "F:2:3: warning: the number ends here and the rest is ignored: first price (pricea) is "
+       "stored as 12; write 12.90; the currency is not stored\n"
+       "F:3:1: warning: not a number: first weight (weighta) is stored as 0; write 12.90; the "
+       "currency is not stored\n"
+       "F:4:1: warning: not a number: second price (priceb) is stored as 0; write 19.00; the "
+       "currency is not stored\n"
+       "F:5:2: warning: the number ends here and the rest is ignored: second weight (weightb) "
+       "is stored as 0; write 0.3; the unit is not stored\n"
+       "F:9:4: warning: the number ends here and the rest is ignored: first weight (weighta) "
+       "is stored as 250; write 250; the unit is not stored\n"},
+      {shp, "10 kg\n1\n2\n3\n4\n&\n", ""},  // a text line may hold a unit
+  });
+  // A line of spaces, or a tab, opens an item as a blank line does.
+  for (const char* blanks : {"   ", "\t"})
+    EXPECT_EQ(run(shp, shipper + blanks + "\n" + shipper).report,
+              "F:7: warning: blank line opens a record: it is stored as its method, and every "
+              "later line of the record moves one field down; remove it\n"
+              "F:8:1: warning: not a number: first price (pricea) is stored as 0\n"
+              "F:12: error: record begun at line 7 has more than 5 data lines: vcompile stops the "
+              "run here, and this record and everything after it are not compiled (vcheck reads "
+              "on); the blank line that opens it moves every later line one field down; remove "
+              "it\n")
+        << testing::PrintToString(blanks);
+}
+
+// A cause on many lines is one finding, with the count and the first three lines, and counted
+// as such; every line its own where asked. A cause on three lines or fewer gives each its own.
+TEST(check, givesonefindingforacauseonmanylines) {
+  std::string utf8file, commas;
+  for (int i = 0; i < 1000; ++i)
+    utf8file +=
+        "K\xC3\xBC"
+        "che\nx\n1\n1\n&\n";
+  for (int i = 1; i <= 5; ++i) commas += "Yarn\nMerino\n" + std::to_string(i) + ",50\n1\n&\n";
+  checked c = run(cat, utf8file);
+  EXPECT_EQ(c.report,
+            "F:1:2: warning: text in UTF-8 on 1000 lines: the shop shows code page 437, so it "
+            "reads \"K├╝che\" (line 1), \"K├╝che\" (line 6), \"K├╝che\" (line 11) and so on; save "
+            "the file in code page 437, or let vcheck --fix convert it; vcheck --all lists every "
+            "line\n");
+  EXPECT_EQ(c.sum.warnings, 1u);
+  EXPECT_EQ(summaryline("F", cat, c.sum), "F: 1000 items, 0 errors, 1 warning (1 on 1000 lines)\n");
+  c = run(cat, utf8file, stepsource::npos, true);
+  EXPECT_EQ(c.sum.warnings, 1000u);
+  EXPECT_EQ(summaryline("F", cat, c.sum), "F: 1000 items, 0 errors, 1000 warnings\n");
+  c = run(cat, commas + "Yarn\nAlpaca\n8.50\n\n&\n");
+  EXPECT_EQ(c.report,
+            "F:3:2: warning: the number ends here and the rest is ignored on 5 lines: price is "
+            "stored as 1 (line 3), 2 (line 8), 3 (line 13) and so on; write each number as "
+            "vcompile reads it, as 1.50 for line 3; vcheck --all lists every line\n"
+            "F:29: warning: empty line as weight: weight is stored as 0; write a number here, or "
+            "remove this line if weight is on the next\n");
+  EXPECT_EQ(summaryline("F", cat, c.sum), "F: 6 items, 0 errors, 2 warnings (1 on 5 lines)\n");
+  // Past the findings that may wait behind a cause, the order gives way and nothing is lost.
+  std::string many;
+  for (int i = 0; i < 5000; ++i)
+    many +=
+        "K\xC3\xBC"
+        "che\nx\nfree\n1\n&\n";
+  std::size_t told = 0;
+  memsource in(many);
+  summary sum = check(in, cat, [&](const finding&) { ++told; });
+  EXPECT_EQ(told, 5001u);
+  EXPECT_EQ(sum.warnings, 5001u);
 }
 
 }  // namespace

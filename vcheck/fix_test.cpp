@@ -281,5 +281,15 @@ TEST(fix, replacingstillrefuseswhathasnostandin) {
   EXPECT_EQ(r.told.size(), 3u);
 }
 
+// A single carriage return alone in a file of LF line ends is no line end: vcompile drops it
+// and reads one line, and the fix, which cannot tell what was meant, keeps it.
+TEST(fix, keepsalonecarriagereturninafileoflinefeeds) {
+  const std::string text = "Post\n1\r2\n3\n4\n5\n&\n";
+  repaired r = fix(text);
+  EXPECT_TRUE(r.whole);
+  EXPECT_EQ(r.bytes, text);
+  EXPECT_EQ(notes(r), "");
+}
+
 }  // namespace
 }  // namespace varnook

@@ -41,7 +41,7 @@ bool lower(unsigned char c) { return c >= 'a' && c <= 'z'; }
 bool apart(unsigned char c) { return c < 0x80 && !ascii(c) && !digit(static_cast<char>(c)); }
 
 // Where Windows-1252 punctuation from 0x80 to 0x9F stands at text[i] as punctuation does.
-bool punctuation(std::string_view text, std::size_t i) {
+bool punctuation(std::string_view text, std::size_t i, bool known) {
   auto at = [&](std::size_t j) {
     return j < text.size() ? static_cast<unsigned char>(text[j]) : 0;
   };
@@ -64,7 +64,8 @@ bool punctuation(std::string_view text, std::size_t i) {
     case 0x92:  // right single quote, as an apostrophe
       return lower(before) && lower(after);
     case 0x85:  // ellipsis
-      return ascii(before) && (before | 0x20) != 'l' && (before | 0x20) != 'j' && apart(after);
+      return (known || (ascii(before) && (before | 0x20) != 'l' && (before | 0x20) != 'j')) &&
+             apart(after);
     default:
       return false;
   }
@@ -118,7 +119,7 @@ meant grouped(std::string_view t);
 
 }  // namespace
 
-std::size_t cp1252at(std::string_view text) {
+std::size_t cp1252at(std::string_view text, bool known) {
   auto at = [&](std::size_t i) {
     return i < text.size() ? static_cast<unsigned char>(text[i]) : 0;
   };
@@ -128,7 +129,7 @@ std::size_t cp1252at(std::string_view text) {
     if (g == sign::beside && (ascii(before) || ascii(after))) return i;
     if (g == sign::between && ascii(before) && ascii(after)) return i;
     if (c == 0x80 && !ascii(before) && before < 0x80 && !ascii(after) && after < 0x80) return i;
-    if (c >= 0x80 && c < 0xA0 && punctuation(text, i)) return i;
+    if (c >= 0x80 && c < 0xA0 && punctuation(text, i, known)) return i;
   }
   return std::string_view::npos;
 }

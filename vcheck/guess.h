@@ -15,11 +15,12 @@ namespace varnook {
 // and the letters that code page 437 has there would not: a dash (0x96, 0x97) alone between
 // spaces or digits, quotes (0x84 or 0x93 opening, 0x93 or 0x94 closing) around a word, an
 // apostrophe (0x92) between small letters, an ellipsis (0x85) at a word's end but after "l" or
-// "j", where French ends words in "à". npos if none. The bytes of signs that code page 437 text
+// "j", where French ends words in "à", or anywhere it stands apart where known, the file having
+// shown Windows-1252 before. npos if none. The bytes of signs that code page 437 text
 // sets beside a letter (µ, ±, ÷, °, ·, ²) tell only between two letters, and its ß (0xE1) never: so
 // text converted from Windows-1252 to code page 437 gives no such byte but where the sign itself
 // stood between two letters.
-std::size_t cp1252at(std::string_view text);
+std::size_t cp1252at(std::string_view text, bool known = false);
 
 // text read as Windows-1252, in UTF-8; a byte it leaves undefined as U+FFFD.
 std::string from1252(std::string_view text);

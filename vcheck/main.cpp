@@ -3,10 +3,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <filesystem>
 #include <string>
 #include <string_view>
-#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -24,8 +22,6 @@
 
 namespace varnook {
 namespace {
-
-namespace fs = std::filesystem;
 
 constexpr std::string_view helptext =
     "usage: vcheck [--type cat|pay|shp] [--all] [--fix [--replace] [--dry-run]] [FILE...]\n"
@@ -57,15 +53,14 @@ struct found {
 };
 
 found lookup(const std::string& given) {
-  fs::path p(given), dir = p.parent_path();
-  std::string upper = p.filename().string();
+  // The directory as the operator spelt it, so that the report names the file the same way.
+  const std::string at = given.substr(0, platform::namepart(given));
+  std::string upper = given.substr(at.size());
   for (char& c : upper) c = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
   std::vector<std::string> names;
-  if (!upper.empty()) platform::findnames(dir.empty() ? "." : dir.string(), upper, names);
-  std::error_code ec;
-  if (names.empty()) return {fs::exists(p, ec) ? given : std::string(), {}};
-  // The directory as the operator spelt it, so that the report names the file the same way.
-  std::string at = given.substr(0, given.size() - p.filename().string().size());
+  if (!upper.empty()) platform::findnames(at.empty() ? "." : at, upper, names);
+  if (names.empty())
+    return {platform::whatis(given) != platform::entry::none ? given : std::string(), {}};
   found f{at + names.front(), {}};
   for (std::size_t i = 1; i < names.size(); ++i) f.others.push_back(at + names[i]);
   return f;
@@ -92,12 +87,32 @@ int report(const std::string& name, const kind& k, source& in, bool all, std::ui
 // its size at most. A control file of the largest catalog the shop takes is a fraction of it.
 constexpr std::size_t fixmost = std::size_t{64} << 20;
 
-// Writes bytes over the file named name as a whole, through a new file beside it renamed over
-// it once complete: what went wrong, with the file as it was, or nothing.
-std::string writeback(const std::string& name, std::string_view bytes) {
+// True when the file named name still holds was, as it did when it was read.
+bool unchanged(const std::string& name, std::string_view was) {
+  std::FILE* f = std::fopen(name.c_str(), "rb");
+  if (!f) return false;
+  std::string now;
+  char buf[1 << 16];
+  std::size_t got;
+  while (now.size() <= was.size() && (got = std::fread(buf, 1, sizeof buf, f)) > 0)
+    now.append(buf, got);
+  bool same = !std::ferror(f) && now == was;
+  std::fclose(f);
+  return same;
+}
+
+// Writes bytes over the file named name, which held was when it was read, as a whole: through a
+// new file beside it, renamed over it once complete and only if the file still holds was, so
+// that a line added meanwhile is not lost. What went wrong, with the file as it was, or nothing.
+std::string writeback(const std::string& name, std::string_view was, std::string_view bytes) {
   newfile out;
   if (!out.open(name)) return syserror("can't create a new file beside it", out.error());
-  if (!out.write(bytes) || !out.commit()) return syserror("can't write it", out.error());
+  if (!out.write(bytes)) return syserror("can't write it", out.error());
+  if (!unchanged(name, was)) {
+    out.abandon();
+    return "it changed while vcheck fixed it, so it is not written back; run vcheck --fix again";
+  }
+  if (!out.commit()) return syserror("can't write it", out.error());
   return {};
 }
 
@@ -125,7 +140,7 @@ int repair(const std::string& name, const kind& k, const std::string& bytes, con
     memsource in(r.bytes);
     return std::max(report(name, k, in, o.all, told), 1);
   }
-  if (std::string why = writeback(name, r.bytes); !why.empty()) {
+  if (std::string why = writeback(name, bytes, r.bytes); !why.empty()) {
     tell(name, level::error, why + "; the file is left as it was");
     return 2;
   }
@@ -144,8 +159,8 @@ int checkfile(const std::string& given, const kind* type, const checkoptions& o)
     return 2;
   };
   if (f.path.empty()) return fail("no such file");
-  std::error_code ec;
-  if (fs::is_directory(name, ec)) return fail("can't open: it is a directory");
+  if (platform::whatis(name) == platform::entry::directory)
+    return fail("can't open: it is a directory");
   for (const std::string& other : f.others)
     tell(name, level::warning,
          shownname(other) + " is there too, a name that differs only in case: vcompile reads " +
@@ -165,11 +180,19 @@ int checkfile(const std::string& given, const kind* type, const checkoptions& o)
     std::string bytes;
     char buf[1 << 16];
     std::ptrdiff_t got = 0;
-    while (bytes.size() <= fixmost && (got = in.read(buf, sizeof buf)) > 0)
+    // Replacing a file of several names would part this one from the others.
+    const std::int64_t names = platform::links(file);
+    while (names == 1 && bytes.size() <= fixmost && (got = in.read(buf, sizeof buf)) > 0)
       bytes.append(buf, static_cast<std::size_t>(got));
     // Closed before it is replaced: Windows renames nothing over a file that is open.
     std::fclose(std::exchange(file, nullptr));
-    if (bytes.size() > fixmost)
+    if (names != 1)
+      st = fail(names < 0 ? std::string("can't tell whether other names (hard links) share it, so "
+                                        "it is not fixed")
+                          : "it has " + std::to_string(names) +
+                                " names (hard links), and the fixed file would replace this one "
+                                "alone, so it is not fixed; fix a copy and copy it back over it");
+    else if (bytes.size() > fixmost)
       st = fail("larger than the " + std::to_string(fixmost >> 20) +
                 " MiB that vcheck --fix repairs, so it is not fixed; vcheck without --fix "
                 "checks a file of any size");

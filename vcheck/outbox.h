@@ -22,6 +22,7 @@ struct gist {
   std::uint64_t key;
   std::string head, lead, example, tail;
   std::string many;  // the tail for several lines; empty when it is tail
+  std::string one;   // the text alone, where it says more than "head: lead example; tail"
 };
 
 class outbox {
@@ -44,16 +45,25 @@ class outbox {
 
  private:
   void take(finding f, std::optional<gist> g);
+  // Gives f out, or keeps it in its place after a cause being gathered.
+  void queue(finding f);
   void give(const finding& f);
 
+  // A finding kept back, and its place among all that came.
+  struct placed {
+    std::uint64_t nr;
+    finding f;
+  };
   struct gathered {
     gist g;
     std::uint64_t lines = 0;
-    std::vector<finding> firsts;  // the first lines' findings, each whole
-    std::string examples;         // their examples, each with its line
+    std::vector<placed> firsts;  // the first lines' findings, each whole
+    std::string examples;        // their examples, each with its line
   };
   // At most this many causes are gathered at once; findings of any more are given alone.
   static constexpr std::size_t most = 64;
+  // At most this many findings wait behind a cause being gathered, to keep the order of lines.
+  static constexpr std::size_t waiting = 4096;
   // At most this many lines of a cause are shown; a cause on no more lines than that gives
   // each line its own finding, which says more than the one of many.
   static constexpr std::size_t shown = 3;
@@ -64,6 +74,8 @@ class outbox {
   bool holding_ = false;
   std::vector<std::pair<finding, std::optional<gist>>> held_;
   std::vector<gathered> gathered_;
+  std::vector<placed> queued_;  // what came after the first cause gathered
+  std::uint64_t next_ = 0;      // the place of the next finding kept back
 };
 
 }  // namespace varnook

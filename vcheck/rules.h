@@ -44,6 +44,7 @@ struct itemfacts {
 // What the check knows of the file.
 struct filefacts {
   bool bom = false;        // a UTF-8 byte-order mark begins the first line
+  bool cp1252 = false;     // a text line before was most likely in Windows-1252
   std::uint32_t set = 0;   // the slots that some line has filled, a bit each
   std::uint64_t last = 0;  // the line seen last, and whether a line feed ended it
   bool lf = true;
@@ -84,6 +85,13 @@ extern const std::span<const rule> rules;
 
 // The finding that a file in UTF-16 gets, alone.
 finding utf16finding();
+
+// How a text line's bytes are most likely meant; known, when the file has shown Windows-1252.
+enum class form { cp437, utf8, cp1252 };
+form formof(std::string_view text, bool known);
+
+// The text of a data line as the file holds it, a byte-order mark on line 1 left out.
+std::string_view filetext(const seenline& l, const filefacts& f);
 
 // The shape of a data line's text.
 shape shapeof(std::string_view text);

@@ -72,7 +72,7 @@ void longline(std::string& out, std::size_t len) {
 
 }  // namespace
 
-void catalog(std::string& out, rng& r, std::uint64_t first, std::uint64_t n) {
+void gencatalog(std::string& out, rng& r, std::uint64_t first, std::uint64_t n) {
   if (first == 0) {
     line(out, "; Catalog of the Old Mill craft shop.");
     line(out, "; Each item: category, description, price, weight (lb), then up to six notes.");
@@ -99,7 +99,7 @@ void catalog(std::string& out, rng& r, std::uint64_t first, std::uint64_t n) {
   }
 }
 
-void paymeth(std::string& out, rng& r, std::uint64_t first, std::uint64_t n) {
+void genpaymeth(std::string& out, rng& r, std::uint64_t first, std::uint64_t n) {
   if (first == 0) {
     line(out, "; Payment methods accepted by the Old Mill craft shop.");
     line(out, "; Each record: name, clearing board code, card number format, credit limit, fee.");
@@ -114,7 +114,7 @@ void paymeth(std::string& out, rng& r, std::uint64_t first, std::uint64_t n) {
   }
 }
 
-void shippers(std::string& out, rng& r, std::uint64_t first, std::uint64_t n) {
+void genshippers(std::string& out, rng& r, std::uint64_t first, std::uint64_t n) {
   if (first == 0) {
     line(out, "; Shipping methods of the Old Mill craft shop.");
     line(out, "; Each record: name, price A, weight A (lb), price B, weight B (lb).");

@@ -26,12 +26,12 @@ class rng {
 };
 
 // Appends n catalog items to out; first is the number of the first of them (from 0).
-void catalog(std::string& out, rng& r, std::uint64_t first, std::uint64_t n);
+void gencatalog(std::string& out, rng& r, std::uint64_t first, std::uint64_t n);
 
 // Appends n payment-method records to out.
-void paymeth(std::string& out, rng& r, std::uint64_t first, std::uint64_t n);
+void genpaymeth(std::string& out, rng& r, std::uint64_t first, std::uint64_t n);
 
 // Appends n shipper records to out.
-void shippers(std::string& out, rng& r, std::uint64_t first, std::uint64_t n);
+void genshippers(std::string& out, rng& r, std::uint64_t first, std::uint64_t n);
 
 }  // namespace varnook
