@@ -104,8 +104,12 @@ bookwritten writebook(const kind& k, recordbytes& bytes, std::string_view sheet,
   }
   lxw_row_t r = 0;
   w.read = eachrecord(k, bytes, [&](std::uint64_t nr, const unsigned char* rec) {
-    if (err || w.no) return;
-    ++r;
+    if (err || w.no || !w.trouble.empty()) return;
+    if (++r == LXW_ROW_MAX) {
+      w.trouble = "it has more records than the " + std::to_string(LXW_ROW_MAX - 1) +
+                  " rows a sheet holds below its header row; use --csv";
+      return;
+    }
     std::size_t c = 0;
     auto number = [&](double v, std::size_t shown) {
       err = worksheet_write_number(ws, r, static_cast<lxw_col_t>(c), v, nullptr);
@@ -141,7 +145,7 @@ bookwritten writebook(const kind& k, recordbytes& bytes, std::string_view sheet,
                                width(widest[c]), nullptr);
   if (!err) worksheet_freeze_panes(ws, 1, 0);
   const lxw_error closed = workbook_close(book);
-  if (w.no || w.read.failed || w.read.toolarge || w.read.partial) return w;
+  if (w.no || !w.trouble.empty() || w.read.failed || w.read.toolarge || w.read.partial) return w;
   if (err || closed) {
     w.trouble = std::string("can't make the workbook: ") + lxw_strerror(err ? err : closed);
     return w;
