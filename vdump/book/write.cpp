@@ -133,8 +133,9 @@ bookwritten writebook(const kind& k, recordbytes& bytes, std::string_view sheet,
             nr, std::string(k.names[j]),
             "it is " + realcell(bits) + ", a NaN with a payload, which no workbook cell holds"};
         return;
-      } else if (realbits::special(bits)) {
-        text(realcell(bits));  // inf, -inf, nan or -nan: read back as the same
+      } else if (realbits::special(bits) || bits == realbits::sign) {
+        // inf, -inf, nan, -nan or -0, which no number cell keeps: read back as the same
+        text(realcell(bits));
       } else {
         number(static_cast<double>(bitcast<float>(bits)), realcell(bits).size());
       }
