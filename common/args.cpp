@@ -4,12 +4,14 @@ namespace varnook {
 
 void scan(const std::vector<std::string>& args, arguments& o, const ownoptions& own) {
   bool more = true;  // options may still follow
-  for (std::size_t i = 0; i < args.size() && o.error.empty(); ++i) {
+  std::size_t i = 0;
+  const optionvalue value = [&](std::string_view name) -> std::string {
     const std::string& a = args[i];
-    const optionvalue value = [&](std::string_view name) -> std::string {
-      if (a.size() > name.size()) return a.substr(name.size() + 1);
-      return i + 1 < args.size() ? args[++i] : "";
-    };
+    if (a.size() > name.size()) return a.substr(name.size() + 1);
+    return i + 1 < args.size() ? args[++i] : "";
+  };
+  for (; i < args.size() && o.error.empty(); ++i) {
+    const std::string& a = args[i];
     if (!more || a.size() < 2 || a[0] != '-') {
       o.files.push_back(a);
     } else if (a == "--") {

@@ -65,9 +65,33 @@ const std::array<back, 255>& backs() {
 
 std::string utf8(std::string_view bytes) {
   std::string out;
-  out.reserve(bytes.size());
-  for (char c : bytes) pututf8(out, glyph[static_cast<unsigned char>(c)]);
+  pututf8(out, bytes);
   return out;
+}
+
+void pututf8(std::string& out, std::string_view bytes) {
+  // The UTF-8 of each byte's character, its length in the last byte.
+  static const std::array<std::array<char, 4>, 256> coded = [] {
+    std::array<std::array<char, 4>, 256> t{};
+    for (std::size_t b = 0; b < 256; ++b) {
+      std::string u;
+      pututf8(u, glyph[b]);
+      std::copy(u.begin(), u.end(), t[b].begin());
+      t[b][3] = static_cast<char>(u.size());
+    }
+    return t;
+  }();
+  const char* p = bytes.data();
+  const char* const end = p + bytes.size();
+  while (p < end) {
+    const char* run = p;
+    while (p < end && *p >= ' ' && *p <= '~') ++p;
+    out.append(run, p);
+    for (; p < end && !(*p >= ' ' && *p <= '~'); ++p) {
+      const auto& c = coded[static_cast<unsigned char>(*p)];
+      out.append(c.data(), static_cast<std::size_t>(c[3]));
+    }
+  }
 }
 
 std::size_t width(std::string_view utf8) {

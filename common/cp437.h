@@ -11,6 +11,10 @@ namespace varnook {
 // glyphs, so that nothing written can move a terminal's cursor.
 std::string utf8(std::string_view bytes);
 
+// Appends utf8(bytes) to out: a run of printable ASCII at a time, each other byte's character
+// from a table.
+void pututf8(std::string& out, std::string_view bytes);
+
 // The columns a UTF-8 text takes in a terminal: one for each character, as every character
 // that utf8 writes, and every printable ASCII character, takes one column.
 std::size_t width(std::string_view utf8);

@@ -1,5 +1,6 @@
 #include "common/fields.h"
 
+#include <charconv>
 #include <cstdio>
 #include <string_view>
 
@@ -26,16 +27,27 @@ std::string realtext(std::uint32_t bits) {
 }
 
 std::string value(const unsigned char* rec, const target& s) {
-  const unsigned char* at = rec + s.f.off;
+  std::string out;
+  putvalue(out, rec, s);
+  return out;
+}
+
+void putvalue(std::string& out, const unsigned char* rec, const target& s) {
   switch (s.how) {
     case conv::text:
-      return std::string(fieldtext(rec, s.f));
+      out += fieldtext(rec, s.f);
+      return;
     case conv::real:
-      return realtext(decodefixed32(at));
-    case conv::integer:
-      return std::to_string(static_cast<std::int16_t>(decodefixed16(at)));
+      out += realtext(decodefixed32(rec + s.f.off));
+      return;
+    case conv::integer: {
+      char digits[8];
+      out.append(digits, std::to_chars(digits, digits + sizeof digits,
+                                       static_cast<std::int16_t>(decodefixed16(rec + s.f.off)))
+                             .ptr);
+      return;
+    }
   }
-  return {};
 }
 
 }  // namespace varnook

@@ -18,9 +18,6 @@ TEST(guard, saysmemoryrunningoutwiththegivenstatus) {
   GTEST_SKIP() << "no exception is caught in the WebAssembly build";
 #endif
   EXPECT_EQ(guard("vtest", 7, runs, 3, nullptr), 3);
-#ifdef __EMSCRIPTEN__
-  GTEST_SKIP() << "WebAssembly is built without exceptions: memory running out aborts there";
-#endif
   testing::internal::CaptureStderr();
   const int status = guard("vtest", 7, runsout, 1, nullptr);
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "vtest: out of memory\n");

@@ -41,17 +41,28 @@ const unsigned char* recordreader::next() {
   return rec;
 }
 
-walked eachrecord(const kind& k, recordbytes& bytes,
-                  const std::function<void(std::uint64_t, const unsigned char*)>& f) {
-  std::unique_ptr<source> in = bytes.open();
-  if (!in) return {0, 0, true, false};
-  recordreader r(*in, k.compilepass.size);
-  while (const unsigned char* rec = r.next()) f(r.count(), rec);
-  return {r.count(), r.partial(), r.failed(), r.toolarge()};
+std::unique_ptr<source> recordbytes::openat(std::uint64_t at) {
+  std::unique_ptr<source> in = open();
+  char buf[4096];
+  while (in && at > 0) {
+    const std::ptrdiff_t got =
+        in->read(buf, static_cast<std::size_t>(std::min<std::uint64_t>(at, sizeof buf)));
+    if (got <= 0) return nullptr;
+    at -= static_cast<std::uint64_t>(got);
+  }
+  return in;
 }
 
-walked eachrecord(const kind& k, std::string_view bytes,
-                  const std::function<void(std::uint64_t, const unsigned char*)>& f) {
+walked eachrecord(const kind& k, recordbytes& bytes, const eachdo& f) {
+  std::unique_ptr<source> in = bytes.open();
+  if (!in) return {0, 0, true, false, false};
+  recordreader r(*in, k.compilepass.size);
+  while (const unsigned char* rec = r.next())
+    if (!f(r.count(), rec)) return {r.count(), 0, false, false, true};
+  return {r.count(), r.partial(), r.failed(), r.toolarge(), false};
+}
+
+walked eachrecord(const kind& k, std::string_view bytes, const eachdo& f) {
   memrecords m(bytes, "");
   return eachrecord(k, m, f);
 }

@@ -23,8 +23,13 @@ class recordbytes {
   // A source reading the bytes from the first, on its own: several may be open at once. Null
   // when they cannot be opened.
   virtual std::unique_ptr<source> open() = 0;
+  // A source reading the bytes from byte at on: by default, one from the first that has read
+  // past those before at. Null when they cannot be opened or there are fewer than at.
+  virtual std::unique_ptr<source> openat(std::uint64_t at);
   // The name under which the bytes are shown.
   virtual std::string_view name() const = 0;
+  // How many bytes there are, as far as known before reading them; -1 when not known.
+  virtual std::int64_t size() const { return -1; }
 };
 
 // Bytes in memory, as a compiled file.
@@ -32,7 +37,12 @@ class memrecords final : public recordbytes {
  public:
   memrecords(std::string_view bytes, std::string_view name) : bytes_(bytes), name_(name) {}
   std::unique_ptr<source> open() override { return std::make_unique<memsource>(bytes_); }
+  std::unique_ptr<source> openat(std::uint64_t at) override {
+    if (at > bytes_.size()) return nullptr;
+    return std::make_unique<memsource>(bytes_.substr(static_cast<std::size_t>(at)));
+  }
   std::string_view name() const override { return name_; }
+  std::int64_t size() const override { return static_cast<std::int64_t>(bytes_.size()); }
 
  private:
   std::string_view bytes_, name_;
@@ -66,27 +76,26 @@ class recordreader {
 
 // How a walk over the records ended.
 struct walked {
-  std::uint64_t count = 0;  // whole records
-  std::size_t partial = 0;  // bytes after the last whole record
-  bool failed = false;      // the bytes could not be opened or read to their end
-  bool toolarge = false;    // more than maxfilebytes
+  std::uint64_t count = 0;   // whole records
+  std::size_t partial = 0;   // bytes after the last whole record
+  bool failed = false;       // the bytes could not be opened or read to their end
+  bool toolarge = false;     // more than maxfilebytes
+  bool writefailed = false;  // what was made of them could not be written: the walk stopped
 };
 
+// What is done with each record: false when what was made of it could not be written.
+using eachdo = std::function<bool(std::uint64_t nr, const unsigned char* rec)>;
+
 // Calls f(nr, rec) for each whole record of kind k in bytes, nr counting from 1, reading them
-// afresh from their start.
-walked eachrecord(const kind& k, recordbytes& bytes,
-                  const std::function<void(std::uint64_t, const unsigned char*)>& f);
+// afresh from their start, until f returns false (writefailed).
+walked eachrecord(const kind& k, recordbytes& bytes, const eachdo& f);
 
 // The same over bytes in memory.
-walked eachrecord(const kind& k, std::string_view bytes,
-                  const std::function<void(std::uint64_t, const unsigned char*)>& f);
+walked eachrecord(const kind& k, std::string_view bytes, const eachdo& f);
 
 // The item number that a record of a kind that has one holds.
 inline std::int16_t itemnr(const kind& k, const unsigned char* rec) {
   return static_cast<std::int16_t>(decodefixed16(rec + k.itemnr->off));
 }
-
-// Where text that the programs make goes: standard output, a file, or a string.
-using emit = std::function<void(std::string_view)>;
 
 }  // namespace varnook

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <string_view>
 
@@ -20,7 +21,8 @@ struct field {
 // when it has none.
 inline std::string_view fieldtext(const unsigned char* rec, field f) {
   const char* at = reinterpret_cast<const char*>(rec + f.off);
-  return {at, static_cast<std::size_t>(std::find(at, at + f.width, '\0') - at)};
+  const void* nul = std::memchr(at, 0, f.width);
+  return {at, nul ? static_cast<std::size_t>(static_cast<const char*>(nul) - at) : f.width};
 }
 
 // True when the fields follow one another with no gap and end exactly at size.

@@ -9,14 +9,14 @@
 #include "common/kinds.h"
 #include "fuzz/check.h"
 #include "tests/support/compiled.h"
-#include "vdump/book/read.h"
+#include "tests/support/dumpedbook.h"
 
 namespace varnook {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
   for (const kind* type : {static_cast<const kind*>(nullptr), &kinds[0], &kinds[1], &kinds[2]}) {
-    const sheetrecovered u = recoverbookbytes(bytes, "", sheetopts{type}, "fuzz.xlsx");
+    const sheetrecovered u = recoveredbook(bytes, "", sheetopts{type}, "fuzz.xlsx");
     if (u.faults) {
       CHECK(u.text.empty() && !u.no.empty());
       for (const cellat& no : u.no) CHECK(!no.why.empty());

@@ -1,7 +1,8 @@
 // Checks any bytes as each kind of control file, as vcheck does, and holds the findings to
 // what compile writes from the same bytes (items as compile counts them, values as the records
 // hold them, the over-long stop where the line model puts it), and to the findings of the
-// same bytes given a few at a time.
+// same bytes given a few at a time; and its findings of a cause on many lines to the lines they
+// stand for.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -33,8 +34,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string why = disagreement(k, text, step, t);
     if (!why.empty()) std::fprintf(stderr, "%s: %s\n", std::string(k.tag).c_str(), why.c_str());
     CHECK(why.empty());
-    const std::string whole = report(k, checking(k, text));
-    CHECK(report(k, checking(k, text, small)) == whole);
+    const checked gathered = checking(k, text);
+    CHECK(report(k, checking(k, text, small)) == report(k, gathered));
+    // Gathering loses no line: a cause's finding stands for as many lines as give their own
+    // when every line is asked for, of each level, and the summaries say so.
+    const checked every = checking(k, text, stepsource::npos, true);
+    for (level lvl : {level::error, level::warning}) {
+      std::uint64_t lines = 0, findings = 0;
+      for (const finding& f : gathered.found) lines += f.lvl == lvl ? f.lines : 0;
+      for (const finding& f : every.found) findings += f.lvl == lvl;
+      CHECK(lines == findings);
+    }
+    const summary &g = gathered.s, &e = every.s;
+    CHECK(g.items == e.items);
+    CHECK(g.errors - g.errorspread.findings + g.errorspread.lines == e.errors);
+    CHECK(g.warnings - g.warningspread.findings + g.warningspread.lines == e.warnings);
   }
   return 0;
 }

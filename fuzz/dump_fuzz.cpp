@@ -4,7 +4,8 @@
 // strict JSON with an element for each record; a control file recovered compiles back to the
 // same bytes, whole and a few bytes a read, and so does the one made from the file's CSV. Read
 // from a file a few bytes at a time, each form is the same; read from one that fails part-way,
-// no control file is given out.
+// no control file is given out. The diff of the records against themselves, and against them in
+// reverse, pairs every item.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -19,10 +20,12 @@
 #include "fuzz/check.h"
 #include "fuzz/sheetrows.h"
 #include "tests/support/compiled.h"
+#include "tests/support/dumped.h"
 #include "tests/support/strictjson.h"
 #include "vdump/cells.h"
 #include "vdump/csv.h"
 #include "vdump/ctl.h"
+#include "vdump/diff.h"
 #include "vdump/json.h"
 #include "vdump/sheet.h"
 #include "vdump/table.h"
@@ -54,8 +57,10 @@ struct given {
 
 template <class F>
 given collect(F form) {
+  stringsink out;
   given g;
-  g.read = form([&](std::string_view s) { g.text += s; });
+  g.read = form(out);
+  g.text = std::move(out.text);
   return g;
 }
 
@@ -68,22 +73,22 @@ void checkstreamed(const kind& k, std::string_view bytes, std::size_t step, std:
           w.partial == bytes.size() % k.compilepass.size);
   };
   trickle t(bytes, step);
-  given g = collect([&](const emit& out) { return table(k, t, out); });
+  given g = collect([&](textsink& out) { return table(k, t, out); });
   whole(g.read);
   CHECK(g.text == table(k, bytes));
-  g = collect([&](const emit& out) { return csv(k, t, out); });
+  g = collect([&](textsink& out) { return csv(k, t, out); });
   whole(g.read);
   CHECK(g.text == csv(k, bytes));
-  g = collect([&](const emit& out) { return json(k, t, out); });
+  g = collect([&](textsink& out) { return json(k, t, out); });
   whole(g.read);
   CHECK(g.text == json(k, bytes, "fuzz"));
   recovered r;
-  g = collect([&](const emit& out) { return (r = recover(k, t, out)).read; });
-  const recovered m = recover(k, bytes, "fuzz");
+  g = collect([&](textsink& out) { return (r = recover(k, t, out)).read; });
+  const textrecovered m = recover(k, bytes, "fuzz");
   CHECK(g.text == m.text && r.no.has_value() == m.no.has_value());
   if (failat < bytes.size()) {
     trickle failing(bytes, step, failat);
-    g = collect([&](const emit& out) { return (r = recover(k, failing, out)).read; });
+    g = collect([&](textsink& out) { return (r = recover(k, failing, out)).read; });
     CHECK(g.text.empty() || !g.read.failed);
     if (!g.text.empty()) CHECK(g.text == m.text);
   }
@@ -92,8 +97,10 @@ void checkstreamed(const kind& k, std::string_view bytes, std::size_t step, std:
 // The cells of each whole record in bytes.
 std::vector<std::vector<cell>> records(const kind& k, std::string_view bytes) {
   std::vector<std::vector<cell>> got;
-  eachrecord(k, bytes,
-             [&](std::size_t, const unsigned char* rec) { got.push_back(cells(k, rec)); });
+  eachrecord(k, bytes, [&](std::size_t, const unsigned char* rec) {
+    got.push_back(cells(k, rec));
+    return true;
+  });
   return got;
 }
 
@@ -141,7 +148,7 @@ void checkjson(const kind& k, std::string_view bytes, const std::vector<std::vec
 }
 
 void checkctl(const kind& k, std::string_view bytes, const std::string& sheet, std::size_t step) {
-  const recovered r = recover(k, bytes, "fuzz");
+  const textrecovered r = recover(k, bytes, "fuzz");
   if (r.no) {
     CHECK(r.text.empty());
     CHECK(r.no->record >= 1 && r.no->record <= bytes.size() / k.compilepass.size + 1);
@@ -163,6 +170,28 @@ void checkctl(const kind& k, std::string_view bytes, const std::string& sheet, s
   }
 }
 
+// The diff of the whole records against themselves is no change; against themselves in reverse,
+// every item is paired wherever it stands: none removed or added, the items that moved counted as
+// renumbered, and itemnr alone told as changed.
+void checkdiff(const kind& k, std::string_view bytes) {
+  const std::size_t size = k.compilepass.size, n = bytes.size() / size;
+  const std::string whole(bytes.substr(0, n * size));
+  std::string reversed;
+  for (std::size_t i = n; i-- > 0;) reversed += whole.substr(i * size, size);
+  memrecords a(whole, "old"), same(whole, "same"), back(reversed, "new");
+  side x, y, z;
+  CHECK(x.open(a, k, false).empty() && y.open(same, k, false).empty() &&
+        z.open(back, k, false).empty());
+  stringsink out;
+  const diffed d = diff(x, y, diffform::text, out);
+  CHECK(d.status == 0 && d.t.same == n && out.text.starts_with("no change: "));
+  stringsink rev;
+  const diffed r = diff(x, z, diffform::json, rev);
+  CHECK(r.status == (r.t.changed + r.t.renumbered ? 1 : 0));
+  CHECK(r.t.removed == 0 && r.t.added == 0 && r.t.same + r.t.changed == n);
+  CHECK(strict::json(rev.text));
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -180,6 +209,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     checkjson(k, bytes, recs);
     checkctl(k, bytes, sheet, step);
     checkstreamed(k, bytes, chunk, failat);
+    checkdiff(k, bytes);
   }
   return 0;
 }

@@ -25,6 +25,7 @@
 #include "fuzz/check.h"
 #include "fuzz/sheetrows.h"
 #include "tests/support/compiled.h"
+#include "tests/support/dumped.h"
 #include "tests/support/exactreal.h"
 #include "vdump/sheet.h"
 

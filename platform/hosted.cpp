@@ -42,8 +42,8 @@ std::size_t namepart(const std::string& path) {
 }
 
 bool samefile(const std::string& a, const std::string& b) {
-  std::error_code ec;
-  return std::filesystem::equivalent(a, b, ec);
+  fileid x, y;
+  return idof(a, x) == found::yes && idof(b, y) == found::yes && x == y;
 }
 
 }  // namespace varnook::platform

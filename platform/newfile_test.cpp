@@ -10,6 +10,9 @@
 
 #ifndef _WIN32
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <csignal>
 #endif
@@ -97,6 +100,72 @@ TEST_F(newfiletest, keepsthemodeandthelink) {
   EXPECT_EQ(slurp(dir_ / "real.ctl"), "new");
   EXPECT_EQ(fs::status(dir_ / "real.ctl").permissions(), fs::perms(0640));
   EXPECT_EQ(names(), (std::set<std::string>{"CATALOG.CTL", "real.ctl"}));
+}
+
+// The owner and the mode of the file replaced stay, where the run may give a file to another;
+// a file of several names is refused, the names left as they were; a link to nothing makes the
+// file it names, the link kept.
+TEST_F(newfiletest, keepstheownerandrefusesafileofseveralnames) {
+  put("SHOP.CSV", "old");
+  if (geteuid() == 0) {
+    ASSERT_EQ(chown(path("SHOP.CSV").c_str(), 65534, 65534), 0);
+    ASSERT_EQ(chmod(path("SHOP.CSV").c_str(), 0600), 0);
+    newfile f;
+    ASSERT_TRUE(f.open(path("SHOP.CSV")));
+    ASSERT_TRUE(f.write("new") && f.commit()) << f.why();
+    struct stat st {};
+    ASSERT_EQ(stat(path("SHOP.CSV").c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 65534u);
+    EXPECT_EQ(st.st_gid, 65534u);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    EXPECT_EQ(slurp(dir_ / "SHOP.CSV"), "new");
+  }
+  fs::create_hard_link(dir_ / "SHOP.CSV", dir_ / "other.csv");
+  newfile f;
+  EXPECT_FALSE(f.open(path("SHOP.CSV")));
+  EXPECT_EQ(f.why(), "it has 2 names (hard links), which a new file in its place would part");
+  EXPECT_EQ(names(), (std::set<std::string>{"SHOP.CSV", "other.csv"}));
+  fs::create_symlink("made.csv", dir_ / "LINK.CSV");
+  ASSERT_TRUE(f.open(path("LINK.CSV")));
+  ASSERT_TRUE(f.write("through") && f.commit()) << f.why();
+  EXPECT_TRUE(fs::is_symlink(dir_ / "LINK.CSV"));
+  EXPECT_EQ(slurp(dir_ / "made.csv"), "through");
+}
+
+// A target changed after the open, as by an editor saving it meanwhile, is left as it is now,
+// and the new file is kept beside it, under the name kept() gives.
+TEST_F(newfiletest, atargetchangedmeanwhileisleftandthenewfilekept) {
+  put("CATALOG.CTL", "old\n");
+  newfile f;
+  ASSERT_TRUE(f.open(path("CATALOG.CTL")));
+  ASSERT_TRUE(f.write("fixed\n"));
+  std::ofstream(dir_ / "CATALOG.CTL", std::ios::app) << "added\n";
+  EXPECT_FALSE(f.commit());
+  EXPECT_EQ(f.why(), "it changed while the new file was written, and is left as it is now");
+  EXPECT_EQ(slurp(dir_ / "CATALOG.CTL"), "old\nadded\n");
+  ASSERT_FALSE(f.kept().empty());
+  EXPECT_EQ(slurp(f.kept()), "fixed\n");
+  EXPECT_EQ(names().size(), 2u);
+}
+
+// A stop signal while the new file is written removes it, and ends the process by the signal.
+TEST_F(newfiletest, astopsignalremovesthenewfile) {
+  put("CATALOG.CTL", "old");
+  for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      for (int s : {SIGINT, SIGTERM, SIGHUP}) std::signal(s, SIG_DFL);
+      newfile f;
+      if (f.open(path("CATALOG.CTL")) && f.write("half")) std::raise(sig);
+      _exit(3);
+    }
+    int st = 0;
+    ASSERT_EQ(waitpid(child, &st, 0), child);
+    EXPECT_TRUE(WIFSIGNALED(st) && WTERMSIG(st) == sig) << sig;
+    EXPECT_EQ(names(), std::set<std::string>{"CATALOG.CTL"}) << sig;
+    EXPECT_EQ(slurp(dir_ / "CATALOG.CTL"), "old");
+  }
 }
 
 // A device is written to as it is: nothing can be renamed over it.

@@ -1,5 +1,6 @@
 #include "platform/stdfile.h"
 
+#include <cerrno>
 #include <utility>
 
 #include "platform/platform.h"
@@ -7,9 +8,11 @@
 namespace varnook {
 
 std::ptrdiff_t filesource::read(char* buf, std::size_t n) {
-  std::size_t got = std::fread(buf, 1, n, f_);
-  if (got == 0 && std::ferror(f_)) return -1;
-  return static_cast<std::ptrdiff_t>(got);
+  for (;;) {
+    if (platform::stopsignal()) return -1;  // nothing more is read, nor waited for
+    const std::ptrdiff_t got = platform::readsome(f_, buf, n);
+    if (got >= 0 || errno != EINTR) return got;
+  }
 }
 
 bool filesink::write(const unsigned char* p, std::size_t n) {
@@ -21,7 +24,7 @@ bool filesink::write(const unsigned char* p, std::size_t n) {
   return platform::writeout(f_, from, written_ - from);
 }
 
-bool closeout(std::FILE* f) {
+bool closechecked(std::FILE* f) {
   bool ok = std::fflush(f) == 0 && !std::ferror(f);
   return std::fclose(f) == 0 && ok;
 }

@@ -9,7 +9,9 @@
 
 namespace varnook {
 
-// Reads an open file; the caller keeps and closes it.
+// Reads an open file, a system call a read, past the stream's buffer; the caller keeps and closes
+// it. A read cut short by a signal that is no stop signal goes on; once a stop signal is caught,
+// every read fails.
 class filesource final : public source {
  public:
   explicit filesource(std::FILE* f) : f_(f) {}
@@ -36,6 +38,6 @@ class filesink final : public sink {
 };
 
 // Flushes and closes an output file: false if anything written to it was lost.
-bool closeout(std::FILE* f);
+bool closechecked(std::FILE* f);
 
 }  // namespace varnook

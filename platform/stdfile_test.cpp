@@ -77,18 +77,48 @@ TEST_F(dirtest, findnamematcheswithoutregardtocase) {
   });
 }
 
-TEST(closeout, reportsalostwrite) {
+// A file is told by its device and its index together: the same index on another device is
+// another file; an open file and its names, links followed, are the same file.
+TEST_F(dirtest, afileistoldbydeviceandindex) {
+  struct {
+    platform::fileid a, b;
+    bool same;
+  } cases[] = {
+      {{1, 5}, {1, 5}, true},
+      {{1, 5}, {2, 5}, false},
+      {{1, 5}, {1, 6}, false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.a == c.b, c.same) << c.a.dev << " " << c.b.dev;
+  make({"CATALOG.CTL", "OTHER.CTL"});
+  fs::create_hard_link("CATALOG.CTL", "VARNOOK.CAT");
+  std::FILE* f = platform::openin("CATALOG.CTL");
+  ASSERT_NE(f, nullptr);
+  platform::fileid open, named, linked, other;
+  ASSERT_TRUE(platform::idof(f, open));
+  std::fclose(f);
+  EXPECT_EQ(platform::idof("CATALOG.CTL", named), platform::found::yes);
+  EXPECT_EQ(platform::idof("VARNOOK.CAT", linked), platform::found::yes);
+  EXPECT_EQ(platform::idof("OTHER.CTL", other), platform::found::yes);
+  EXPECT_EQ(platform::idof("NONE.CTL", other), platform::found::no);
+  EXPECT_TRUE(open == named && named == linked);
+  EXPECT_FALSE(open == other);
+  EXPECT_TRUE(platform::samefile("CATALOG.CTL", "VARNOOK.CAT"));
+  EXPECT_FALSE(platform::samefile("CATALOG.CTL", "OTHER.CTL"));
+  EXPECT_FALSE(platform::samefile("CATALOG.CTL", "NONE.CTL"));
+}
+
+TEST(closechecked, reportsalostwrite) {
   if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
   std::FILE* f = std::fopen("/dev/full", "wb");
   ASSERT_NE(f, nullptr);
   filesink out(f);
   EXPECT_TRUE(out.write(reinterpret_cast<const unsigned char*>("abc"), 3));  // buffered
-  EXPECT_FALSE(closeout(f));
+  EXPECT_FALSE(closechecked(f));
 }
 
 }  // namespace
 
-TEST(closeout, reportsafailedclose) {
+TEST(closechecked, reportsafailedclose) {
 #ifdef _WIN32
   GTEST_SKIP() << "closes a descriptor under its stream";
 #else
@@ -99,7 +129,7 @@ TEST(closeout, reportsafailedclose) {
   ASSERT_GE(std::fputs("abc", f), 0);
   ASSERT_EQ(std::fflush(f), 0);
   ASSERT_EQ(close(fileno(f)), 0);
-  EXPECT_FALSE(closeout(f));
+  EXPECT_FALSE(closechecked(f));
 #endif
 }
 

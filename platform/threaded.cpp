@@ -9,11 +9,12 @@ threaded::threaded(sink& out, std::size_t ring, threading t)
     : out_(out), ring_(std::min(ring, std::size(queue_))), t_(t) {}
 
 bool threaded::give(const unsigned char* p, std::size_t n, bool last) {
-  if (!thread_.joinable()) {
+  if (!thread_) {
     failed_ = failed_ || !write({p, n});
     ++given_, ++done_;
     if (!last && !failed_ && !std::exchange(tried_, true) && t_.cpus() != 1)
-      t_.start(thread_, [this] { run(); });  // if refused, the blocks are written in line
+      thread_ = t_.start([](void* self) { static_cast<threaded*>(self)->run(); }, this);
+    // if refused, the blocks are written in line
     return !failed_;
   }
   bool failed;
@@ -27,7 +28,7 @@ bool threaded::give(const unsigned char* p, std::size_t n, bool last) {
 }
 
 bool threaded::take() {
-  if (!thread_.joinable()) return ++taken_, !failed_;
+  if (!thread_) return ++taken_, !failed_;
   std::unique_lock lock(m_);
   cv_.wait(lock, [this] { return done_ > taken_; });
   ++taken_;
@@ -35,13 +36,13 @@ bool threaded::take() {
 }
 
 bool threaded::finish() {
-  if (thread_.joinable()) {
+  if (thread_) {
     {
       std::lock_guard lock(m_);
       quit_ = true;
     }
     cv_.notify_one();
-    thread_.join();
+    platform::jointhread(std::exchange(thread_, nullptr));
   }
   return !failed_;
 }

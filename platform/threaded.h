@@ -6,9 +6,7 @@
 
 #include <condition_variable>
 #include <cstddef>
-#include <functional>
 #include <mutex>
-#include <thread>
 
 #include "core/handoff.h"
 #include "platform/platform.h"
@@ -18,7 +16,7 @@ namespace varnook {
 // How threads are had: the platform's, or a test's stand-in.
 struct threading {
   unsigned (*cpus)() = platform::cpus;
-  bool (*start)(std::thread& t, std::function<void()> f) = platform::startthread;
+  platform::thread* (*start)(void (*run)(void*), void* arg) = platform::startthread;
 };
 
 class threaded final : public handoff {
@@ -34,7 +32,7 @@ class threaded final : public handoff {
   bool take() override;
   bool finish() override;
   // True when the writes moved to a thread.
-  bool onthread() const { return thread_.joinable(); }
+  bool onthread() const { return thread_ != nullptr; }
 
  private:
   struct given {
@@ -56,7 +54,7 @@ class threaded final : public handoff {
   std::size_t given_ = 0, done_ = 0;
   bool failed_ = false;  // a write failed
   bool quit_ = false;    // finish was called
-  std::thread thread_;
+  platform::thread* thread_ = nullptr;
 };
 
 }  // namespace varnook

@@ -1,18 +1,32 @@
-// Threads, on the platforms that have them.
+// Threads through the standard library, where the system has no signal to keep from them
+// (Windows).
+#include <new>
 #include <system_error>
-#include <utility>
+#include <thread>
 
 #include "platform/platform.h"
 
 namespace varnook::platform {
 
-bool startthread(std::thread& t, std::function<void()> f) {
+struct thread {
+  std::thread t;
+};
+
+thread* startthread(void (*run)(void*), void* arg) {
+  auto* t = new (std::nothrow) thread;
+  if (!t) return nullptr;
   try {
-    t = std::thread(std::move(f));
+    t->t = std::thread(run, arg);
   } catch (const std::system_error&) {
-    return false;  // at the system's process limit
+    delete t;
+    return nullptr;  // at the system's process limit
   }
-  return true;
+  return t;
+}
+
+void jointhread(thread* t) {
+  t->t.join();
+  delete t;
 }
 
 }  // namespace varnook::platform

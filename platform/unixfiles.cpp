@@ -6,26 +6,67 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 
 #include "platform/platform.h"
 
 namespace varnook::platform {
 
-same isfile(std::FILE* f, const std::string& name) {
-  struct stat a, b;
-  if (fstat(fileno(f), &a) != 0) return same::unknown;
-  if (stat(name.c_str(), &b) != 0) return errno == ENOENT ? same::no : same::unknown;
-  return a.st_dev == b.st_dev && a.st_ino == b.st_ino ? same::yes : same::no;
+namespace {
+
+fileid idof(const struct stat& st) {
+  return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+}
+
+// The file open at fd as a stream of mode, once it is known to be a file whose reading or writing
+// ends: a folder, a pipe or a socket is refused, and fd closed. Opened without waiting (a pipe
+// with no other end would block the open itself), it then blocks as any file does.
+std::FILE* stream(int fd, const char* mode) {
+  if (fd < 0) return nullptr;
+  struct stat st {};
+  int err = fstat(fd, &st) != 0                            ? errno
+            : S_ISDIR(st.st_mode)                          ? EISDIR
+            : S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode) ? EINVAL
+                                                           : 0;
+  if (err == 0) {
+    const int fl = fcntl(fd, F_GETFL);
+    if (fl >= 0 && fcntl(fd, F_SETFL, fl & ~O_NONBLOCK) == 0) {
+      if (std::FILE* f = fdopen(fd, mode)) return f;
+    }
+    err = errno;
+  }
+  close(fd);
+  errno = err;
+  return nullptr;
+}
+
+}  // namespace
+
+bool idof(std::FILE* f, fileid& id) {
+  struct stat st {};
+  if (fstat(fileno(f), &st) != 0) return false;
+  id = idof(st);
+  return true;
+}
+
+found idof(const std::string& name, fileid& id) {
+  struct stat st {};
+  if (stat(name.c_str(), &st) != 0) return errno == ENOENT ? found::no : found::unknown;
+  id = idof(st);
+  return found::yes;
+}
+
+std::FILE* openin(const std::string& name) {
+  return stream(open(name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC), "rb");
 }
 
 std::FILE* openout(const std::string& name) {
-  int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
-  if (fd < 0) return nullptr;
-  std::FILE* f = fdopen(fd, "wb");
-  if (!f) close(fd);
-  return f;
+  return stream(open(name.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666),
+                "wb");
 }
+
+std::ptrdiff_t readsome(std::FILE* f, char* buf, std::size_t n) { return read(fileno(f), buf, n); }
 
 std::int64_t filesize(std::FILE* f) {
   struct stat st;
@@ -67,23 +108,57 @@ std::FILE* createbeside(const std::string& target, std::string& name, bool) {
 
 bool syncout(std::FILE* f) { return fsync(fileno(f)) == 0; }
 
+bool stateof(const std::string& name, filestate& st) {
+  struct stat now {};
+  st = {};
+  if (stat(name.c_str(), &now) != 0) return errno == ENOENT;
+  st.exists = true;
+  st.id = idof(now);
+  st.size = static_cast<std::uint64_t>(now.st_size);
+  st.changed = static_cast<std::int64_t>(now.st_mtim.tv_sec) * 1'000'000'000 + now.st_mtim.tv_nsec;
+  st.mode = now.st_mode & 07777;
+  st.links = static_cast<unsigned>(now.st_nlink);
+  st.owner = static_cast<long>(now.st_uid);
+  st.group = static_cast<long>(now.st_gid);
+  return true;
+}
+
+bool dress(const std::string& name, const filestate& was) {
+  if (!was.exists) return true;
+  struct stat now {};
+  if (stat(name.c_str(), &now) != 0) return false;
+  // The owner first: a change of owner may clear the set-user bits that the mode then sets.
+  if ((static_cast<long>(now.st_uid) != was.owner || static_cast<long>(now.st_gid) != was.group) &&
+      chown(name.c_str(), static_cast<uid_t>(was.owner), static_cast<gid_t>(was.group)) != 0)
+    return false;
+  return chmod(name.c_str(), static_cast<mode_t>(was.mode)) == 0;
+}
+
 bool replace(const std::string& from, const std::string& to) {
-  struct stat st {};
-  if (stat(to.c_str(), &st) == 0 && chmod(from.c_str(), st.st_mode & 07777) != 0) return false;
   return std::rename(from.c_str(), to.c_str()) == 0;
 }
 
 std::string resolved(const std::string& target) {
-  struct stat st {};
-  if (lstat(target.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return target;
-  char* path = realpath(target.c_str(), nullptr);
-  if (!path) return target;  // a link to nothing: replaced itself
-  std::string r = path;
-  std::free(path);  // realpath's own allocation
-  return r;
+  std::string at = target;
+  for (int hops = 0; hops < 40; ++hops) {  // as many as the system follows
+    struct stat st {};
+    if (lstat(at.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return at;
+    std::string to(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 4096) + 1, '\0');
+    const ssize_t n = readlink(at.c_str(), to.data(), to.size());
+    if (n <= 0 || static_cast<std::size_t>(n) >= to.size()) return at;
+    to.resize(static_cast<std::size_t>(n));
+    const std::size_t slash = at.rfind('/');
+    if (to.front() == '/' || slash == std::string::npos) {
+      at = to;
+    } else {
+      at.resize(slash + 1);
+      at += to;
+    }
+  }
+  return at;
 }
 
-bool special(const std::string& target) {
+bool notondisk(const std::string& target) {
   struct stat st {};
   return stat(target.c_str(), &st) == 0 && !S_ISREG(st.st_mode);
 }

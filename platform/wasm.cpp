@@ -7,9 +7,13 @@
 namespace varnook::platform {
 
 // The page runs one program at a time, each in a folder of its own.
-bool lockfolder(const std::function<void()>&) { return false; }
+lockgot lockfolder(onwait) { return lockgot::nosuchlock; }
+
+lockgot lockfile(std::FILE*, onwait) { return lockgot::nosuchlock; }
 
 void catchstops() {}
+
+void removeonstop(const char*) {}
 
 int stopsignal() { return 0; }
 
@@ -21,7 +25,9 @@ unsigned cpus() { return 1; }
 
 // Built without threads: none can start, and a refusal could not be caught (exceptions are off),
 // so none is ever asked of the system. The record writer writes every block in line.
-bool startthread(std::thread&, std::function<void()>) { return false; }
+thread* startthread(void (*)(void*), void*) { return nullptr; }
+
+void jointhread(thread*) {}
 
 bool binaryout() { return true; }
 

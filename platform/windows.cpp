@@ -5,14 +5,15 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
+#include <thread>
 
 #include "platform/platform.h"
+#include "platform/stops.h"
 
 namespace varnook::platform {
 
@@ -25,22 +26,54 @@ bool identity(HANDLE h, BY_HANDLE_FILE_INFORMATION& info) {
 
 }  // namespace
 
-same isfile(std::FILE* f, const std::string& name) {
-  BY_HANDLE_FILE_INFORMATION a, b;
-  if (!identity(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(f))), a)) return same::unknown;
+namespace {
+
+fileid idof(const BY_HANDLE_FILE_INFORMATION& info) {
+  return {info.dwVolumeSerialNumber,
+          (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+}
+
+HANDLE handleof(std::FILE* f) { return reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(f))); }
+
+// The descriptor fd as a stream of mode, once it is known to be no pipe, whose reading or writing
+// could block for ever: a file of a disk or a device such as the console or NUL.
+std::FILE* stream(int fd, const char* mode) {
+  if (fd < 0) return nullptr;
+  const DWORD type = GetFileType(reinterpret_cast<HANDLE>(_get_osfhandle(fd)));
+  std::FILE* f = type == FILE_TYPE_DISK || type == FILE_TYPE_CHAR ? _fdopen(fd, mode) : nullptr;
+  if (!f) {
+    _close(fd);
+    errno = EINVAL;
+  }
+  return f;
+}
+
+}  // namespace
+
+bool idof(std::FILE* f, fileid& id) {
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!identity(handleof(f), info)) return false;
+  id = idof(info);
+  return true;
+}
+
+found idof(const std::string& name, fileid& id) {
   HANDLE h = CreateFileA(name.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                          nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (h == INVALID_HANDLE_VALUE) {
     DWORD e = GetLastError();
-    return e == ERROR_FILE_NOT_FOUND || e == ERROR_PATH_NOT_FOUND ? same::no : same::unknown;
+    return e == ERROR_FILE_NOT_FOUND || e == ERROR_PATH_NOT_FOUND ? found::no : found::unknown;
   }
-  bool known = identity(h, b);
+  BY_HANDLE_FILE_INFORMATION info;
+  const bool known = identity(h, info);
   CloseHandle(h);
-  if (!known) return same::unknown;
-  return a.dwVolumeSerialNumber == b.dwVolumeSerialNumber && a.nFileIndexHigh == b.nFileIndexHigh &&
-                 a.nFileIndexLow == b.nFileIndexLow
-             ? same::yes
-             : same::no;
+  if (!known) return found::unknown;
+  id = idof(info);
+  return found::yes;
+}
+
+std::FILE* openin(const std::string& name) {
+  return stream(_open(name.c_str(), _O_RDONLY | _O_BINARY), "rb");
 }
 
 std::int64_t links(std::FILE* f) {
@@ -50,11 +83,11 @@ std::int64_t links(std::FILE* f) {
 }
 
 std::FILE* openout(const std::string& name) {
-  int fd = _open(name.c_str(), _O_WRONLY | _O_CREAT | _O_BINARY, _S_IREAD | _S_IWRITE);
-  if (fd < 0) return nullptr;
-  std::FILE* f = _fdopen(fd, "wb");
-  if (!f) _close(fd);
-  return f;
+  return stream(_open(name.c_str(), _O_WRONLY | _O_CREAT | _O_BINARY, _S_IREAD | _S_IWRITE), "wb");
+}
+
+std::ptrdiff_t readsome(std::FILE* f, char* buf, std::size_t n) {
+  return _read(_fileno(f), buf, static_cast<unsigned>(std::min<std::size_t>(n, 1u << 30)));
 }
 
 std::int64_t filesize(std::FILE* f) { return _filelengthi64(_fileno(f)); }
@@ -64,40 +97,60 @@ bool truncate(std::FILE* f, std::uint64_t size) {
          std::fseek(f, 0, SEEK_END) == 0;
 }
 
+namespace {
+
+// Waits, looking again every 20 ms, until tryget holds or a stop signal comes.
+template <class F>
+lockgot waitfor(F tryget, onwait waiting) {
+  waiting(0, false);
+  for (;;) {
+    Sleep(20);
+    if (stopsignal()) return lockgot::stopped;
+    if (tryget()) return lockgot::held;
+  }
+}
+
+}  // namespace
+
 // A named mutex of the folder's full path: a kernel object, not a file, released when the
 // process ends.
-bool lockfolder(const std::function<void()>& waiting) {
+lockgot lockfolder(onwait waiting) {
+  if (stopsignal()) return lockgot::stopped;
   std::error_code ec;
   std::wstring path = std::filesystem::absolute(".", ec).wstring();
-  if (ec) return false;
+  if (ec) return errno = EINVAL, lockgot::failed;
   std::transform(path.begin(), path.end(), path.begin(),
                  [](wchar_t c) { return c == L'\\' ? L'/' : static_cast<wchar_t>(towlower(c)); });
   HANDLE m = CreateMutexW(nullptr, FALSE, (L"Local\\varnook " + path).c_str());
-  if (!m) return false;
-  DWORD got = WaitForSingleObject(m, 0);
-  if (got == WAIT_TIMEOUT) {
-    waiting();
-    got = WaitForSingleObject(m, INFINITE);
-  }
-  return got == WAIT_OBJECT_0 || got == WAIT_ABANDONED;
+  if (!m) return errno = EACCES, lockgot::failed;
+  auto tryget = [m] {
+    const DWORD got = WaitForSingleObject(m, 0);
+    return got == WAIT_OBJECT_0 || got == WAIT_ABANDONED;
+  };
+  return tryget() ? lockgot::held : waitfor(tryget, waiting);
 }
 
-namespace {
-
-// Read on the writing thread too: an atomic that needs no lock, as a signal handler may use.
-std::atomic<int> caught = 0;
-static_assert(std::atomic<int>::is_always_lock_free);
-
-extern "C" void onstop(int sig) { caught = sig; }
-
-}  // namespace
+// A byte far past any file's end, locked: it keeps other runs from the lock without keeping any
+// reader from the file's bytes, as a lock of the bytes themselves would.
+lockgot lockfile(std::FILE* f, onwait waiting) {
+  if (stopsignal()) return lockgot::stopped;
+  HANDLE h = handleof(f);
+  auto tryget = [h] {
+    OVERLAPPED at{};
+    at.Offset = 0xFFFFFFFE;
+    at.OffsetHigh = 0x7FFFFFFF;
+    return LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at) != 0;
+  };
+  if (tryget()) return lockgot::held;
+  if (GetLastError() != ERROR_LOCK_VIOLATION && GetLastError() != ERROR_IO_PENDING)
+    return errno = EACCES, lockgot::failed;
+  return waitfor(tryget, waiting);
+}
 
 void catchstops() {
   for (int sig : {SIGINT, SIGTERM, SIGBREAK})
     if (std::signal(sig, onstop) == SIG_IGN) std::signal(sig, SIG_IGN);
 }
-
-int stopsignal() { return caught; }
 
 void endby(int sig) {
   std::signal(sig, SIG_DFL);
@@ -160,6 +213,34 @@ std::FILE* createbeside(const std::string& target, std::string& name, bool text)
 
 bool syncout(std::FILE* f) { return _commit(_fileno(f)) == 0; }
 
+bool stateof(const std::string& name, filestate& st) {
+  st = {};
+  HANDLE h =
+      CreateFileW(wide(name).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                  nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (h == INVALID_HANDLE_VALUE) {
+    const DWORD e = GetLastError();
+    errno = EACCES;
+    return e == ERROR_FILE_NOT_FOUND || e == ERROR_PATH_NOT_FOUND;
+  }
+  BY_HANDLE_FILE_INFORMATION info;
+  const bool known = identity(h, info);
+  CloseHandle(h);
+  if (!known) return errno = EIO, false;
+  st.exists = true;
+  st.id = idof(info);
+  st.size = (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+  st.changed = static_cast<std::int64_t>(
+      (static_cast<std::uint64_t>(info.ftLastWriteTime.dwHighDateTime) << 32) |
+      info.ftLastWriteTime.dwLowDateTime);
+  st.links = info.nNumberOfLinks;
+  return true;
+}
+
+// A new file gets the permissions of its folder, as any file made there: Windows keeps no mode
+// or owner that could be copied as such.
+bool dress(const std::string&, const filestate&) { return true; }
+
 bool replace(const std::string& from, const std::string& to) {
   if (MoveFileExW(wide(from).c_str(), wide(to).c_str(),
                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
@@ -170,7 +251,9 @@ bool replace(const std::string& from, const std::string& to) {
 
 std::string resolved(const std::string& target) { return target; }
 
-bool special(const std::string& target) {
+void removeonstop(const char*) {}
+
+bool notondisk(const std::string& target) {
   HANDLE h =
       CreateFileW(wide(target).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                   nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);

@@ -3,10 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 #include "tests/support/harness.h"
 #include "tests/support/image.h"
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 namespace varnook {
 
@@ -64,12 +69,18 @@ const std::uint64_t count[] = {12, 3, 3};
 const std::string fullreport = banner + counted(12, "CATALOG.CTL") + counted(3, "PAYMETH.CTL") +
                                counted(3, "SHIPPERS.CTL") + "| Done\n";
 
+// Standard output to its file, standard error to the file errout() reads.
+std::string witherr(const fs::path& root) {
+  return ">\"" + (root / "stdout").string() + "\" 2>\"" + (root / "stderr").string() + "\"";
+}
+
 TEST_F(e2e, compilestheexamples) {
   files in = examples();
   put(in);
-  outcome o = run("--help ignored arguments");
+  outcome o = run("--help ignored arguments", witherr(root_));
   EXPECT_EQ(o.status, 0);
   EXPECT_EQ(o.out, console(fullreport));
+  EXPECT_EQ(slurp(root_ / "stderr"), "") << "a plain run says nothing on standard error";
   files want = in;
   want["VARNOOK.CAT"] = examplecat();
   want["VARNOOK.PAY"] = examplepay();
@@ -92,6 +103,16 @@ TEST_F(e2e, findsnamesinanycaseandrewritesexistingoutput) {
                            {"varnook.cat", examplecat()},
                            {"VARNOOK.PAY", examplepay()},
                            {"VARNOOK.SHP", exampleshp()}}));
+  // Two names that differ in case only, where the file system keeps both: the lower-case one is
+  // compiled, into the lower-case output, and the others are left as they are.
+  put({{"CATALOG.CTL", "Junk\n&\n"}, {"VARNOOK.CAT", "other"}});
+  if (run().left.count("CATALOG.CTL") == 0) GTEST_SKIP() << "names here are one in any case";
+  o = run();
+  EXPECT_EQ(o.status, 0);
+  EXPECT_EQ(o.out, console(fullreport));
+  EXPECT_EQ(o.left["varnook.cat"], examplecat());
+  EXPECT_EQ(o.left["VARNOOK.CAT"], "other");
+  EXPECT_EQ(o.left["CATALOG.CTL"], "Junk\n&\n");
 }
 
 TEST_F(e2e, emptycontrolfilesgiveemptyoutput) {
@@ -139,14 +160,24 @@ TEST_F(e2e, amissingcontrolfilekeepstheoldfiles) {
   }
 }
 
+// A named pipe at p.
+void makepipe(const fs::path& p) {
+#ifdef _WIN32
+  static_cast<void>(p);
+#else
+  ASSERT_EQ(mkfifo(p.c_str(), 0644), 0) << p;
+#endif
+}
+
 // A control file or an output file that fails in one of the passes: the passes before it are
 // complete, the failing one reports, and no later pass runs.
 TEST_F(e2e, afailingfilestopstherunandkeepsearlierpasses) {
-  enum fault { ctldir, ctlunreadable, outdir, outfull };
+  // A pipe, which could block the run for ever, is refused as it is opened.
+  enum fault { ctldir, ctlunreadable, ctlpipe, outdir, outfull, outpipe };
   const bool linux_ = fs::exists("/dev/full") && fs::exists("/proc/self/mem");
-  for (fault f : {ctldir, ctlunreadable, outdir, outfull}) {
+  for (fault f : {ctldir, ctlunreadable, ctlpipe, outdir, outfull, outpipe}) {
     for (int k = 0; k < 3; ++k) {
-      if (!linux_ && (f == ctlunreadable || f == outfull)) continue;
+      if (!linux_ && (f == ctlunreadable || f == outfull || f == ctlpipe || f == outpipe)) continue;
       fs::remove_all(dir());
       fs::create_directories(dir());
       files want = examples();
@@ -155,11 +186,14 @@ TEST_F(e2e, afailingfilestopstherunandkeepsearlierpasses) {
         report += counted(count[i], ctl[i]);
         want[out[i]] = good[i];
       }
-      if (f == ctldir) {
+      if (f == ctldir || f == ctlpipe) {
         want.erase(ctl[k]);
         put(want);
-        fs::create_directory(dir() / ctl[k]);
-        want[ctl[k]] = "<dir>";
+        if (f == ctldir)
+          fs::create_directory(dir() / ctl[k]);
+        else
+          makepipe(dir() / ctl[k]);
+        want[ctl[k]] = f == ctldir ? "<dir>" : "<pipe>";
         report += "Error! Can't open " + ctl[k] + "\n";
       } else if (f == ctlunreadable) {  // reading the memory at address 0 fails
         want.erase(ctl[k]);
@@ -172,9 +206,12 @@ TEST_F(e2e, afailingfilestopstherunandkeepsearlierpasses) {
         put(want);
         // The catalog's in lower case: found without regard to case.
         std::string name = k == 0 ? "varnook.cat" : out[k];
-        if (f == outdir) {
-          fs::create_directory(dir() / name);
-          want[name] = "<dir>";
+        if (f == outdir || f == outpipe) {
+          if (f == outdir)
+            fs::create_directory(dir() / name);
+          else
+            makepipe(dir() / name);
+          want[name] = f == outdir ? "<dir>" : "<pipe>";
           report += "Error! Can't create " + out[k] + "\n";
         } else {
           fs::create_symlink("/dev/full", dir() / name);
@@ -235,6 +272,21 @@ TEST_F(e2e, outputthatisacontrolfileisnotcreated) {
       EXPECT_EQ(o.left, want) << what;
     }
   }
+  // The other way round: a control file that is a link to the output, which then holds the
+  // catalog's text, is the file the output is.
+  if (!symlinks) return;
+  fs::remove_all(dir());
+  fs::create_directories(dir());
+  files want = examples();
+  want["VARNOOK.CAT"] = want["CATALOG.CTL"];
+  want.erase("CATALOG.CTL");
+  put(want);
+  fs::create_symlink("VARNOOK.CAT", dir() / "CATALOG.CTL");
+  want["CATALOG.CTL"] = "<link>";
+  outcome o = run();
+  EXPECT_EQ(o.status, 1);
+  EXPECT_EQ(o.out, console(banner + "Error! Can't create VARNOOK.CAT\n"));
+  EXPECT_EQ(o.left, want);
 }
 
 // A report on a full device, or with no standard output at all (and then the files opened may
@@ -249,9 +301,11 @@ TEST_F(e2e, unwritablereportstillcompilesbutfails) {
     fs::remove_all(dir());
     fs::create_directories(dir());
     put(examples());
-    outcome o = run("", redirect);
+    outcome o = run("", std::string(redirect) + " 2>\"" + (root_ / "stderr").string() + "\"");
     EXPECT_EQ(o.status, 1) << redirect;
     EXPECT_EQ(o.left, want) << redirect;
+    EXPECT_EQ(slurp(root_ / "stderr"), "vcompile: standard output: can't write the report\n")
+        << redirect;
   }
 }
 
@@ -267,10 +321,10 @@ TEST_F(e2e, overlongitemstopsandkeepsearlierrecords) {
        "ERROR! you have an item that is more than 10 lines long in CATALOG.CTL\nSpinning wheel\n",
        {{"VARNOOK.CAT", item(1, "Yarn", "Skein", 6.95f, 0.25f).b}}},
       // The description is shown with its control bytes escaped: none reaches the terminal.
-      {{{"CATALOG.CTL", "Yarn\nSkein\n6.95\n0.25\n&\nTools\nWheel \x1b]0;x\x07\x1b[2J\\\n" +
+      {{{"CATALOG.CTL", "Yarn\nSkein\n6.95\n0.25\n&\nTools\nWheel \x1b]0;x\x07\x1b[2J\\\x7F\n" +
                             eleven.substr(eleven.find("1\n"))}},
        "ERROR! you have an item that is more than 10 lines long in CATALOG.CTL\n"
-       "Wheel \\x1B]0;x\\x07\\x1B[2J\\\n",
+       "Wheel \\x1B]0;x\\x07\\x1B[2J\\\\x7F\n",
        {{"VARNOOK.CAT", item(1, "Yarn", "Skein", 6.95f, 0.25f).b}}},
       {{{"PAYMETH.CTL", "Visa\n1\n####\n2500\n0.35\n&\nCash\n0\n\n0\n0\nsix\n&\n"}},
        "ERROR! Record too long in PAYMETH.CTL\n",

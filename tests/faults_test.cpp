@@ -7,11 +7,15 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <stdlib.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 #endif
 
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -65,17 +69,6 @@ class faults : public e2e {
       }
     }
   }
-#ifndef _WIN32
-  // A fresh dir() with the examples, CATALOG.CTL a named pipe: a run reads the catalog as the
-  // test writes it.
-  void pipedcatalog() {
-    fs::remove_all(dir());
-    fs::create_directories(dir());
-    put(examples());
-    fs::remove(dir() / "CATALOG.CTL");
-    ASSERT_EQ(mkfifo((dir() / "CATALOG.CTL").c_str(), 0644), 0);
-  }
-#endif
 };
 
 #ifdef STRACED
@@ -96,61 +89,110 @@ int calls(const std::string& strace, const fs::path& dir, const std::string& vco
 }
 #endif
 
-// Each system call a run makes fails in turn, on the examples as they are, with old compiled
-// files in place, and with VARNOOK.CAT a second name of CATALOG.CTL: every run ends with the
-// control files as they were and whole records only, and either as the run without faults
-// ends or with status 1 (127 where the program could not even be loaded).
-TEST_F(faults, everyfailingcallkeepsthecontrolfilesandwholerecords) {
+// The set-ups the fault sweep runs on: the examples as they are, with old compiled files in
+// place, with VARNOOK.CAT a second name of CATALOG.CTL, and a shop of 10,000 items.
+enum class scene { examples, oldfiles, hardlink, shop };
+const char* const scenes[] = {"examples", "oldfiles", "hardlink", "shop"};
+void PrintTo(scene s, std::ostream* os) { *os << scenes[static_cast<int>(s)]; }
+
+// Each system call a run makes fails in turn, in one set-up: every run ends with the control
+// files as they were and whole records only, and either as the run without faults ends or with
+// status 1 and a message (127 where the program could not even be loaded). A directory read that
+// sees an empty folder is one of the faults.
+class sweep : public faults, public testing::WithParamInterface<std::tuple<scene, std::string>> {};
+
+// A test's name: its set-up and its call.
+std::string sweepname(const testing::TestParamInfo<sweep::ParamType>& p) {
+  std::string call = std::get<1>(p.param);
+  if (call.back() == '0') call = call.substr(0, call.find('=')) + "empty";
+  return std::string(scenes[static_cast<int>(std::get<0>(p.param))]) + "_" + call;
+}
+
+TEST_P(sweep, eachfailingcallkeepsthecontrolfilesandwholerecords) {
 #ifndef STRACED
   GTEST_SKIP() << "needs strace, and a build with no checker of its own in the process";
 #else
   const std::string strace = "/usr/bin/strace";
   if (!fs::exists(strace)) GTEST_SKIP() << "needs " << strace;
-  const files ctlfiles = examples();
-  for (int scene = 0; scene < 3; ++scene) {
-    auto setup = [&] {
-      fs::remove_all(dir());
-      fs::create_directories(dir());
-      put(ctlfiles);
-      if (scene == 1)
-        put({{"VARNOOK.CAT", std::string(458 * 40, 'o')},
-             {"VARNOOK.SHP", std::string(67 * 5, 'o')}});
-      if (scene == 2) fs::create_hard_link(dir() / "CATALOG.CTL", dir() / "VARNOOK.CAT");
-    };
+  const scene where = std::get<0>(GetParam());  // a lambda takes no structured binding here
+  const std::string call = std::get<1>(GetParam());
+  files ctlfiles = examples();
+  if (where == scene::shop) ctlfiles["CATALOG.CTL"] = catalog(10000);
+  auto setup = [&] {
+    fs::remove_all(dir());
+    fs::create_directories(dir());
+    put(ctlfiles);
+    if (where == scene::oldfiles)
+      put({{"VARNOOK.CAT", std::string(458 * 40, 'o')}, {"VARNOOK.SHP", std::string(67 * 5, 'o')}});
+    if (where == scene::hardlink)
+      fs::create_hard_link(dir() / "CATALOG.CTL", dir() / "VARNOOK.CAT");
+  };
+  setup();
+  outcome clean = run();
+  // "getdents64=0": the call gives an empty folder, as at its end.
+  const std::string sys = call.substr(0, call.find('='));
+  const std::string fault = sys == call ? "error=EIO" : "retval=0";
+  setup();
+  const int n = calls(strace, dir(), vcompile, sys, root_);
+  if (n == 0) GTEST_SKIP() << "no " << sys << " call in this set-up";
+  for (int when = 1; when <= n; ++when) {
     setup();
-    outcome clean = run();
-    for (const char* sys :
-         {"openat", "newfstatat", "getdents64", "read", "write", "close", "ftruncate", "flock"}) {
-      setup();
-      int n = calls(strace, dir(), vcompile, sys, root_);
-      for (int when = 1; when <= n; ++when) {
-        setup();
-        const std::string what = std::string(sys) + " call " + std::to_string(when) +
-                                 " failing in scene " + std::to_string(scene);
-        const std::string plain = vcompile;
-        vcompile = strace + " -f -o /dev/null -e trace=" + sys + " -e inject=" + sys +
-                   ":error=EIO:when=" + std::to_string(when) + " " + plain;
-        outcome o = run();
-        vcompile = plain;
-        for (const std::string& c : ctls) EXPECT_EQ(o.left[c], ctlfiles.at(c)) << what;
-        if (scene != 2) expectwhole(what);  // there VARNOOK.CAT is the catalog itself
-        if (o.status == 0) {
-          EXPECT_EQ(o.out, clean.out) << what;
-          EXPECT_TRUE(o.left == clean.left) << what;
-        } else if (o.status == 1) {
-          // The report says what failed, unless it was the report that could not be written.
-          bool said = o.out.find("Error! ") != std::string::npos ||
-                      o.out.find("ERROR! ") != std::string::npos;
-          EXPECT_TRUE(said || std::string(sys) == "write" || std::string(sys) == "close")
-              << what << ":\n"
-              << o.out;
-        } else {
-          EXPECT_EQ(o.status, 127) << what;
-          EXPECT_EQ(o.out, "") << what;
-        }
+    const std::string what = call + " call " + std::to_string(when) + " failing";
+    const std::string plain = vcompile;
+    vcompile = strace + " -f -o /dev/null -e trace=" + sys + " -e inject=" + sys + ":" + fault +
+               ":when=" + std::to_string(when) + " " + plain;
+    outcome o = run(
+        "", "2>\"" + (root_ / "stderr").string() + "\" >\"" + (root_ / "stdout").string() + "\"");
+    vcompile = plain;
+    const std::string err = slurp(root_ / "stderr");
+    for (const std::string& c : ctls) EXPECT_EQ(o.left[c], ctlfiles.at(c)) << what;
+    if (where != scene::hardlink) expectwhole(what);  // there VARNOOK.CAT is the catalog itself
+    if (o.status == 0) {
+      EXPECT_EQ(o.out, clean.out) << what;
+      EXPECT_TRUE(o.left == clean.left) << what;
+      // A lock that could not be had is said, as the run goes on without it.
+      if (sys == "flock") {
+        EXPECT_NE(err.find("vcompile: can't lock "), std::string::npos) << what;
       }
+    } else if (o.status == 1) {
+      // The report says what failed, or standard error does.
+      const bool said = o.out.find("Error! ") != std::string::npos ||
+                        o.out.find("ERROR! ") != std::string::npos ||
+                        err.find("vcompile: ") != std::string::npos;
+      EXPECT_TRUE(said) << what << ":\n" << o.out << err;
+    } else {
+      EXPECT_EQ(o.status, 127) << what;
+      EXPECT_EQ(o.out, "") << what;
     }
   }
+#endif
+}
+
+INSTANTIATE_TEST_SUITE_P(faults, sweep,
+                         testing::Combine(testing::Values(scene::examples, scene::oldfiles,
+                                                          scene::hardlink, scene::shop),
+                                          testing::Values("openat", "newfstatat", "getdents64",
+                                                          "getdents64=0", "read", "write", "close",
+                                                          "ftruncate", "flock", "fcntl")),
+                         sweepname);
+
+// A new file that cannot be written out to the disk is not renamed over its target, which a crash
+// just after the rename could otherwise leave empty: vdump -o says so and leaves it as it was.
+TEST_F(faults, anewfilenotwrittenouttothediskreplacesnothing) {
+#ifndef STRACED
+  GTEST_SKIP() << "needs strace, and a build with no checker of its own in the process";
+#else
+  const std::string strace = "/usr/bin/strace";
+  if (!fs::exists(strace)) GTEST_SKIP() << "needs " << strace;
+  put(examples());
+  outcome compiled = run();
+  ASSERT_EQ(compiled.status, 0);
+  vcompile = strace +
+             " -f -o /dev/null -e trace=fsync,fdatasync -e inject=fsync,fdatasync:error=EIO \"" +
+             program(VDUMP) + "\" --ctl VARNOOK.SHP -o SHIPPERS.CTL";
+  outcome o = run();
+  EXPECT_EQ(o.status, 1);
+  EXPECT_TRUE(o.left == compiled.left) << "SHIPPERS.CTL as it was, and no new file left";
 #endif
 }
 
@@ -204,44 +246,44 @@ TEST_F(faults, afailingwriteoutcannotwrite) {
 
 #ifndef _WIN32
 // Starts vcompile in dir, its report and complaints going to files there, with the signals as
-// the test has them: returns its process.
-pid_t startvcompile(const fs::path& dir, const std::string& vcompile, const std::string& tag) {
-  std::string cmd =
-      "cd \"" + dir.string() + "\" && exec " + vcompile + " >" + tag + ".out 2>" + tag + ".err";
+// the test has them (prefix may set them): returns its process.
+pid_t startvcompile(const fs::path& dir, const std::string& vcompile, const std::string& tag,
+                    const std::string& prefix = "") {
+  std::string cmd = "cd \"" + dir.string() + "\" && " + prefix + "exec " + vcompile + " >" + tag +
+                    ".out 2>" + tag + ".err";
   const char* argv[] = {"/bin/sh", "-c", cmd.c_str(), nullptr};
   pid_t pid = -1;
   EXPECT_EQ(posix_spawn(&pid, "/bin/sh", nullptr, nullptr, const_cast<char**>(argv), environ), 0);
   return pid;
 }
 
-// How a process ended: its exit status, or 128 and the signal that ended it.
+// How a process ended: its exit status, or minus the signal that ended it, which an exit status
+// cannot be taken for.
 int ended(pid_t pid) {
   int st = 0;
   EXPECT_EQ(waitpid(pid, &st, 0), pid);
-  return WIFSIGNALED(st) ? 128 + WTERMSIG(st) : WEXITSTATUS(st);
+  return WIFSIGNALED(st) ? -WTERMSIG(st) : WEXITSTATUS(st);
 }
 
-// The writing end of a named pipe, kept from the processes the test starts, so that the reader
-// meets the end when the test closes it.
-class pipeout {
+// What a file holds once it exists, waiting for it.
+std::string awaited(const fs::path& p) {
+  await([&] { return fs::exists(p) && !slurp(p).empty(); });
+  return slurp(p);
+}
+
+// A lock as vcompile takes it, held by the test: on a folder (as the shop program would take it
+// to read whole files) or on a file.
+class held {
  public:
-  explicit pipeout(const fs::path& p) : fd_(open(p.c_str(), O_WRONLY | O_CLOEXEC)) {
-    std::signal(SIGPIPE, SIG_IGN);  // a reader that stops early is no fault of the test's
+  explicit held(const fs::path& p, int how = LOCK_EX) : fd_(open(p.c_str(), O_RDONLY | O_CLOEXEC)) {
+    EXPECT_GE(fd_, 0) << p;
+    EXPECT_EQ(flock(fd_, how), 0) << p;
   }
-  ~pipeout() { close(); }
-  pipeout(const pipeout&) = delete;
-  pipeout& operator=(const pipeout&) = delete;
-  // Writes s, or as much of it as the reader takes when it may stop reading (not whole).
-  void put(const std::string& s, bool whole = true) {
-    for (std::size_t at = 0; at < s.size();) {
-      ssize_t n = write(fd_, s.data() + at, s.size() - at);
-      if (n <= 0 && !whole) return;
-      ASSERT_GT(n, 0);
-      at += static_cast<std::size_t>(n);
-    }
-  }
-  void close() {
-    if (fd_ >= 0) ::close(fd_);
+  ~held() { release(); }
+  held(const held&) = delete;
+  held& operator=(const held&) = delete;
+  void release() {
+    if (fd_ >= 0) close(fd_);
     fd_ = -1;
   }
 
@@ -249,72 +291,232 @@ class pipeout {
   int fd_;
 };
 
-// What a file holds once it exists, waiting for it.
-std::string awaited(const fs::path& p) {
-  await([&] { return fs::exists(p) && !slurp(p).empty(); });
-  return slurp(p);
+// The waiting line of a run held up by the test's own process, holding its lock as a run does
+// or shared, as a reader does.
+std::string waitingfor(const std::string& what, bool shared = false) {
+  const std::string who = "(process " + std::to_string(getpid()) + ")";
+  return "vcompile: " +
+         (shared ? "another process " + who + " is reading the compiled files of this folder"
+                 : "another run " + who + " is " + what) +
+         "; waiting for it to end\n";
 }
+const std::string foldersaid = "compiling in this folder";
+
+// A terminal whose input the test types: a control file read from it blocks between lines, as
+// a run reading a device may, and a stop signal must end that read.
+class terminal {
+ public:
+  terminal() : fd_(posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC)) {
+    if (fd_ < 0 || grantpt(fd_) != 0 || unlockpt(fd_) != 0) return;
+    name_ = ptsname(fd_);
+    int slave = open(name_.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    termios t{};
+    if (slave < 0 || tcgetattr(slave, &t) != 0) return;
+    t.c_lflag &= ~static_cast<tcflag_t>(ECHO | ISIG | IEXTEN);  // lines as they are typed
+    t.c_iflag &= ~static_cast<tcflag_t>(IXON | ICRNL);
+    tcsetattr(slave, TCSANOW, &t);
+    close(slave);
+  }
+  ~terminal() {
+    if (fd_ >= 0) close(fd_);
+  }
+  terminal(const terminal&) = delete;
+  terminal& operator=(const terminal&) = delete;
+  // The terminal's device, empty where none could be had.
+  const std::string& name() const { return name_; }
+  void type(const std::string& s) {
+    for (std::size_t at = 0; at < s.size();) {
+      ssize_t n = write(fd_, s.data() + at, s.size() - at);
+      ASSERT_GT(n, 0);
+      at += static_cast<std::size_t>(n);
+    }
+  }
+
+ private:
+  int fd_;
+  std::string name_;
+};
 #endif
 
-// A stop signal in the middle of a large catalog: the run writes no more, cuts its file back to
-// whole records and ends by the signal; the control files are untouched.
+// A stop signal while a large catalog is read from a terminal, the run waiting for its next line
+// with records written: the read ends, the file is cut back to whole records, the report keeps
+// what it said, and the run ends by the signal itself; no later pass runs.
 TEST_F(faults, astopsignalleaveswholerecords) {
 #ifdef _WIN32
-  GTEST_SKIP() << "needs signals and a named pipe";
+  GTEST_SKIP() << "needs signals and a terminal";
 #else
   for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
-    ASSERT_NO_FATAL_FAILURE(pipedcatalog());
+    fs::remove_all(dir());
+    fs::create_directories(dir());
+    put(examples());
+    fs::remove(dir() / "CATALOG.CTL");
+    terminal tty;
+    if (tty.name().empty()) GTEST_SKIP() << "no terminal to be had";
+    fs::create_symlink(tty.name(), dir() / "CATALOG.CTL");
     pid_t a = startvcompile(dir(), vcompile, "a");
-    {
-      // The catalog comes through a pipe, in two halves: the run waits between them, with
-      // records written, when it is stopped; it may stop reading before the second.
-      pipeout pipe(dir() / "CATALOG.CTL");
-      pipe.put(catalog(2000));
-      await([&] {
-        return fs::exists(dir() / "VARNOOK.CAT") && fs::file_size(dir() / "VARNOOK.CAT") > 0;
-      });
-      ASSERT_EQ(kill(a, sig), 0);
-      pipe.put(catalog(2000), false);
-    }
-    EXPECT_EQ(ended(a), 128 + sig) << "ended by the signal " << sig;
+    tty.type(catalog(2000));
+    await([&] {
+      return fs::exists(dir() / "VARNOOK.CAT") && fs::file_size(dir() / "VARNOOK.CAT") > 0;
+    });
+    ASSERT_EQ(kill(a, sig), 0);
+    EXPECT_EQ(ended(a), -sig) << "ended by the signal " << sig;
     auto size = fs::file_size(dir() / "VARNOOK.CAT");
     EXPECT_EQ(size % 458, 0u) << sig;
     EXPECT_GT(size, 0u);
-    EXPECT_LT(size, 4000u * 458) << "no more is written after the signal";
+    EXPECT_LE(size, 2000u * 458);
     EXPECT_FALSE(fs::exists(dir() / "VARNOOK.PAY")) << "no later pass runs";
+    EXPECT_EQ(slurp(dir() / "a.out"), banner + "| Compiling CATALOG.CTL\n") << "the report kept";
+    EXPECT_EQ(slurp(dir() / "a.err"), "") << sig;
   }
 #endif
 }
 
-// A second run started in the folder while the first writes, the catalog changed between them:
-// the second waits, saying so once, and leaves exactly its own files; both succeed.
-TEST_F(faults, tworunsatonceleavethesecondrunsfiles) {
+// A run stopped while it waits for the folder's lock ends at once by the signal, touching
+// nothing; one started with a signal ignored (nohup) keeps it ignored, and compiles.
+TEST_F(faults, astopwhilewaitingforthelocktouchesnothing) {
 #ifdef _WIN32
-  GTEST_SKIP() << "needs a named pipe";
+  GTEST_SKIP() << "needs signals";
 #else
-  // What the second run's catalog compiles to, on its own.
+  put(examples());
+  outcome before = run();
+  ASSERT_EQ(before.status, 0);
+  for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+    held lock(dir());
+    pid_t a = startvcompile(dir(), vcompile, "a");
+    EXPECT_EQ(awaited(dir() / "a.err"), waitingfor(foldersaid));
+    ASSERT_EQ(kill(a, sig), 0);
+    EXPECT_EQ(ended(a), -sig);
+    lock.release();
+    EXPECT_EQ(slurp(dir() / "a.out"), "");
+    for (const auto& [name, size] : outs)
+      EXPECT_TRUE(slurp(dir() / name) == before.left[name]) << name << " after " << sig;
+    fs::remove(dir() / "a.out");
+    fs::remove(dir() / "a.err");
+  }
+  held lock(dir());
+  pid_t a = startvcompile(dir(), vcompile, "a", "trap '' HUP; ");
+  EXPECT_EQ(awaited(dir() / "a.err"), waitingfor(foldersaid));
+  ASSERT_EQ(kill(a, SIGHUP), 0);
+  lock.release();
+  EXPECT_EQ(ended(a), 0) << "the hang-up stays ignored";
+  EXPECT_EQ(slurp(dir() / "a.out"), before.out);
+#endif
+}
+
+// A run started while the folder's lock is held (by a run, or a reader) waits, saying so once
+// with the holder's process where the system tells it, then compiles the files as they are
+// when it starts.
+TEST_F(faults, asecondrunwaitsandleavesitsownfiles) {
+#ifdef _WIN32
+  GTEST_SKIP() << "needs flock";
+#else
   put(examples());
   put({{"CATALOG.CTL", catalog(500, "Second")}});
   outcome alone = run();
   ASSERT_EQ(alone.status, 0);
-  ASSERT_NO_FATAL_FAILURE(pipedcatalog());
-  pid_t a = startvcompile(dir(), vcompile, "a");
-  pipeout pipe(dir() / "CATALOG.CTL");
-  await([&] { return fs::exists(dir() / "VARNOOK.CAT"); });  // the first run holds the lock
-  put({{"new.ctl", catalog(500, "Second")}});
-  fs::rename(dir() / "new.ctl", dir() / "CATALOG.CTL");  // the first run keeps reading the pipe
+  fs::remove_all(dir());
+  fs::create_directories(dir());
+  put(examples());
+  held lock(dir(), LOCK_SH);
   pid_t b = startvcompile(dir(), vcompile, "b");
-  const std::string waiting =
-      "vcompile: another run is compiling in this folder; waiting for it to end\n";
-  EXPECT_EQ(awaited(dir() / "b.err"), waiting);
-  pipe.put(catalog(3000, "First"));
-  pipe.close();
-  EXPECT_EQ(ended(a), 0);
+  EXPECT_EQ(awaited(dir() / "b.err"), waitingfor(foldersaid, true));
+  put({{"new.ctl", catalog(500, "Second")}});
+  fs::rename(dir() / "new.ctl", dir() / "CATALOG.CTL");
+  lock.release();
   EXPECT_EQ(ended(b), 0);
   EXPECT_EQ(slurp(dir() / "b.out"), alone.out);
-  EXPECT_EQ(slurp(dir() / "b.err"), waiting) << "said once";
+  EXPECT_EQ(slurp(dir() / "b.err"), waitingfor(foldersaid, true)) << "said once";
   for (const auto& [name, size] : outs)
     EXPECT_TRUE(slurp(dir() / name) == alone.left[name]) << name;
+#endif
+}
+
+// A reader that takes the folder's lock shared, as the shop program may, sees each compiled
+// file as it was before a compile or as it is after, never part of one.
+TEST_F(faults, areaderholdingthefolderslockseeswholefiles) {
+#ifdef _WIN32
+  GTEST_SKIP() << "needs flock";
+#else
+  put(examples());
+  put({{"CATALOG.CTL", catalog(20000)}});
+  outcome after = run();
+  ASSERT_EQ(after.status, 0);
+  const auto whole = fs::file_size(dir() / "VARNOOK.CAT");
+  put({{"VARNOOK.CAT", std::string(458 * 3, 'o')}});
+  pid_t a = startvcompile(dir(), vcompile, "a");
+  int looks = 0;
+  for (bool running = true; running; ++looks) {
+    running = waitpid(a, nullptr, WNOHANG) == 0;
+    held lock(dir(), LOCK_SH);
+    const auto size = fs::file_size(dir() / "VARNOOK.CAT");
+    EXPECT_TRUE(size == 458 * 3 || size == whole) << size << " bytes, look " << looks;
+    lock.release();
+    std::this_thread::sleep_for(std::chrono::milliseconds(3));
+  }
+  EXPECT_EQ(slurp(dir() / "a.out"), after.out);
+  EXPECT_EQ(fs::file_size(dir() / "VARNOOK.CAT"), whole);
+#endif
+}
+
+// Two folders that share VARNOOK.CAT by a hard link: a run in one waits while the file is locked
+// by a run in the other, saying so, then writes it whole.
+TEST_F(faults, asharedoutputiswrittenbyonerunatatime) {
+#ifdef _WIN32
+  GTEST_SKIP() << "needs flock";
+#else
+  put(examples());
+  outcome alone = run();
+  ASSERT_EQ(alone.status, 0);
+  fs::path other = root_ / "other";
+  fs::create_directories(other);
+  fs::create_hard_link(dir() / "VARNOOK.CAT", other / "VARNOOK.CAT");
+  put({{"CATALOG.CTL", catalog(10)}});
+  held lock(other / "VARNOOK.CAT");
+  pid_t a = startvcompile(dir(), vcompile, "a");
+  EXPECT_EQ(awaited(dir() / "a.err"), waitingfor("writing VARNOOK.CAT"));
+  EXPECT_EQ(fs::file_size(other / "VARNOOK.CAT"), alone.left["VARNOOK.CAT"].size())
+      << "untouched while the other holds it";
+  lock.release();
+  EXPECT_EQ(ended(a), 0);
+  EXPECT_EQ(fs::file_size(other / "VARNOOK.CAT"), 10u * 458);
+#endif
+}
+
+// Control files renamed away and back again beside the runs, their outputs second names of
+// them: every run either compiles or refuses, and no control file loses a byte.
+TEST_F(faults, renamesbesidetherunslosenocontrolfile) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows renames no file that a run holds open";
+#else
+  const files ctlfiles = examples();
+  for (bool hard : {true, false}) {
+    fs::remove_all(dir());
+    fs::create_directories(dir());
+    put(ctlfiles);
+    for (const auto& [out, ctl] :
+         {std::pair{"VARNOOK.CAT", "CATALOG.CTL"}, {"VARNOOK.PAY", "PAYMETH.CTL"}}) {
+      if (hard)
+        fs::create_hard_link(dir() / ctl, dir() / out);
+      else
+        fs::create_symlink(ctl, dir() / out);
+    }
+    std::atomic<bool> done = false;
+    std::thread mover([&] {
+      while (!done)
+        for (const char* ctl : {"CATALOG.CTL", "PAYMETH.CTL"}) {
+          std::rename((dir() / ctl).c_str(), (dir() / "away").c_str());
+          std::rename((dir() / "away").c_str(), (dir() / ctl).c_str());
+        }
+    });
+    for (int i = 0; i < 200; ++i) {
+      const int status = runin(dir(), vcompile + " >/dev/null 2>&1");
+      EXPECT_EQ(status, 1) << "run " << i << " with " << (hard ? "hard" : "symbolic") << " links";
+    }
+    done = true;
+    mover.join();
+    for (const std::string& c : ctls) EXPECT_EQ(slurp(dir() / c), ctlfiles.at(c)) << c;
+    EXPECT_FALSE(fs::exists(dir() / "away"));
+  }
 #endif
 }
 

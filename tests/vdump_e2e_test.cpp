@@ -204,6 +204,83 @@ TEST_F(vdump, refusesandwritesnothing) {
                     "1 in file order; no control file written\n"));
 }
 
+// A file that cannot be opened gets no heading, no header row and no JSON opening: standard
+// output stays as empty as -o leaves its file.
+TEST_F(vdump, writesnothingbeforeitsinputisopen) {
+  for (const char* form : {"", "--csv ", "--csv=excel ", "--json ", "--ctl "}) {
+    captured o = vdump_(std::string(form) + "nothere.cat");
+    EXPECT_EQ(o.status, 1) << form;
+    EXPECT_EQ(o.out, "") << form;
+    EXPECT_EQ(o.err, console("vdump: nothere.cat: can't open: No such file or directory\n"))
+        << form;
+  }
+}
+
+#ifndef _WIN32
+// Names are found as vcompile finds them, without regard to case; -o writes the control file
+// that vcompile reads where the folder holds its name in another case.
+TEST_F(vdump, findsnamesasvcompilefindsthem) {
+  fs::path shop = compiledexamples();
+  captured o = vdump_("shop/varnook.shp");
+  EXPECT_EQ(o.status, 0);
+  EXPECT_EQ(o.out.substr(0, o.out.find('\n')),
+            "shop/VARNOOK.SHP: 3 records of 67 bytes (shippers)");
+  const std::string ctl = vdump_("--ctl shop/VARNOOK.CAT").out;
+  ASSERT_NE(ctl, "");
+  fs::create_directories(root_ / "ops");
+  put(root_ / "ops" / "catalog.ctl", "the operator's catalog\n");
+  o = vdump_("--ctl shop/VARNOOK.CAT -o ops/CATALOG.CTL");
+  EXPECT_EQ(o.status, 0);
+  EXPECT_EQ(o.err,
+            "vdump: ops/CATALOG.CTL: writing ops/catalog.ctl, the file of that name that vcompile "
+            "reads here without regard to case\n");
+  EXPECT_EQ(slurp(root_ / "ops" / "catalog.ctl"), ctl);
+  EXPECT_FALSE(fs::exists(root_ / "ops" / "CATALOG.CTL"));
+  // With both there, the one vcompile reads is written and the other named.
+  put(root_ / "ops" / "CATALOG.CTL", "another\n");
+  o = vdump_("--ctl shop/VARNOOK.CAT -o ops/CATALOG.CTL");
+  EXPECT_EQ(o.status, 0);
+  EXPECT_EQ(o.err,
+            "vdump: ops/CATALOG.CTL: writing ops/catalog.ctl, the file of that name that vcompile "
+            "reads here without regard to case; ops/CATALOG.CTL left as it is\n");
+  EXPECT_EQ(slurp(root_ / "ops" / "CATALOG.CTL"), "another\n");
+}
+
+// A pipe, /dev/stdin or a FIFO is read once, and gives what the file it carries gives.
+TEST_F(vdump, readsapipeonce) {
+  fs::path shop = compiledexamples();
+  EXPECT_EQ(vdump_("--csv shop/VARNOOK.SHP -o shp.csv").status, 0);
+  // The heading names the file: all after it is the same whether piped or not.
+  auto body = [](const std::string& s) { return s.substr(std::min(s.size(), s.find('\n'))); };
+  struct {
+    std::string args, file;
+  } cases[] = {
+      {"--type cat /dev/stdin", "shop/VARNOOK.CAT"},
+      {"--ctl --type cat /dev/stdin", "shop/VARNOOK.CAT"},
+      {"--ctl --type pay /dev/stdin", "shop/VARNOOK.PAY"},
+      {"--json --type shp /dev/stdin", "shop/VARNOOK.SHP"},
+  };
+  for (const auto& c : cases) {
+    captured piped = run(root_, "cat " + c.file + " | " + vdumpcmd + " " + c.args);
+    captured given = vdump_(c.args + " < " + c.file);
+    EXPECT_EQ(piped.status, 0) << c.args;
+    EXPECT_EQ(piped.err, "") << c.args;
+    EXPECT_NE(given.out, "") << c.args;
+    EXPECT_EQ(body(piped.out), body(given.out)) << c.args;
+  }
+  captured o = run(
+      root_, "cat shop/VARNOOK.CAT | " + vdumpcmd + " --ctl --type cat -o again.ctl /dev/stdin");
+  EXPECT_EQ(o.status, 0);
+  EXPECT_EQ(body(slurp(root_ / "again.ctl")), body(vdump_("--ctl shop/VARNOOK.CAT").out));
+  // A sheet in a FIFO: checked and written from its one reading.
+  ASSERT_EQ(runin(root_, "mkfifo fifo.csv"), 0);
+  o = run(root_, "(cat shp.csv > fifo.csv &); " + vdumpcmd + " --ctl fifo.csv");
+  EXPECT_EQ(o.status, 0);
+  EXPECT_EQ(o.err, "");
+  EXPECT_EQ(body(o.out), body(vdump_("--ctl shp.csv").out));
+}
+#endif
+
 TEST_F(vdump, cutshortfileshowsitswholerecordsandfails) {
   put(root_ / "VARNOOK.DAT", shiprec("Post", 1, 2, 3, 4).b + "abc");
   captured o = vdump_("--type shp VARNOOK.DAT"), cutshort = o;
@@ -370,10 +447,8 @@ TEST_F(vdump, tellsacontrolfilegivenforacompiledone) {
   } cases[] = {
       {"--type cat shop/CATALOG.CTL",
        "vdump: shop/CATALOG.CTL: it is a control file, not a compiled file: " + tail},
-      {"--ctl shop/paymeth.ctl",
-       "vdump: shop/paymeth.ctl: it is a control file, not a compiled "
-       "file: " +
-           tail},
+      {"--ctl shop/paymeth.ctl",  // found as vcompile finds it, and named so
+       "vdump: shop/PAYMETH.CTL: it is a control file, not a compiled file: " + tail},
       {"shop.cat", "vdump: shop.cat: it holds text, not records: if it is a control file, " + tail},
   };
   for (const auto& c : cases) {
@@ -480,16 +555,24 @@ TEST_F(vdump, diffshowswhatacompilewouldchange) {
   ctl.insert(ctl.find("* ---- Needles"),
              "Yarn\r\nSock yarn, 100 g, \x84ulmenblau\r\n7.40\r\n0.22\r\n&\r\n");
   put(next / "catalog.ctl", ctl);
+  put(next / "new.ctl", ctl);
   const auto before = files(shop);
-  captured o = vdump_("--diff shop/VARNOOK.CAT next/catalog.ctl");
-  EXPECT_EQ(o.status, 1);
-  EXPECT_EQ(o.err, "");
-  EXPECT_EQ(o.out, console("changed item 2: Yarn / Alpaca blend skein, 50 g, natural cream\n"
-                           "  price: 8.5 -> 9.25\n"
-                           "added item 4: Yarn / Sock yarn, 100 g, \u00e4ulmenblau\n"
-                           "  catagory: \"Yarn\"\n  desc: \"Sock yarn, 100 g, \u00e4ulmenblau\"\n"
-                           "  price: 7.4\n  weight: 0.22\n"
-                           "1 changed, 1 added; 11 items the same\n"));
+  const std::string want = console(
+      "changed item 2: Yarn / Alpaca blend skein, 50 g, natural cream\n"
+      "  price: 8.5 -> 9.25\n"
+      "added item new 4: Yarn / Sock yarn, 100 g, \u00e4ulmenblau\n"
+      "  catagory: \"Yarn\"\n  desc: \"Sock yarn, 100 g, \u00e4ulmenblau\"\n"
+      "  price: 7.4\n  weight: 0.22\n"
+      "items 4-12 now 5-13\n"
+      "1 changed, 1 added; 11 items the same, 9 of them renumbered\n");
+  // The kind is told by either side: new.ctl tells none, VARNOOK.CAT does.
+  for (const char* now : {"next/catalog.ctl", "next/new.ctl"}) {
+    captured o = vdump_("--diff shop/VARNOOK.CAT " + std::string(now));
+    EXPECT_EQ(o.status, 1) << now;
+    EXPECT_EQ(o.err, "") << now;
+    EXPECT_EQ(o.out, want) << now;
+  }
+  captured o;
   o = vdump_("--diff --json next/catalog.ctl shop/VARNOOK.CAT");
   EXPECT_EQ(o.status, 1);
   EXPECT_NE(o.out.find("\n    {\"change\": \"removed\", \"old\": 4, \"record\": {\"itemnr\": 4, "
@@ -536,7 +619,7 @@ TEST_F(vdump, diffrefusestroubleandsaysso) {
        "made\n"},
       {"--diff shop/VARNOOK.SHP missing.shp",
        "vdump: missing.shp: can't open: No such file or directory; no diff made\n"},
-      {"--diff shop/VARNOOK.SHP notes.txt",
+      {"--diff notes.txt missing.txt",
        "vdump: notes.txt: can't tell its kind from its name: use --type cat|pay|shp; no diff "
        "made\n"},
       {"--diff shop/VARNOOK.SHP",
@@ -569,6 +652,31 @@ TEST_F(vdump, diffrefusestroubleandsaysso) {
 }
 
 #ifndef _WIN32
+// Memory running out in a diff is trouble, status 2, not "the files differ"; and a file name
+// in a message reaches the terminal only as characters that print.
+TEST_F(vdump, difftellsmemoryrunningoutandescapesnames) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "needs a build whose checks reserve no memory of their own";
+#else
+  const char* prlimit = "/usr/bin/prlimit";
+  if (!fs::exists(prlimit)) GTEST_SKIP() << "needs " << prlimit;
+  for (const char* f : {"a.cat", "b.cat"}) {  // 700,000 records each, as holes in the disk
+    put(root_ / f, "");
+    fs::resize_file(root_ / f, 458 * 700000);
+  }
+  captured o =
+      run(root_, std::string(prlimit) + " --as=40000000 " + vdumpcmd + " --diff a.cat b.cat");
+  EXPECT_EQ(o.status, 2);
+  EXPECT_EQ(o.err, "vdump: out of memory\n");
+  EXPECT_EQ(o.out, "");
+#endif
+  captured named = vdump_("--diff a.cat 'x\x1b]0;PWNED\x07.cat'");
+  EXPECT_EQ(named.status, 2);
+  EXPECT_EQ(
+      named.err,
+      "vdump: x\\x1B]0;PWNED\\x07.cat: can't open: No such file or directory; no diff made\n");
+}
+
 // A file that can be read only once, such as a pipe, is held while it is compared.
 TEST_F(vdump, diffreadsapipe) {
   fs::path shop = compiledexamples();

@@ -149,8 +149,9 @@ def checkdiff(old, new, kind):
     """Runs vdump --diff --csv and --json on two files of a kind and checks that both say the
     same and that, read back, they tell exactly what changed: every field named changed differs
     in its bytes (itemnr by more than its item's move), with the values each file's own CSV
-    shows, and the items not named pair up in order, alike in every byte. Returns how many
-    items changed."""
+    shows; each item is named at most once, the new numbers rise through the diff, the runs
+    renumbered are alike in every byte at their two places, and the items not named stand at
+    the same place in both, alike in every byte. Returns how many items changed."""
     size, fields = KINDS[kind]
     cells = {}
     recs = {}
@@ -181,21 +182,35 @@ def checkdiff(old, new, kind):
     rows = list(csv.reader(io.StringIO(c.stdout.decode("utf-8"), newline=""), strict=True))
     assert rows[0] == ["change", "old", "new", "field", "was", "now"], rows[0]
     doc = loadjson(j.stdout)
-    assert list(doc) == ["old", "new", "kind", "changes", "same", "changed", "removed", "added"]
+    assert list(doc) == ["old", "new", "kind", "changes", "same", "changed", "removed", "added",
+                         "renumbered"]
     assert (doc["old"], doc["new"], doc["kind"]) == (old, new, kind)
     want = []  # the CSV rows the JSON stands for
     taken = {"old": set(), "new": set()}
-    last = {"old": 0, "new": 0}
+    last = {"removed": 0, "new": 0}  # new places rise through the diff, and removed old places
+    renumbered = 0
     for ch in doc["changes"]:
         what = ch["change"]
         n, m = int(ch.get("old", 0)), int(ch.get("new", 0))
+        run = int(ch.get("items", 1))
+        if m:
+            assert m > last["new"], (old, new, ch)
+            last["new"] = m + run - 1
+        if what == "removed":
+            assert n > last["removed"], (old, new, ch)
+            last["removed"] = n
         for side, at in (("old", n), ("new", m)):
-            if at:
-                assert at > last[side], (old, new, ch)  # in order in both files
-                last[side] = at
-                taken[side].add(at - 1)
+            for k in range(run if at else 0):
+                assert at - 1 + k not in taken[side], (old, new, ch)  # each item once
+                taken[side].add(at - 1 + k)
         head = [what, str(n) if n else "", str(m) if m else ""]
-        if what == "changed":
+        if what == "renumbered":
+            assert list(ch) == ["change", "old", "new", "items"] and n != m, ch
+            assert all(differs(n - 1 + k, m - 1 + k) == [] for k in range(run)), (old, new, ch)
+            span = lambda at: str(at) if run == 1 else "%d-%d" % (at, at + run - 1)
+            want.append([what, span(n), span(m), "", "", ""])
+            renumbered += run
+        elif what == "changed":
             assert list(ch) == ["change", "old", "new", "fields"], ch
             assert list(ch["fields"]) == differs(n - 1, m - 1) != [], (old, new, ch)
             for name, v in ch["fields"].items():
@@ -209,13 +224,15 @@ def checkdiff(old, new, kind):
             for name, v in ch["record"].items():
                 want.append(head + [name] + ([v, ""] if what == "removed" else ["", v]))
     assert rows[1:] == want, (old, new)
+    # The items not named are the same and at the same place in both.
     same = list(zip([i for i in range(len(a)) if i not in taken["old"]],
                     [k for k in range(len(b)) if k not in taken["new"]]))
     assert len(a) - len(taken["old"]) == len(b) - len(taken["new"]) == len(same)
-    assert all(differs(i, k) == [] for i, k in same), (old, new)
+    assert all(i == k and differs(i, k) == [] for i, k in same), (old, new)
     count = {w: sum(ch["change"] == w for ch in doc["changes"])
              for w in ("changed", "removed", "added")}
-    assert doc["same"] == num(len(same)), (old, new)
+    assert doc["same"] == num(len(same) + renumbered), (old, new)
+    assert doc["renumbered"] == num(renumbered), (old, new)
     assert all(doc[w] == num(count[w]) for w in count), (old, new)
     assert c.returncode == j.returncode == (1 if doc["changes"] else 0)
     return len(doc["changes"])

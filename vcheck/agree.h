@@ -28,11 +28,14 @@ struct checked {
   summary s;
 };
 
-// Checks text as kind k, reading at most step bytes a read.
-inline checked checking(const kind& k, std::string_view text, std::size_t step = stepsource::npos) {
+// Checks text as kind k, reading at most step bytes a read; with every, each line of a cause its
+// own finding.
+inline checked checking(const kind& k, std::string_view text, std::size_t step = stepsource::npos,
+                        bool every = false) {
   checked c;
   stepsource in(text, stepsource::npos, step);
-  c.s = check(in, k, [&](const finding& f) { c.found.push_back(f); });
+  c.s = check(
+      in, k, [&](const finding& f) { c.found.push_back(f); }, every);
   return c;
 }
 

@@ -12,6 +12,7 @@
 #include "common/kinds.h"
 #include "common/report.h"
 #include "common/shown.h"
+#include "platform/lookup.h"
 #include "platform/newfile.h"
 #include "platform/platform.h"
 #include "platform/stdfile.h"
@@ -45,26 +46,6 @@ constexpr std::string_view helptext =
     "\n"
     "Exit status: 0 when there is nothing to report, 1 when there are findings, 2 when a file\n"
     "could not be found, read or written, is no control file, or the command line is wrong.\n";
-
-// A file named as vcompile finds names: in the directory given, without regard to case.
-struct found {
-  std::string path;                 // the one vcompile reads; empty when there is none
-  std::vector<std::string> others;  // the other entries there of that name
-};
-
-found lookup(const std::string& given) {
-  // The directory as the operator spelt it, so that the report names the file the same way.
-  const std::string at = given.substr(0, platform::namepart(given));
-  std::string upper = given.substr(at.size());
-  for (char& c : upper) c = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-  std::vector<std::string> names;
-  if (!upper.empty()) platform::findnames(at.empty() ? "." : at, upper, names);
-  if (names.empty())
-    return {platform::whatis(given) != platform::entry::none ? given : std::string(), {}};
-  found f{at + names.front(), {}};
-  for (std::size_t i = 1; i < names.size(); ++i) f.others.push_back(at + names[i]);
-  return f;
-}
 
 // A line of the report about the file named name as a whole.
 void tell(const std::string& name, level lvl, std::string what) {

@@ -6,6 +6,7 @@
 
 #include "common/forms.h"
 #include "common/kinds.h"
+#include "common/textsink.h"
 #include "common/walk.h"
 #include "vdump/cells.h"
 
@@ -14,14 +15,16 @@ namespace varnook {
 // Gives out the whole records of bytes as CSV in a form: a header row of the field names, then a
 // row for each record with the fields as cells gives them; a cell is quoted when it holds the
 // separator, a quote or a line end, its quotes doubled. Every row ends in CR LF.
-walked csv(const kind& k, recordbytes& bytes, const emit& out, csvform form = csvform::plain);
-
-// The whole records in bytes as CSV.
-std::string csv(const kind& k, std::string_view bytes, csvform form = csvform::plain);
+walked csv(const kind& k, recordbytes& bytes, textsink& out, csvform form = csvform::plain);
 
 // s as one CSV cell between cells parted by sep: quoted when it holds sep, a quote or a line
-// end, its quotes doubled.
+// end, its quotes doubled; told in one scan of s.
 std::string csvcell(std::string_view s, char sep = ',');
+void putcsvcell(std::string& out, std::string_view s, char sep);  // appends it to out
+
+// Appends a cell as a form of CSV writes it: a number with a decimal comma in the semicolon
+// form, else quoted as csvcell quotes.
+void putcsvcell(std::string& out, std::string_view s, bool number, csvform form);
 
 // The separator of the cells of a form of CSV, and what comes before its first row: the UTF-8
 // byte order mark but in the plain form.

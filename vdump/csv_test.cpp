@@ -9,6 +9,7 @@
 #include "core/bitcast.h"
 #include "core/bytes.h"
 #include "core/names.h"
+#include "tests/support/dumped.h"
 #include "tests/support/image.h"
 #include "tests/support/stepsource.h"
 #include "vdump/cells.h"

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "common/kinds.h"
+#include "common/textsink.h"
 #include "common/walk.h"
 
 namespace varnook {
@@ -21,7 +22,6 @@ struct refusal {
 };
 
 struct recovered {
-  std::string text;           // the control file, empty when refused or given out
   std::optional<refusal> no;  // set when there is none
   walked read;                // how the reading of the compiled file ended
 };
@@ -30,12 +30,12 @@ struct recovered {
 std::string unwritable(const unsigned char* rec, const target& s);
 
 // Gives out the control file that compiles to the records of bytes, headed by a comment naming
-// them, once it has proved so by compiling it; gives out nothing when there is none. The bytes
-// are read four times over, each record at a time.
-recovered recover(const kind& k, recordbytes& bytes, const emit& out);
-
-// The control file that compiles to bytes, headed by a comment naming the file from.
-recovered recover(const kind& k, std::string_view bytes, std::string_view from);
+// them, once it has proved so by compiling it as it is made; gives out nothing when there is
+// none. The bytes are read once, each record at a time (twice where their size is not known:
+// once to count them); the control file is held until proved. Without held, it goes to out as
+// it is made, for an output dropped on a refusal (a new file that replaces its target only when
+// whole).
+recovered recover(const kind& k, recordbytes& bytes, textsink& out, bool held = true);
 
 // The comment lines that head the control file of n records recovered from the file from.
 std::string heading(const kind& k, std::string_view from, std::uint64_t n);

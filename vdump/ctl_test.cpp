@@ -12,6 +12,7 @@
 #include "core/bitcast.h"
 #include "core/passes.h"
 #include "tests/support/compiled.h"
+#include "tests/support/dumped.h"
 #include "tests/support/image.h"
 
 namespace varnook {
@@ -25,7 +26,7 @@ const kind& shp = kinds[2];
 TEST(recover, writesthelinesofeachrecord) {
   std::string bytes = payrec("Visa", -1, "#### ####", 2500, 0.35f).b +
                       payrec("Cheque", 0, "", -0.0f, bitcast<float>(0xFFC00000u)).b;
-  recovered r = recover(pay, bytes, "old/VARNOOK\n.PAY");
+  textrecovered r = recover(pay, bytes, "old/VARNOOK\n.PAY");
   ASSERT_FALSE(r.no) << r.no->why;
   EXPECT_EQ(r.text,
             "; PAYMETH.CTL, recovered by vdump from old/VARNOOK?.PAY: 2 records.\n"
@@ -34,13 +35,60 @@ TEST(recover, writesthelinesofeachrecord) {
             "Cheque\n0\n\n-0\n-NAN\n&\n");
 }
 
+// A file whose size is known is read once, and what is given out is the same as from bytes in
+// memory; held or not, nothing is given out for a file refused.
+TEST(recover, readsthefileonce) {
+  struct counted final : recordbytes {
+    explicit counted(std::string_view b) : bytes(b) {}
+    std::unique_ptr<source> open() override {
+      ++opens;
+      return std::make_unique<memsource>(bytes);
+    }
+    std::string_view name() const override { return "VARNOOK.PAY"; }
+    std::int64_t size() const override { return static_cast<std::int64_t>(bytes.size()); }
+    std::string_view bytes;
+    int opens = 0;
+  };
+  const std::string good = payrec("Visa", -1, "#### ####", 2500, 0.35f).b,
+                    bad = good + payrec("Bad\nline", 0, "", 1, 1).b;
+  for (bool held : {true, false}) {
+    counted in(good);
+    stringsink out;
+    recovered r = recover(pay, in, out, held);
+    EXPECT_FALSE(r.no) << held;
+    EXPECT_EQ(in.opens, 1) << held;
+    EXPECT_EQ(out.text, recover(pay, good, "VARNOOK.PAY").text) << held;
+    counted refused(bad);
+    stringsink none;
+    r = recover(pay, refused, none, held);
+    ASSERT_TRUE(r.no) << held;
+    EXPECT_EQ(r.no->record, 2u);
+    if (held) {
+      EXPECT_EQ(none.text, "");
+    }
+  }
+}
+
 TEST(recover, leavesouttrailingemptynotesonly) {
   std::string bytes = item(1, "Yarn", "Skein", 6.95f, 0, {"", "washable"}).b +
                       item(2, "", "", std::numeric_limits<float>::infinity(), 1e-45f).b;
-  recovered r = recover(cat, bytes, "VARNOOK.CAT");
+  textrecovered r = recover(cat, bytes, "VARNOOK.CAT");
   ASSERT_FALSE(r.no) << r.no->why;
   EXPECT_EQ(r.text.substr(r.text.find("\nYarn") + 1),
             "Yarn\nSkein\n6.95\n0\n\nwashable\n&\n\n\n+INF\n1e-45\n&\n");
+}
+
+// Past 32767 the numbers go on from -32768, and a refusal says which place it means.
+TEST(recover, numbersitemspast32767) {
+  std::string bytes;
+  for (int i = 1; i <= 32768; ++i) bytes += item(static_cast<std::int16_t>(i), "a", "b", 1, 2).b;
+  EXPECT_FALSE(recover(cat, bytes, "VARNOOK.CAT").no);
+  bytes += item(5, "a", "b", 1, 2).b;
+  textrecovered r = recover(cat, bytes, "VARNOOK.CAT");
+  ASSERT_TRUE(r.no);
+  EXPECT_EQ(r.no->record, 32769u);
+  EXPECT_EQ(r.no->why,
+            "it is 5, not -32767 (32769 in 16 bits): records are numbered from 1 in file order");
 }
 
 TEST(recover, refuseswhatnocontrolfilecangive) {
@@ -69,6 +117,9 @@ TEST(recover, refuseswhatnocontrolfilecangive) {
       {pay, payrec("Vi\nsa", 1, "", 0, 0).b, 1, "paymethod", "line feed"},
       {pay, payrec("Visa", 1, "##\r##", 0, 0).b, 1, "cardfmt", "carriage return"},
       {cat, item(1, "Yarn", "Skein\x1a", 1, 2).b, 1, "desc", "Ctrl-Z"},
+      // Past the first eight bytes of a text, and in the middle of eight.
+      {cat, item(1, "Yarn", "Merino wool\nskein, 100 g", 1, 2).b, 1, "desc", "line feed"},
+      {cat, item(1, "Yarn", "Merino wool skein, 10\x1a g", 1, 2).b, 1, "desc", "Ctrl-Z"},
       {shp, shiprec("Post", 1, 2, 3, bitcast<float>(0x7FA00000u)).b, 1, "weightb", "0x7FA00000"},
       {cat, item(1, "Yarn", "Skein", bitcast<float>(0xFFC00001u), 2).b, 1, "price", "0xFFC00001"},
       {cat, ok + item(3, "Yarn", "Skein", 1, 2).b, 2, "itemnr", "is 3, not 2"},
@@ -77,7 +128,7 @@ TEST(recover, refuseswhatnocontrolfilecangive) {
       {pay, std::string(101, '\0'), 1, "", "not a whole number of 102-byte records"},
   };
   for (const auto& c : cases) {
-    recovered r = recover(c.k, c.bytes, "FILE");
+    textrecovered r = recover(c.k, c.bytes, "FILE");
     ASSERT_TRUE(r.no) << c.why;
     EXPECT_EQ(r.text, "") << c.why;
     EXPECT_EQ(r.no->record, c.record) << c.why;
@@ -91,7 +142,7 @@ TEST(recover, roundtripstheexamples) {
     std::ifstream in(std::string(EXAMPLES "/") + std::string(k.compilepass.ctl), std::ios::binary);
     std::string bytes = compiled(k.compilepass, {std::istreambuf_iterator<char>(in), {}});
     ASSERT_FALSE(bytes.empty()) << k.compilepass.ctl;
-    recovered r = recover(k, bytes, k.compilepass.out);
+    textrecovered r = recover(k, bytes, k.compilepass.out);
     ASSERT_FALSE(r.no) << k.compilepass.ctl << ": " << r.no->why;
     EXPECT_EQ(compiled(k.compilepass, r.text), bytes) << k.compilepass.ctl;
   }

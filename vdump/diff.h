@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/textsink.h"
 #include "vdump/diffform.h"
 #include "vdump/options.h"
 #include "vdump/side.h"
@@ -22,17 +23,17 @@ struct diffed {
 constexpr std::uint64_t maxrecords = 1 << 22;
 
 // Compares the records of old and now, both opened, of one kind, giving put what changed in
-// form f, in pieces; put returns false when it could not write them, which ends the comparison.
+// form f, in pieces; put failing ends the comparison.
 // Items are lined up by their content (see align); an item with the same key (the text fields
 // that open it) in the same gap is shown as changed, field by field, all others as removed or
 // added. The numbers are the items' places in their file, from 1, as the shop numbers them.
 // A CSV is in the given form of CSV. A file of more than limit records is trouble.
-diffed diff(side& old, side& now, diffform f, const std::function<bool(std::string_view)>& put,
-            csvform form = csvform::plain, std::uint64_t limit = maxrecords);
+diffed diff(side& old, side& now, diffform f, textsink& put, csvform form = csvform::plain,
+            std::uint64_t limit = maxrecords);
 
 // Compares the two files that o names, in the form it asks for, as diff does. Each is a control
 // file when its name is one of the shop's (CATALOG.CTL and so on) or ends in .ctl, any case; the
-// kind of both is --type's, or else told by each name.
-diffed difffiles(const dumpoptions& o, const std::function<bool(std::string_view)>& put);
+// kind of both is --type's, or else told by each name, or by the other's where one tells none.
+diffed difffiles(const dumpoptions& o, textsink& put);
 
 }  // namespace varnook

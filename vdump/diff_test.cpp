@@ -10,9 +10,11 @@
 #include <vector>
 
 #include "common/kinds.h"
+#include "tests/support/dumped.h"
 #include "tests/support/image.h"
 #include "tests/support/tempdir.h"
 #include "vdump/align.h"
+#include "vdump/input.h"
 
 namespace varnook {
 namespace {
@@ -36,19 +38,15 @@ struct outcome {
 
 outcome compare(const file& a, const file& b, diffform f = diffform::text,
                 std::size_t held = side::held, csvform form = csvform::plain) {
+  const std::string bname = b.name == "OLD" ? "NEW" : b.name;
+  memrecords ma(a.bytes, a.name), mb(b.bytes, bname);
   side x(held), y(held);
-  std::string no = x.openbytes(a.bytes, a.name, a.k, a.ctl);
-  if (no.empty()) no = y.openbytes(b.bytes, b.name == "OLD" ? "NEW" : b.name, b.k, b.ctl);
+  std::string no = x.open(ma, a.k, a.ctl);
+  if (no.empty()) no = y.open(mb, b.k, b.ctl);
   if (!no.empty()) return {-1, "", no};
-  std::string out;
-  diffed d = diff(
-      x, y, f,
-      [&](std::string_view s) {
-        out += s;
-        return true;
-      },
-      form);
-  return {d.status, out, d.file.empty() ? d.trouble : d.file + ": " + d.trouble};
+  stringsink out;
+  diffed d = diff(x, y, f, out, form);
+  return {d.status, out.text, d.file.empty() ? d.trouble : d.file + ": " + d.trouble};
 }
 
 const std::string parcel = shiprec("Parcel post", 3.5f, 2, 7, 10).b,
@@ -76,32 +74,58 @@ TEST(diff, showsitemsbytheircontent) {
        "no change: 2 items the same\n"},
       {"both empty", "", "", "no change: 0 items the same\n"},
       {"inserted", shipped({express, collect}), shipped({express, parcel, collect}),
-       "added item 2: Parcel post\n" + parcellines + "1 added; 2 items the same\n"},
+       "added item new 2: Parcel post\n" + parcellines +
+           "item 2 now 3\n1 added; 2 items the same, 1 of them renumbered\n"},
       {"removed first", shipped({parcel, express, collect}), shipped({express, collect}),
-       "removed item 1: Parcel post\n" + parcellines + "1 removed; 2 items the same\n"},
+       "removed item old 1: Parcel post\n" + parcellines +
+           "items 2-3 now 1-2\n1 removed; 2 items the same, 2 of them renumbered\n"},
       {"changed field", shipped({parcel, express, collect}), shipped({parcel, dearer, collect}),
        "changed item 2: Express courier\n  pricea: 9.75 -> 10\n1 changed; 2 items the same\n"},
       {"changed and moved", shipped({express, collect}), shipped({parcel, dearer, collect}),
-       "added item 1: Parcel post\n" + parcellines +
-           "changed item 1, now item 2: Express courier\n  pricea: 9.75 -> 10\n"
-           "1 changed, 1 added; 1 item the same\n"},
+       "added item new 1: Parcel post\n" + parcellines +
+           "changed item old 1, new 2: Express courier\n  pricea: 9.75 -> 10\n"
+           "item 2 now 3\n1 changed, 1 added; 1 item the same, 1 of them renumbered\n"},
       {"reordered", shipped({parcel, express, collect}), shipped({express, parcel, collect}),
-       "removed item 1: Parcel post\n" + parcellines + "added item 2: Parcel post\n" + parcellines +
-           "1 removed, 1 added; 2 items the same\n"},
+       "item 2 now 1\nitem 1 now 2\n3 items the same, 2 of them renumbered\n"},
+      // A typo mended in the key: most fields the same, so one item changed.
       {"key changed", shipped({parcel, express}), shipped({parcel, renamed}),
-       "removed item 2: Express courier\n  method: \"Express courier\"\n  pricea: 9.75\n"
+       "changed item 2: Express courier\n  method: \"Express courier\" -> \"Express\"\n"
+       "1 changed; 1 item the same\n"},
+      // Removed and added at one place, but with most fields not the same: two items.
+      {"replaced", shipped({parcel, express}), shipped({parcel, collect}),
+       "removed item old 2: Express courier\n  method: \"Express courier\"\n  pricea: 9.75\n"
        "  weighta: 5\n  priceb: 18.5\n  weightb: 20\n"
-       "added item 2: Express\n  method: \"Express\"\n  pricea: 9.75\n  weighta: 5\n"
-       "  priceb: 18.5\n  weightb: 20\n1 removed, 1 added; 1 item the same\n"},
+       "added item new 2: Collect at the shop\n  method: \"Collect at the shop\"\n"
+       "  pricea: 0\n  weighta: 100\n  priceb: 0\n  weightb: 100\n"
+       "1 removed, 1 added; 1 item the same\n"},
       {"all removed", shipped({parcel}), "",
-       "removed item 1: Parcel post\n" + parcellines + "1 removed; 0 items the same\n"},
+       "removed item old 1: Parcel post\n" + parcellines + "1 removed; 0 items the same\n"},
   };
   for (const auto& c : cases) {
     outcome o = compare({shp, c.old}, {shp, c.now});
     EXPECT_EQ(o.trouble, "") << c.what;
     EXPECT_EQ(o.out, c.out) << c.what;
-    EXPECT_EQ(o.status, c.out.starts_with("no change") ? 0 : 1) << c.what;
+    EXPECT_EQ(o.status, c.out.starts_with("no change") || c.out.starts_with("0 ") ? 0 : 1)
+        << c.what;
   }
+}
+
+// Items are paired by their content wherever they stand: a file reversed, with one item changed,
+// is one change and the rest the same, renumbered.
+TEST(diff, pairsitemswherevertheystand) {
+  std::string old, now;
+  for (int i = 0; i < 300; ++i) {
+    old += shiprec("Shipper " + std::to_string(i), 1, 2, 3, 4).b;
+    now = shiprec("Shipper " + std::to_string(i), 1, 2, 3, i == 100 ? 5 : 4).b + now;
+  }
+  outcome o = compare({shp, old}, {shp, now});
+  EXPECT_EQ(o.status, 1);
+  EXPECT_NE(o.out.find("changed item old 101, new 200: Shipper 100\n  weightb: 4 -> 5\n"),
+            std::string::npos)
+      << o.out;
+  EXPECT_NE(o.out.find("\nitem 1 now 300\n"), std::string::npos);
+  EXPECT_TRUE(o.out.ends_with("\n1 changed; 299 items the same, 299 of them renumbered\n"))
+      << o.out.substr(o.out.size() - 200);
 }
 
 // A catalog item inserted at the front moves every later item's itemnr: that is no change.
@@ -118,16 +142,17 @@ TEST(diff, catalogitemsmovewiththeirnumbers) {
   EXPECT_EQ(compare({cat, item(32767, "Tools", "Swift", 1, 1).b},
                     {cat, item(32767, "Yarn", "", 2, 1).b + item(-32768, "Tools", "Swift", 1, 1).b})
                 .out,
-            "added item 1: Yarn / \n  catagory: \"Yarn\"\n  price: 2\n  weight: 1\n"
-            "1 added; 1 item the same\n");
+            "added item new 1: Yarn / \n  catagory: \"Yarn\"\n  price: 2\n  weight: 1\n"
+            "item 1 now 2\n1 added; 1 item the same, 1 of them renumbered\n");
   outcome o = compare({cat, old}, {cat, now});
   EXPECT_EQ(o.status, 1);
   EXPECT_EQ(o.out,
-            "added item 1: Yarn / Café skein\n  catagory: \"Yarn\"\n  desc: \"Café skein\"\n"
+            "added item new 1: Yarn / Café skein\n  catagory: \"Yarn\"\n  desc: \"Café skein\"\n"
             "  price: 6.95\n  weight: 0.25\n  note1: \"soft \"\n"
-            "changed item 4, now item 5: Tools / Swift 4\n  price: 6 -> -0\n"
-            "changed item 5, now item 6: Tools / Swift 5\n  itemnr: 5 -> 9\n"
-            "2 changed, 1 added; 3 items the same\n");
+            "items 1-3 now 2-4\n"
+            "changed item old 4, new 5: Tools / Swift 4\n  price: 6 -> -0\n"
+            "changed item old 5, new 6: Tools / Swift 5\n  itemnr: 5 -> 9\n"
+            "2 changed, 1 added; 3 items the same, 3 of them renumbered\n");
 }
 
 // Either side may be a control file, compiled as vcompile compiles it; one with an item too long
@@ -195,7 +220,19 @@ TEST(diff, writesforscripts) {
             "{\"was\": 9.75, \"now\": 10}}},\n"
             "    {\"change\": \"added\", \"new\": 2, \"record\": {\"method\": \"Collect at the "
             "shop\", \"pricea\": 0, \"weighta\": 100, \"priceb\": 0, \"weightb\": 100}}\n"
-            "  ],\n  \"same\": 0,\n  \"changed\": 1,\n  \"removed\": 1,\n  \"added\": 1\n}\n");
+            "  ],\n  \"same\": 0,\n  \"changed\": 1,\n  \"removed\": 1,\n  \"added\": 1,\n"
+            "  \"renumbered\": 0\n}\n");
+  // Items renumbered by a removal: one row, one element, for the run.
+  file three{shp, shipped({parcel, express, collect})}, two{shp, shipped({express, collect})};
+  const std::string csv = compare(three, two, diffform::csv).out,
+                    json = compare(three, two, diffform::json).out;
+  EXPECT_TRUE(csv.ends_with("removed,1,,weightb,10,\r\nrenumbered,2-3,1-2,,,\r\n")) << csv;
+  EXPECT_TRUE(
+      json.ends_with("\"weightb\": 10}},\n    {\"change\": \"renumbered\", \"old\": 2, \"new\": 1, "
+                     "\"items\": 2}\n  ],\n"
+                     "  \"same\": 2,\n  \"changed\": 0,\n  \"removed\": 1,\n  \"added\": 0,\n"
+                     "  \"renumbered\": 2\n}\n"))
+      << json;
   EXPECT_EQ(compare(old, old, diffform::csv).out, "change,old,new,field,was,now\r\n");
   // For a spreadsheet program set for decimal commas: a byte order mark, semicolons.
   EXPECT_EQ(
@@ -204,29 +241,29 @@ TEST(diff, writesforscripts) {
       "change;old;new;field;was;now\r\nchanged;1;1;pricea;9,75;10\r\n");
   EXPECT_EQ(compare(old, old, diffform::json).out,
             "{\n  \"old\": \"OLD\",\n  \"new\": \"NEW\",\n  \"kind\": \"shp\",\n  \"changes\": [],"
-            "\n  \"same\": 2,\n  \"changed\": 0,\n  \"removed\": 0,\n  \"added\": 0\n}\n");
+            "\n  \"same\": 2,\n  \"changed\": 0,\n  \"removed\": 0,\n  \"added\": 0,\n"
+            "  \"renumbered\": 0\n}\n");
 }
 
 // An output that fails, and a file of more records than are compared, are trouble.
 TEST(diff, tellsanoutputthatfailsandfilestoolarge) {
+  const std::string three = shipped({parcel, express, collect});
+  memrecords ma(parcel, "OLD"), mb(three, "NEW");
   side x, y;
-  ASSERT_EQ(x.openbytes(parcel, "OLD", shp, false), "");
-  ASSERT_EQ(y.openbytes(shipped({parcel, express, collect}), "NEW", shp, false), "");
-  diffed d = diff(x, y, diffform::text, [](std::string_view) { return false; });
+  ASSERT_EQ(x.open(ma, shp, false), "");
+  ASSERT_EQ(y.open(mb, shp, false), "");
+  struct : textsink {
+    bool put(std::string_view) override { return false; }
+  } failing;
+  diffed d = diff(x, y, diffform::text, failing);
   EXPECT_EQ(d.status, 2);
   EXPECT_EQ(d.file, "");  // the output
   EXPECT_EQ(d.trouble, "can't write");
-  std::string out;
-  d = diff(
-      x, y, diffform::text,
-      [&](std::string_view s) {
-        out += s;
-        return true;
-      },
-      csvform::plain, 2);
+  stringsink out;
+  d = diff(x, y, diffform::text, out, csvform::plain, 2);
   EXPECT_EQ(d.status, 2);
   EXPECT_EQ(d.file + ": " + d.trouble, "NEW: it holds more than the 2 records --diff compares");
-  EXPECT_EQ(out, "");
+  EXPECT_EQ(out.text, "");
 }
 
 // A file that changes between its two readings is trouble, not a diff of neither.
@@ -247,14 +284,23 @@ TEST(diff, tellsafilethatchangeswhilecompared) {
   };
   for (const auto& c : cases) {
     std::ofstream(path, std::ios::binary) << now;
+    memrecords ma(old, "OLD");
+    input mb(path);
     side x, y;
-    ASSERT_EQ(x.openbytes(old, "OLD", shp, false), "");
-    ASSERT_EQ(y.open(path, shp, false), "");
-    bool changed = false;
-    diffed d = diff(x, y, diffform::text, [&](std::string_view) {
-      if (!changed) std::ofstream(path, std::ios::binary) << c.later;
-      return changed = true;
-    });
+    ASSERT_EQ(x.open(ma, shp, false), "");
+    ASSERT_EQ(mb.load(), "");
+    ASSERT_EQ(y.open(mb, shp, false), "");
+    struct changing : textsink {
+      explicit changing(const std::string& path, const std::string& later)
+          : path(path), later(later) {}
+      bool put(std::string_view) override {
+        if (!changed) std::ofstream(path, std::ios::binary) << later;
+        return changed = true;
+      }
+      const std::string &path, &later;
+      bool changed = false;
+    } out(path, c.later);
+    diffed d = diff(x, y, diffform::text, out);
     EXPECT_EQ(d.status, 2) << c.what;
     EXPECT_EQ(d.file + ": " + d.trouble, path + ": it changed while being compared") << c.what;
   }

@@ -29,12 +29,23 @@ std::string keytext(const kind& k, const unsigned char* rec) {
   return t;
 }
 
+// The numbers of a run of count items from first: "4" or "4-15".
+std::string span(std::uint64_t first, std::uint64_t count) {
+  std::string t = std::to_string(first);
+  if (count > 1) (t += '-') += std::to_string(first + count - 1);
+  return t;
+}
+
 std::string text(const kind& k, const itemchange& c) {
   const std::vector<std::string_view> names = columns(k);
   std::string out;
+  if (c.what == itemchange::renumbered)
+    return (c.count > 1 ? "items " : "item ") + span(c.was, c.count) + " now " +
+           span(c.now, c.count) + "\n";
   if (c.what == itemchange::changed) {
-    out = "changed item " + std::to_string(c.was);
-    if (c.now != c.was) out += ", now item " + std::to_string(c.now);
+    out = "changed item ";
+    out += c.now == c.was ? std::to_string(c.was)
+                          : "old " + std::to_string(c.was) + ", new " + std::to_string(c.now);
     out += ": " + keytext(k, c.oldrec) + "\n";
     for (std::size_t col : c.fields)
       out += "  " + std::string(names[col]) + ": " + plain(k, c.oldrec, col) + " -> " +
@@ -43,18 +54,21 @@ std::string text(const kind& k, const itemchange& c) {
   }
   const bool gone = c.what == itemchange::removed;
   const unsigned char* rec = gone ? c.oldrec : c.newrec;
-  out = (gone ? "removed item " : "added item ") + std::to_string(gone ? c.was : c.now) + ": " +
-        keytext(k, rec) + "\n";
+  out = (gone ? "removed item old " : "added item new ") + std::to_string(gone ? c.was : c.now) +
+        ": " + keytext(k, rec) + "\n";
   for (std::size_t col = k.itemnr ? 1 : 0; col < names.size(); ++col)
     if (std::string v = plain(k, rec, col); v != "\"\"")
       out += "  " + std::string(names[col]) + ": " + v + "\n";
   return out;
 }
 
-constexpr std::string_view whats[] = {"changed", "removed", "added"};
+constexpr std::string_view whats[] = {"changed", "removed", "added", "renumbered"};
 
 std::string csvrows(const kind& k, const itemchange& c, csvform form) {
   const std::string sep(1, csvsep(form));
+  if (c.what == itemchange::renumbered)
+    return std::string(whats[c.what]) + sep + span(c.was, c.count) + sep + span(c.now, c.count) +
+           sep + sep + sep + "\r\n";
   std::string out;
   const std::string head = std::string(whats[c.what]) + sep + (c.was ? std::to_string(c.was) : "") +
                            sep + (c.now ? std::to_string(c.now) : "") + sep;
@@ -81,6 +95,8 @@ std::string jsonitem(const kind& k, const itemchange& c) {
   std::string out = "{\"change\": \"" + std::string(whats[c.what]) + "\"";
   if (c.was) out += ", \"old\": " + std::to_string(c.was);
   if (c.now) out += ", \"new\": " + std::to_string(c.now);
+  if (c.what == itemchange::renumbered)
+    return out + ", \"items\": " + std::to_string(c.count) + "}";
   if (c.what != itemchange::changed)
     return out + ", \"record\": " + jsonobject(cells(k, c.oldrec ? c.oldrec : c.newrec)) + "}";
   const std::vector<cell> was = cells(k, c.oldrec), now = cells(k, c.newrec);
@@ -116,19 +132,22 @@ std::string shown(diffform f, const kind& k, const itemchange& c, bool first, cs
 std::string closing(diffform f, const tally& t) {
   if (f == diffform::csv) return {};
   if (f == diffform::json)
-    return std::string(t.changed + t.removed + t.added ? "\n  ]" : "]") +
-           ",\n  \"same\": " + std::to_string(t.same) +
+    return std::string(differ(t) ? "\n  ]" : "]") + ",\n  \"same\": " + std::to_string(t.same) +
            ",\n  \"changed\": " + std::to_string(t.changed) +
            ",\n  \"removed\": " + std::to_string(t.removed) +
-           ",\n  \"added\": " + std::to_string(t.added) + "\n}\n";
+           ",\n  \"added\": " + std::to_string(t.added) +
+           ",\n  \"renumbered\": " + std::to_string(t.renumbered) + "\n}\n";
+  const std::string renumbered =
+      t.renumbered ? ", " + std::to_string(t.renumbered) + " of them renumbered" : "";
   if (t.changed + t.removed + t.added == 0)
-    return "no change: " + count(t.same, "item") + " the same\n";
+    return (t.renumbered ? "" : "no change: ") + count(t.same, "item") + " the same" + renumbered +
+           "\n";
   std::string out;
   const std::pair<std::uint64_t, std::string_view> parts[] = {
       {t.changed, "changed"}, {t.removed, "removed"}, {t.added, "added"}};
   for (auto [n, what] : parts)
     if (n) ((out += out.empty() ? "" : ", ") += std::to_string(n) + " ") += what;
-  return out + "; " + count(t.same, "item") + " the same\n";
+  return out + "; " + count(t.same, "item") + " the same" + renumbered + "\n";
 }
 
 }  // namespace varnook

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "common/kinds.h"
+#include "common/textsink.h"
 #include "common/walk.h"
 #include "vdump/cells.h"
 
@@ -14,17 +15,19 @@ namespace varnook {
 // Gives out the whole records of bytes as one JSON document: an object holding the bytes' name,
 // its kind's tag, the record size, and an array with an object for each record, its fields as
 // cells gives them under their names; numbers as numbers, all else as strings.
-walked json(const kind& k, recordbytes& bytes, const emit& out);
-
-// The whole records in bytes, named from, as one JSON document.
-std::string json(const kind& k, std::string_view bytes, std::string_view from);
+walked json(const kind& k, recordbytes& bytes, textsink& out);
 
 // s as a JSON string: quotes, backslashes and control characters escaped, each byte that is
 // not part of well-formed UTF-8 replaced by U+FFFD.
 std::string jsonstring(std::string_view s);
+void putjsonstring(std::string& out, std::string_view s);  // appends it to out, in one scan
 
 // Cells as one JSON object on one line, each under its name; numbers as numbers, all else as
 // strings.
 std::string jsonobject(const std::vector<cell>& fields);
+
+// Appends the cells of row as jsonobject writes them, each under its name of names.
+void putjsonobject(std::string& out, const rowcells& row,
+                   const std::vector<std::string_view>& names);
 
 }  // namespace varnook

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/bitcast.h"
+#include "tests/support/dumped.h"
 #include "tests/support/image.h"
 
 namespace varnook {

@@ -29,7 +29,7 @@ std::size_t edits(std::string_view a, std::string_view b) {
 
 }  // namespace
 
-std::string_view nearest(std::string_view word, std::span<const std::string_view> names) {
+std::string_view closest(std::string_view word, std::span<const std::string_view> names) {
   if (word.size() > 64) return {};  // no field's name is anywhere near as long
   std::string_view best;
   std::size_t least = 3;

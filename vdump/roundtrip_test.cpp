@@ -14,6 +14,7 @@
 #include "common/kinds.h"
 #include "core/bitcast.h"
 #include "tests/support/compiled.h"
+#include "tests/support/dumped.h"
 #include "tests/support/random.h"
 #include "vdump/csv.h"
 #include "vdump/ctl.h"
@@ -151,7 +152,7 @@ class gen : public seeded {
 
 // Recovers bytes and compiles the result: true when that gives bytes again.
 testing::AssertionResult roundtrips(const kind& k, const std::string& bytes) {
-  recovered r = recover(k, bytes, "generated");
+  textrecovered r = recover(k, bytes, "generated");
   if (r.no)
     return testing::AssertionFailure()
            << "refused: record " << r.no->record << " " << r.no->field << ": " << r.no->why;

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <vector>
 
 #include "common/cp437.h"
+#include "common/report.h"
 #include "common/shown.h"
 #include "common/utf8.h"
 #include "core/names.h"
@@ -95,7 +97,7 @@ const kind* kindof(const std::vector<sheetcell>& head) {
     const std::vector<std::string_view> names = columns(k);
     const auto n =
         static_cast<std::size_t>(std::count_if(head.begin(), head.end(), [&](const sheetcell& h) {
-          return !nearest(trimmed(h.text), names).empty();
+          return !closest(trimmed(h.text), names).empty();
         }));
     if (n > most) most = n, best = &k;
   }
@@ -131,7 +133,7 @@ void lay(const std::vector<sheetcell>& head, const kind& k, headed& h,
     const std::size_t j = fieldnamed(k, name);
     if (j == names.size()) {
       std::string why = "it names no field of " + std::string(k.compilepass.out);
-      if (std::string_view near = nearest(name, all); !near.empty())
+      if (std::string_view near = closest(name, all); !near.empty())
         ((why += " (did you mean ") += near) += "?)";
       faults.push_back(at(1, c + 1, head[c].text, why));
     } else if (colof[j] != none) {
@@ -196,7 +198,7 @@ class prover {
 
 }  // namespace
 
-sheetrun recoversheet(rowsource& in, const sheetopts& o, std::string_view from, textout* out,
+sheetrun recoversheet(rowsource& in, const sheetopts& o, std::string_view from, textsink* out,
                       std::uint64_t count) {
   sheetrun run;
   auto fault = [&](cellat a) {
@@ -281,13 +283,15 @@ sheetrun recoversheet(rowsource& in, const sheetopts& o, std::string_view from, 
     if (!whole) continue;
     if (h.itemnr != none && numbered) {
       const std::string_view given = trimmed(row[h.itemnr].text);
-      const std::string nrtext = std::to_string(static_cast<std::int16_t>(nr));
-      if (!given.empty() && given != nrtext) {
+      // Past 32767 the record holds the place in 16 bits, as the table shows it: either is true.
+      const std::string place = std::to_string(nr),
+                        held = std::to_string(static_cast<std::int16_t>(nr));
+      if (!given.empty() && given != place && given != held) {
         numbered = false;
         run.notes.push_back("row " + std::to_string(r) + ": itemnr " + shown(given) +
                             " is not the item's place in the sheet: the shop numbers the items "
                             "by their order, so it becomes item " +
-                            nrtext + " (and the rows after it are numbered by their order too)");
+                            place + " (and the rows after it are numbered by their order too)");
       }
     }
     if (k->itemnr) encodefixed16(rec.data() + k->itemnr->off, static_cast<std::uint16_t>(nr));
@@ -348,7 +352,7 @@ class csvrows final : public rowsource {
 
 }  // namespace
 
-sheetrun recoversheet(source& in, const sheetopts& o, std::string_view from, textout* out,
+sheetrun recoversheet(source& in, const sheetopts& o, std::string_view from, textsink* out,
                       std::uint64_t count) {
   csvrows sheet(in);
   return recoversheet(sheet, o, from, out, count);
@@ -370,28 +374,15 @@ std::string where(const cellat& a) {
   return w + "): ";
 }
 
-namespace {
-
-class stringout final : public textout {
- public:
-  bool put(std::string_view s) override {
-    text += s;
-    return true;
-  }
-  std::string text;
-};
-
-}  // namespace
-
-sheetrecovered recoversheet(std::string_view text, const sheetopts& o, std::string_view from) {
-  memsource check(text);
-  sheetrun first = recoversheet(check, o, from);
-  if (first.faults) return {{}, std::move(first.no), first.faults, std::move(first.notes)};
-  memsource again(text);
-  stringout out;
-  sheetrun second = recoversheet(again, o, from, &out, first.records);
-  if (second.faults) out.text.clear();
-  return {std::move(out.text), std::move(second.no), second.faults, std::move(first.notes)};
+std::vector<std::string> faultlines(const sheetrun& run) {
+  constexpr std::string_view none = "; no control file written";
+  if (run.faults == 1) return {where(run.no[0]) + run.no[0].why + std::string(none)};
+  std::vector<std::string> lines;
+  for (const cellat& a : run.no) lines.push_back(where(a) + a.why);
+  std::string sum = count(run.faults, "fault");
+  if (run.faults > run.no.size()) sum += ", the first " + std::to_string(run.no.size()) + " shown";
+  if (run.faults) lines.push_back(sum + std::string(none));
+  return lines;
 }
 
 }  // namespace varnook

@@ -9,6 +9,7 @@
 
 #include "common/forms.h"
 #include "common/kinds.h"
+#include "common/textsink.h"
 #include "core/bytes.h"
 #include "core/names.h"
 #include "vdump/number.h"
@@ -44,14 +45,6 @@ class rowsource {
   virtual void tell(std::vector<std::string>& notes) = 0;
 };
 
-// Where the control file goes, a piece at a time.
-class textout {
- public:
-  virtual ~textout() = default;
-  // Writes s: false if it could not all be written.
-  virtual bool put(std::string_view s) = 0;
-};
-
 // The faults of a sheet that a run names, at most; the rest are counted.
 constexpr std::size_t shownfaults = 20;
 
@@ -74,24 +67,18 @@ struct sheetrun {
 // counted and proved them. from names the sheet in that heading. A refusal may come after a
 // part has been written.
 sheetrun recoversheet(rowsource& in, const sheetopts& o, std::string_view from,
-                      textout* out = nullptr, std::uint64_t count = 0);
+                      textsink* out = nullptr, std::uint64_t count = 0);
 
 // The same of a CSV sheet's bytes, in whichever form a spreadsheet program saved them.
-sheetrun recoversheet(source& in, const sheetopts& o, std::string_view from, textout* out = nullptr,
-                      std::uint64_t count = 0);
-
-struct sheetrecovered {
-  std::string text;                // the control file, empty when refused
-  std::vector<cellat> no;          // as sheetrun's
-  std::uint64_t faults = 0;        // as sheetrun's
-  std::vector<std::string> notes;  // as sheetrun's
-};
-
-// The control file of the records of a CSV sheet held in memory, as recoversheet writes it.
-sheetrecovered recoversheet(std::string_view text, const sheetopts& o, std::string_view from);
+sheetrun recoversheet(source& in, const sheetopts& o, std::string_view from,
+                      textsink* out = nullptr, std::uint64_t count = 0);
 
 // The name of column c (from 1) as spreadsheets show it: A to Z, then AA and on.
 std::string columnname(std::size_t c);
+
+// The lines that tell a refused sheet's faults, for standard error: one for a single fault, else
+// one for each fault named and one that counts them; each ends with the sheet's refusal.
+std::vector<std::string> faultlines(const sheetrun& run);
 
 // Where in a sheet a fault is, as a message begins: "D14 (row 14, column 4, price): ", or
 // "row 14: " for a row as a whole; empty for the sheet as a whole.

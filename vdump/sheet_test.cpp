@@ -10,6 +10,7 @@
 #include "common/kinds.h"
 #include "core/bitcast.h"
 #include "tests/support/compiled.h"
+#include "tests/support/dumped.h"
 #include "tests/support/image.h"
 #include "vdump/csv.h"
 
@@ -175,6 +176,19 @@ TEST(recoversheet, readssheetsasspreadsheetprogramssavethem) {
   }
 }
 
+// Past 32767 an item's place is its row's, or that number in 16 bits as the table shows it:
+// neither is told as a place that is not the item's.
+TEST(recoversheet, takesplacespast32767) {
+  for (const char* last : {"32768", "-32768"}) {
+    std::string sheet = "itemnr,catagory,desc,price,weight\n";
+    for (int i = 1; i < 32768; ++i) sheet += std::to_string(i) + ",a,b,1,2\n";
+    sheet += std::string(last) + ",a,b,1,2\n";
+    sheetrecovered u = recoversheet(sheet, sheetopts{&cat}, "big.csv");
+    ASSERT_TRUE(u.no.empty()) << last;
+    EXPECT_EQ(u.notes.size(), 0u) << last << ": " << (u.notes.empty() ? "" : u.notes[0]);
+  }
+}
+
 // What a spreadsheet program lets through and no control file gives as it was meant.
 TEST(recoversheet, refusesnumbersandnamesthatwouldchangesilently) {
   const std::string shphead = "method,pricea,weighta,priceb,weightb\n";
@@ -328,7 +342,7 @@ TEST(recoversheet, namesthefaultsofeverycellinonerun) {
 }
 
 TEST(recoversheet, readsthesamewhateverthereadsizes) {
-  struct text final : textout {
+  struct text final : textsink {
     bool put(std::string_view s) override {
       all += s;
       return true;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/bitcast.h"
+#include "tests/support/dumped.h"
 #include "tests/support/image.h"
 
 namespace varnook {

@@ -1,8 +1,13 @@
 // The page varnook.html: opens the operator's files, has vcheck, vcompile and vdump (the programs
-// themselves, built to WebAssembly) work on them in a worker, and shows and saves what they give.
-// The same script runs in that worker, where it starts the programs and runs them on files in
-// memory; nothing leaves the machine.
-'use strict';
+// themselves, built to WebAssembly) work on them in a worker (worker.js), and shows and saves what
+// they give; nothing leaves the machine. Bundled with its editor, CodeMirror, by esbuild.
+import { EditorState } from '@codemirror/state';
+import { EditorView, keymap, lineNumbers, highlightActiveLine, highlightActiveLineGutter,
+  highlightSpecialChars, drawSelection } from '@codemirror/view';
+import { defaultKeymap, history, historyKeymap } from '@codemirror/commands';
+import { search, searchKeymap, openSearchPanel, gotoLine } from '@codemirror/search';
+import { lintGutter, lintKeymap, setDiagnostics } from '@codemirror/lint';
+import { decode, encode } from './cp437.js';
 
 // The three kinds of shop file: control file, compiled file, its extension and record size.
 const kinds = [
@@ -11,137 +16,7 @@ const kinds = [
   { ctl: 'SHIPPERS.CTL', out: 'VARNOOK.SHP', ext: 'shp', record: 'shippers', size: 67 },
 ];
 
-if (typeof document === 'undefined') worker();
-else page();
-
-// ---------------------------------------------------------------------------------------------
-// The worker: one instance of each program, started once and run as often as asked (callMain),
-// each run in a fresh folder of its memory file system.
-
-function worker() {
-  const factories = { vcompile: self.vcompile, vcheck: self.vcheck, vdump: self.vdump };
-  const started = {};
-  let run = null; // the run in progress
-
-  // Bytes written by a program, kept in a buffer that doubles.
-  class bytes {
-    constructor() { this.buf = new Uint8Array(1 << 16); this.n = 0; }
-    add(part) {
-      if (this.n + part.length > this.buf.length) {
-        const more = new Uint8Array(Math.max(this.buf.length * 2, this.n + part.length));
-        more.set(this.buf.subarray(0, this.n));
-        this.buf = more;
-      }
-      this.buf.set(part, this.n);
-      this.n += part.length;
-    }
-    take() { return this.buf.slice(0, this.n); }
-  }
-
-  // Tells the page how far the program has read its input files, ten times a second at most;
-  // and takes what it writes to standard output and error whole, not byte by byte.
-  function watch(m) {
-    const read = m.FS.read;
-    m.FS.read = function (stream, ...rest) {
-      const got = read.call(this, stream, ...rest);
-      if (run && m.FS.isFile(stream.node.mode)) {
-        run.read += got;
-        const now = performance.now();
-        if (now - run.told > 100 && run.total > 0) {
-          run.told = now;
-          self.postMessage({ id: run.id, progress: Math.min(1, run.read / run.total) });
-        }
-      }
-      return got;
-    };
-    // A file in memory grows by an eighth at a time once past a megabyte: the compiled catalog
-    // would be copied over and over. It doubles here.
-    m.FS.writeFile('/grow', '');
-    const ops = m.FS.open('/grow', 'r').stream_ops;
-    const write = ops.write;
-    ops.write = function (stream, buf, offset, length, position, ...rest) {
-      const node = stream.node, need = position + length;
-      if (node.contents && node.usedBytes > 0 && node.contents.length < need) {
-        const more = new Uint8Array(Math.max(need, node.contents.length * 2));
-        more.set(node.contents.subarray(0, node.usedBytes));
-        node.contents = more;
-      }
-      return write.call(this, stream, buf, offset, length, position, ...rest);
-    };
-    for (const [fd, to] of [[1, 'out'], [2, 'err']]) {
-      const stream = m.FS.getStream(fd);
-      stream.stream_ops = { ...stream.stream_ops, write: (s, buf, offset, length) => {
-        run[to].add(buf.subarray(offset, offset + length));
-        return length;
-      } };
-    }
-    return m;
-  }
-
-  function start(name) {
-    if (!started[name]) {
-      started[name] = factories[name]({ stdin: () => null, stdout: () => {}, stderr: () => {} })
-        .then(watch);
-    }
-    return started[name];
-  }
-
-  let folders = 0;
-  self.onmessage = async (e) => {
-    const { id, program, args, files, back } = e.data;
-    let m;
-    try {
-      m = await start(program);
-    } catch (err) {
-      delete started[program];
-      self.postMessage({ id, failed: `${program} could not be started: ${err}` });
-      return;
-    }
-    const dir = `/run${++folders}`;
-    const FS = m.FS;
-    run = { id, out: new bytes(), err: new bytes(), read: 0, total: 0, told: performance.now() };
-    try {
-      FS.mkdir(dir);
-      FS.chdir(dir);
-      // A name may stand in one folder below the run's: "shop/VARNOOK.CAT" beside "VARNOOK.CAT".
-      for (const [name, buf] of Object.entries(files)) {
-        const sub = name.includes('/') ? name.slice(0, name.indexOf('/')) : '';
-        if (sub && !FS.analyzePath(sub).exists) FS.mkdir(sub);
-        FS.writeFile(name, new Uint8Array(buf), { canOwn: true });
-        run.total += buf.byteLength;
-      }
-      const t0 = performance.now();
-      const status = m.callMain(args);
-      const ms = performance.now() - t0;
-      // The files it made, and with back the given files as the run left them.
-      const made = {}, after = {};
-      const clear = (folder) => {
-        for (const name of FS.readdir(folder)) {
-          if (name === '.' || name === '..') continue;
-          const at = folder === '.' ? name : `${folder}/${name}`;
-          if (FS.isDir(FS.stat(at).mode)) {
-            clear(at);
-            FS.rmdir(at);
-            continue;
-          }
-          if (!(at in files)) made[at] = FS.readFile(at);
-          else if (back) after[at] = FS.readFile(at);
-          FS.unlink(at);
-        }
-      };
-      clear('.');
-      FS.chdir('/');
-      FS.rmdir(dir);
-      const out = run.out.take(), err = run.err.take();
-      const moved = [...Object.values(made), ...Object.values(after)].map((b) => b.buffer);
-      self.postMessage({ id, status, out, err, made, after, ms }, [out.buffer, err.buffer, ...moved]);
-    } catch (err) {
-      delete started[program]; // a program that stopped midway is not run again
-      self.postMessage({ id, failed: `${program} stopped unexpectedly: ${err}` });
-    }
-    run = null;
-  };
-}
+page();
 
 // ---------------------------------------------------------------------------------------------
 // The page. Every file it holds says where it comes from: opened from disk, recovered from a
@@ -164,70 +39,6 @@ function page() {
   const plural = (n, word) => `${n} ${word}${n === 1 ? '' : 's'}`;
   const clock = (t) => t.toTimeString().slice(0, 8);
 
-  // Code page 437, as the shop shows its texts: the character of each byte.
-  const glyphs = ' \u263a\u263b\u2665\u2666\u2663\u2660\u2022\u25d8\u25cb\u25d9\u2642\u2640\u266a' +
-    '\u266b\u263c\u25ba\u25c4\u2195\u203c\u00b6\u00a7\u25ac\u21a8\u2191\u2193\u2192\u2190\u221f' +
-    '\u2194\u25b2\u25bc !"#$%&\'()*+,-./0123456789:;<=>?@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_`abcdef' +
-    'ghijklmnopqrstuvwxyz{|}~\u2302\u00c7\u00fc\u00e9\u00e2\u00e4\u00e0\u00e5\u00e7\u00ea\u00eb' +
-    '\u00e8\u00ef\u00ee\u00ec\u00c4\u00c5\u00c9\u00e6\u00c6\u00f4\u00f6\u00f2\u00fb\u00f9\u00ff' +
-    '\u00d6\u00dc\u00a2\u00a3\u00a5\u20a7\u0192\u00e1\u00ed\u00f3\u00fa\u00f1\u00d1\u00aa\u00ba' +
-    '\u00bf\u2310\u00ac\u00bd\u00bc\u00a1\u00ab\u00bb\u2591\u2592\u2593\u2502\u2524\u2561\u2562' +
-    '\u2556\u2555\u2563\u2551\u2557\u255d\u255c\u255b\u2510\u2514\u2534\u252c\u251c\u2500\u253c' +
-    '\u255e\u255f\u255a\u2554\u2569\u2566\u2560\u2550\u256c\u2567\u2568\u2564\u2565\u2559\u2558' +
-    '\u2552\u2553\u256b\u256a\u2518\u250c\u2588\u2584\u258c\u2590\u2580\u03b1\u00df\u0393\u03c0' +
-    '\u03a3\u03c3\u00b5\u03c4\u03a6\u0398\u03a9\u03b4\u221e\u03c6\u03b5\u2229\u2261\u00b1\u2265' +
-    '\u2264\u2320\u2321\u00f7\u2248\u00b0\u2219\u00b7\u221a\u207f\u00b2\u25a0\u00a0';
-  // In the editor every byte stays itself: a NUL shows as a symbol of its own, a tab as a tab,
-  // and a line feed (with the carriage return before it, in a file of CR LF line ends) as a line.
-  const shown = Array.from(glyphs, (c) => c.charCodeAt(0));
-  shown[0] = 0x2400;
-  shown[9] = 9;
-  shown[10] = 10;
-  const byteof = new Map(shown.map((c, b) => [c, b]));
-  byteof.set(0x25cb, 9); // the glyph of a tab, typed, is a tab
-
-  // The text of a control file's bytes, and whether its lines end with CR LF.
-  function decode(bytes) {
-    let lf = 0, crlf = 0;
-    for (let i = 0; i < bytes.length; i++) {
-      if (bytes[i] === 10) {
-        lf++;
-        if (i > 0 && bytes[i - 1] === 13) crlf++;
-      }
-    }
-    const dos = lf > 0 && crlf === lf;
-    const units = new Uint16Array(bytes.length);
-    let n = 0;
-    for (let i = 0; i < bytes.length; i++) {
-      if (dos && bytes[i] === 13 && bytes[i + 1] === 10) continue;
-      units[n++] = shown[bytes[i]];
-    }
-    return { text: new TextDecoder('utf-16le').decode(units.subarray(0, n)), dos };
-  }
-
-  // The bytes of an edited text, with the file's own line ends; bad lists the characters that
-  // code page 437 has no byte for, by line and column.
-  function encode(text, dos) {
-    const out = new Uint8Array(text.length * 2);
-    const bad = [];
-    let n = 0, line = 1, col = 1;
-    for (const ch of text) {
-      const c = ch.codePointAt(0);
-      if (c === 10) {
-        if (dos) out[n++] = 13;
-        out[n++] = 10;
-        line++;
-        col = 1;
-        continue;
-      }
-      const b = byteof.get(c);
-      if (b === undefined) bad.push({ line, col, ch });
-      else out[n++] = b;
-      col++;
-    }
-    return { bytes: out.slice(0, n), bad };
-  }
-
   // A report of a program, shown as the console shows it: code page 437.
   const consoletext = (bytes) => decode(bytes).text;
   const utf8 = (bytes) => new TextDecoder().decode(bytes);
@@ -240,7 +51,7 @@ function page() {
 
   function startworker() {
     try {
-      const source = $('programs').textContent + '\n' + $('script').textContent;
+      const source = $('programs').textContent + '\n' + $('worker').textContent;
       worker = new Worker(URL.createObjectURL(new Blob([source], { type: 'text/javascript' })));
       worker.onmessage = (e) => {
         const w = waiting.get(e.data.id);
@@ -260,20 +71,28 @@ function page() {
 
   class cancelled extends Error {}
 
-  // Runs a program on files (name to bytes): its status, standard output and error, the files
-  // it made and (with back) the given files as it left them. Its time goes to the browser's
-  // performance timeline, for the tests; the page shows none.
-  function runprogram(program, args, files, label, back = false) {
+  // Asks the worker: msg with an id added; the answer, or the error that ended it.
+  function request(msg, transfer = [], progressed = null) {
     if (!worker) return Promise.reject(new Error("the page's programs are not running"));
+    const id = ++ids;
+    return new Promise((done, fail) => {
+      waiting.set(id, { done, fail, progress: progressed });
+      worker.postMessage({ id, ...msg }, transfer);
+    });
+  }
+
+  // Runs a program on files (name to bytes): its status, standard output and error, the files
+  // it made and (with extra.back) the given files as it left them; extra.table holds its output
+  // in the worker as a table, extra.check has the worker encode a text first, extra.decoded
+  // gives the text of the file it names (worker.js). Its
+  // time goes to the browser's performance timeline, for the tests; the page shows none.
+  function runprogram(program, args, files, label, extra = {}) {
     const copies = {};
     for (const [name, b] of Object.entries(files)) copies[name] = b.slice().buffer;
-    const id = ++ids;
     const t0 = performance.now();
     if (label) progress(label, 0);
-    return new Promise((done, fail) => {
-      waiting.set(id, { done, fail, progress: label && ((f) => progress(label, f)) });
-      worker.postMessage({ id, program, args, files: copies, back }, Object.values(copies));
-    }).finally(() => {
+    return request({ program, args, files: copies, ...extra }, Object.values(copies),
+      label && ((f) => progress(label, f))).finally(() => {
       if (label) progress(null);
     }).then((r) => {
       performance.measure(`${program} ${args.join(' ')}`, { start: t0, detail: { worker: r.ms } });
@@ -282,10 +101,12 @@ function page() {
   }
 
   // Ends every run at once: the worker is stopped and a new one started for what comes next.
+  // The tables it held go with it, to be read again when next shown.
   function cancel() {
     if (worker) worker.terminate();
     const all = [...waiting.values()];
     waiting.clear();
+    for (const f of compiled.values()) f.table = null;
     startworker();
     for (const w of all) w.fail(new cancelled('cancelled'));
   }
@@ -408,6 +229,7 @@ function page() {
       const key = `opened:${ke.ext}`;
       const old = compiled.get(key);
       if (old) tell(`${name} takes the place of the ${old.name} opened before.`, 'note');
+      forget(old);
       compiled.set(key, { key, name, kind: ke, bytes, how: 'opened', at: new Date() });
       return { compiled: key };
     }
@@ -443,21 +265,27 @@ function page() {
     } else if (old && old.name !== name) {
       tell(`${name} takes the place of ${old.name}`, 'note');
     }
+    // One run checks the file and gives its text.
+    const r = await runprogram('vcheck', [name], { [name]: bytes },
+      bytes.length > 1 << 20 ? `Checking ${name}` : null, { decoded: name });
+    if (controls.get(kind.ctl) !== old) return null; // another took its place meanwhile
     if (old) untell(old.name);
-    const c = { name, kind, origin: { ...origin, at: new Date() }, top: 0, version: 0,
+    const c = { name, kind, origin: { ...origin, at: new Date() }, version: 0,
       edited: false, findings: [], summary: '', checked: -1 };
-    settext(c, bytes);
+    settext(c, bytes, r.decoded);
+    readfindings(c, utf8(r.out));
+    c.checked = c.version;
     controls.set(kind.ctl, c);
-    check(c);
     return { control: kind.ctl };
   }
 
-  // Gives c the bytes b, as they are: its text, line ends and lines.
-  function settext(c, b) {
-    const { text, dos } = decode(b);
+  // Gives c the bytes b, as they are, with their text (as the worker decoded it) and line ends.
+  // The editor's state is made when the file is first shown: until then the text waits as it is.
+  function settext(c, b, { text, dos }) {
     c.bytes = b;
     c.dos = dos;
-    c.lines = text.split('\n');
+    c.state = null;
+    c.text = text;
     c.bad = [];
     c.encoded = ++c.version;
   }
@@ -465,7 +293,7 @@ function page() {
   // The bytes of c as it stands, encoded at most once for each version of its text.
   function encoded(c) {
     if (c.encoded !== c.version) {
-      const e = encode(c.lines.join('\n'), c.dos);
+      const e = encode(textof(c), c.dos);
       c.bytes = e.bytes;
       c.bad = e.bad;
       c.encoded = c.version;
@@ -473,10 +301,10 @@ function page() {
     return c;
   }
 
-  // vcheck's counts from its summary line ("12 items, 1 error, 2 warnings"), or from the findings
-  // until the summary is there.
+  // vcheck's counts from its summary line ("12 items, 1 error, 2 warnings", and what may follow),
+  // or from the findings until the summary is there.
   function counts(c) {
-    const m = /(\d+) errors?, (\d+) warnings?$/.exec(c.summary);
+    const m = /(\d+) errors?, (\d+) warnings?\b/.exec(c.summary);
     if (m) return { errors: +m[1], warnings: +m[2] };
     const n = (level) => c.findings.filter((f) => f.level === level).length;
     return { errors: n('error'), warnings: n('warning') };
@@ -571,13 +399,24 @@ function page() {
 
   const keyof = (what) => what.control || what.compiled || (what.report ? 'report' : what.diff ? 'diff' : '');
 
+  // The view is aria-busy until all of it is there (a compiled file's table comes from the worker).
+  function filling() {
+    viewtoken++;
+    $('view').setAttribute('aria-busy', 'true');
+    return viewtoken;
+  }
+  function ready(token) {
+    if (token === viewtoken) $('view').setAttribute('aria-busy', 'false');
+  }
+
   function show(what) {
     showing = what;
-    viewtoken++;
-    editor = null;
+    const token = filling();
+    leave();
     if (what.control) viewcontrol(controls.get(what.control));
     else if (what.compiled) viewcompiled([compiled.get(what.compiled)]);
     else if (what.report) viewreport();
+    if (what.control) ready(token);
     nav();
     const h = $('view').querySelector('h2');
     if (h) h.focus();
@@ -597,12 +436,19 @@ function page() {
     c.checking = true;
     do {
       c.again = false;
-      encoded(c);
-      const version = c.version;
+      // The bytes of the text as it stands; an edited text is encoded by the worker.
+      const version = c.version, current = c.encoded === version;
+      const big = c.bytes.length > 1 << 20 ? `Checking ${c.name}` : null;
       try {
-        const r = await runprogram('vcheck', [c.name], { [c.name]: c.bytes },
-          c.bytes.length > 1 << 20 ? `Checking ${c.name}` : null);
+        const r = current ? await runprogram('vcheck', [c.name], { [c.name]: c.bytes }, big)
+          : await runprogram('vcheck', [c.name], {}, big,
+            { check: { name: c.name, text: textof(c), dos: c.dos } });
         if (c.version === version) {
+          if (!current) {
+            c.bytes = r.encoded.bytes;
+            c.bad = r.encoded.bad;
+            c.encoded = version;
+          }
           readfindings(c, utf8(r.out));
           c.checked = version;
         }
@@ -634,42 +480,51 @@ function page() {
     }
   }
 
-  // The editor holds a window of a file's lines at a time, so that a catalog of several
-  // megabytes edits as quickly as a small one; the rest is a click (or a jump) away.
-  const windowlines = 2000;
+  // The editor, CodeMirror, holds the whole file however large, with vcheck's findings as its
+  // diagnostics (marks in the gutter, the whole message on hover and in the list below), search
+  // and go-to-line. Each control file keeps its editor state while another file is shown.
   let editor = null; // the parts of the control file view on show
 
+  function editorstate(c, text) {
+    return EditorState.create({ doc: text, extensions: [
+      lineNumbers(), highlightActiveLineGutter(), highlightSpecialChars(), history(),
+      drawSelection(), highlightActiveLine(), search({ top: true }), lintGutter(),
+      EditorView.lineWrapping,
+      keymap.of([...defaultKeymap, ...historyKeymap, ...searchKeymap, ...lintKeymap]),
+      EditorView.contentAttributes.of({ 'aria-label': `${c.name}, editable`, spellcheck: 'false' }),
+      EditorView.updateListener.of((u) => {
+        c.state = u.state;
+        if (u.docChanged) changed(c);
+      }),
+    ] });
+  }
+
+  const textof = (c) => (c.state ? c.state.doc.toString() : c.text);
+
+  // An edit: the file is marked edited at once, and encoded and checked once the typing pauses.
+  function changed(c) {
+    c.version++;
+    if (!c.edited) {
+      c.edited = true;
+      if (editor && editor.c === c) editor.head.lastChild.textContent = ` ${origintext(c)}`;
+      nav();
+    }
+    clearTimeout(c.timer);
+    c.timer = setTimeout(() => check(c), 300);
+  }
+
+  // Ends the editor on show, its state kept with its file.
+  function leave() {
+    if (editor) editor.view.destroy();
+    editor = null;
+  }
+
   function viewcontrol(c) {
-    const area = el('textarea', { spellcheck: 'false', wrap: 'off', 'aria-label': `${c.name}, editable` });
-    const gutter = el('pre', { class: 'gutter', 'aria-hidden': 'true' });
-    const notes = el('pre', { class: 'notes', 'aria-hidden': 'true' });
     const list = el('ol', { class: 'findings', 'aria-label': `Findings in ${c.name}` });
     const summary = el('p', { class: 'summary', role: 'status' });
     const bad = el('p', { class: 'error', hidden: true });
-    const where = el('span', { class: 'hint' });
-    const earlier = el('button', { onclick: () => move(c, c.top - windowlines) }, 'Earlier lines');
-    const later = el('button', { onclick: () => move(c, c.top + windowlines) }, 'Later lines');
     const fix = el('section', { class: 'fix', 'aria-label': 'Repairs', hidden: true });
-    area.addEventListener('scroll', () => {
-      gutter.scrollTop = notes.scrollTop = area.scrollTop;
-    });
-    area.addEventListener('input', () => {
-      const was = editor.shown;
-      const now = area.value.split('\n');
-      c.lines.splice(c.top, was, ...now);
-      editor.shown = now.length;
-      c.version++;
-      const first = !c.edited;
-      c.edited = true;
-      if (now.length !== was) marks(c);
-      if (first) {
-        editor.head.lastChild.textContent = ` ${origintext(c)}`;
-        nav();
-      }
-      // The text is encoded and checked once the typing pauses.
-      clearTimeout(c.timer);
-      c.timer = setTimeout(() => check(c), 300);
-    });
+    const box = el('div', { class: 'editor' });
     const opened = compiled.get(`opened:${c.kind.ext}`);
     const head = heading('h2', c.name, origintext(c));
     $('view').replaceChildren(
@@ -679,57 +534,43 @@ function page() {
         runbutton('Fix', () => dryrun(c)),
         opened ? runbutton(`What changes against ${opened.name} (opened)`,
           () => whatchanges(opened, { control: c.kind.ctl })) : '',
-        runbutton('Compile', compile)),
-      fix, summary, bad, list,
-      el('div', { class: 'actions paging' }, earlier, later, where),
-      el('div', { class: 'editor' }, gutter, area, notes));
-    editor = { c, area, gutter, notes, list, summary, bad, where, earlier, later, fix, head, shown: 0 };
-    move(c, c.top);
-  }
-
-  // Shows the window of lines from line top + 1.
-  function move(c, top) {
-    c.top = Math.max(0, Math.min(top, c.lines.length - 1));
-    const part = c.lines.slice(c.top, c.top + windowlines);
-    editor.area.value = part.join('\n');
-    editor.shown = part.length;
-    editor.area.scrollTop = 0;
+        runbutton('Compile', compile),
+        el('button', { onclick: () => openSearchPanel(editor.view) }, 'Search'),
+        el('button', { onclick: () => gotoLine(editor.view) }, 'Go to line')),
+      fix, summary, bad, list, box);
+    if (!c.state) {
+      c.state = editorstate(c, c.text);
+      c.text = null;
+    }
+    const view = new EditorView({ state: c.state, parent: box });
+    editor = { c, view, list, summary, bad, fix, head, marked: null };
     marks(c);
   }
 
-  // Puts the findings beside their lines and in the list. The characters with no byte in code
+  // A finding's place in the text: from its column (or the line's start) to the line's end.
+  function place(doc, f) {
+    const line = doc.line(Math.min(Math.max(f.line, 1), doc.lines));
+    const from = line.from + Math.min(Math.max(f.col - 1, 0), line.length);
+    return { from, to: f.col ? Math.min(from + 1, line.to) : line.to };
+  }
+
+  // Puts the findings on the editor's lines and in the list. The characters with no byte in code
   // page 437 are the page's own findings, shown apart from vcheck's.
   function marks(c) {
     if (!editor || editor.c !== c) return;
-    const { area, gutter, notes, list, summary, bad, where, earlier, later, shown } = editor;
+    const { view, list, summary, bad } = editor;
     const own = c.bad.map((b) => ({ line: b.line, col: b.col, level: 'error', own: true,
       text: `${b.ch} (U+${b.ch.codePointAt(0).toString(16).toUpperCase().padStart(4, '0')}) ` +
         'has no byte in code page 437: the file cannot be saved or compiled with it' }));
     const all = [...own, ...c.findings];
-    const byline = new Map();
-    for (const f of all) if (!byline.has(f.line)) byline.set(f.line, f);
-    const width = String(c.lines.length).length;
-    const nums = [], texts = [];
-    for (let i = c.top + 1; i <= c.top + shown; i++) {
-      const f = byline.get(i);
-      const num = String(i).padStart(width);
-      if (f) {
-        const words = html(f.level + ': ' + f.text);
-        nums.push(`<span class="${f.level}">${num}</span>`);
-        texts.push(`<span class="${f.level}" title="${words}">${words}</span>`);
-      } else {
-        nums.push(num);
-        texts.push('');
-      }
+    // The findings of the text as it was checked; those of an older text wait for the next check.
+    const current = c.checked === c.version && c.encoded === c.version;
+    if (current && editor.marked !== c.version) {
+      editor.marked = c.version;
+      const doc = view.state.doc;
+      view.dispatch(setDiagnostics(view.state, all.map((f) => ({ ...place(doc, f),
+        severity: f.level, source: f.own ? 'page' : 'vcheck', message: f.text }))));
     }
-    gutter.innerHTML = nums.join('\n') + '\n\n';
-    notes.innerHTML = texts.join('\n') + '\n\n';
-    gutter.scrollTop = notes.scrollTop = area.scrollTop;
-    const whole = shown >= c.lines.length;
-    earlier.hidden = later.hidden = whole;
-    earlier.disabled = c.top === 0;
-    later.disabled = c.top + shown >= c.lines.length;
-    where.textContent = whole ? '' : `Lines ${c.top + 1} to ${c.top + shown} of ${c.lines.length}`;
     const said = c.checked === c.version ? (c.summary ? `vcheck: ${c.summary}` : '') : 'vcheck: checking';
     if (summary.firstChild?.textContent !== said) {
       summary.replaceChildren(said, c.summary.startsWith('not checked') && c.checked === c.version
@@ -751,24 +592,14 @@ function page() {
     all.length > listed.length ? el('li', {}, `and ${all.length - listed.length} more`) : '');
   }
 
-  function html(s) {
-    return s.replace(/[&<>"]/g, (ch) => ({ '&': '&amp;', '<': '&lt;', '>': '&gt;', '"': '&quot;' })[ch]);
-  }
-
   // Puts the cursor at a line (and column) and scrolls it into view.
   function jump(c, line, col) {
     if (!line) return;
     if (!editor || editor.c !== c) show({ control: c.kind.ctl });
-    if (line <= c.top || line > c.top + editor.shown) move(c, line - 1 - windowlines / 4);
-    const area = editor.area;
-    let at = 0;
-    for (let i = c.top + 1; i < line && at >= 0; i++) at = area.value.indexOf('\n', at) + 1;
-    if (at < 0) return;
-    at += Math.max(0, col - 1);
-    area.focus();
-    area.setSelectionRange(at, at);
-    const lh = parseFloat(getComputedStyle(area).lineHeight);
-    area.scrollTop = Math.max(0, (line - c.top - 3) * lh);
+    const view = editor.view;
+    const { from } = place(view.state.doc, { line, col });
+    view.dispatch({ selection: { anchor: from }, effects: EditorView.scrollIntoView(from, { y: 'center' }) });
+    view.focus();
   }
 
   // The bytes of c to save or compile, or an error naming what stops them.
@@ -835,15 +666,14 @@ function page() {
       if (controls.get(c.kind.ctl) !== c || c.version !== version) {
         throw new Error(`${c.name} changed after the list of repairs was made: press Fix again`);
       }
-      const r = await runprogram('vcheck', ['--fix', c.name], { [c.name]: bytesof(c) }, null, true);
+      const r = await runprogram('vcheck', ['--fix', c.name], { [c.name]: bytesof(c) }, null, { back: true });
       const text = utf8(r.out) + utf8(r.err);
       const fixed = r.after[c.name];
       const done = text.includes(`${c.name}: fixed: written back`) && fixed;
       if (done && controls.get(c.kind.ctl) === c && c.version === version) {
-        settext(c, fixed);
+        settext(c, fixed, await request({ decode: fixed.slice().buffer }));
         c.edited = true;
         c.origin = { how: 'fixed', at: new Date() };
-        c.top = 0;
         check(c);
         nav();
       }
@@ -868,9 +698,8 @@ function page() {
     const nw = to.control ? controls.get(to.control) : compiled.get(to.compiled);
     if (!nw) return;
     showing = { diff: true };
-    viewtoken++;
-    editor = null;
-    const token = viewtoken;
+    const token = filling();
+    leave();
     const newname = to.control ? nw.name : nw.kind.out;
     const what = to.control ? `${nw.name}${nw.edited ? ' as edited in the page' : ''}`
       : `${nw.name} as compiled at ${clock(nw.at)}`;
@@ -896,6 +725,7 @@ function page() {
           : r.status === 1 ? '' : el('p', { class: 'error' }, err || `vdump --diff stopped (status ${r.status})`));
     }).then((ran) => {
       if (!ran) out.replaceChildren(el('p', { class: 'error' }, 'Another run is going: try again when it ends.'));
+      ready(token);
     });
   }
 
@@ -920,6 +750,7 @@ function page() {
         const kind = kindbyext(name);
         if (!kind) continue;
         const key = `compiled:${kind.ext}`;
+        forget(compiled.get(key));
         compiled.set(key, { key, name, kind, bytes, how: 'compiled', at, run, sources });
         report.names.push(key);
       }
@@ -1007,16 +838,22 @@ function page() {
   }
 
   // Saves every compiled file and every edited control file, one after another at the pace a
-  // browser accepts downloads.
+  // browser accepts downloads, and says which, with what marks them.
   function saveall() {
     return held('Saving', async () => {
       const list = [];
-      for (const c of controls.values()) if (c.edited) list.push(() => savecontrol(c));
-      for (const f of compiled.values()) if (f.how === 'compiled') list.push(() => save(f.name, f.bytes));
+      for (const c of controls.values()) if (c.edited) list.push([c.name, () => savecontrol(c)]);
+      for (const f of compiled.values()) {
+        if (f.how !== 'compiled') continue;
+        const note = compiledstate(f).replace(/^compiled [\d:]+(, )?/, '');
+        list.push([`${f.name}${note ? ` (${note})` : ''}`, () => (save(f.name, f.bytes), true)]);
+      }
+      const saved = [];
       for (let i = 0; i < list.length; i++) {
         if (i) await new Promise((r) => setTimeout(r, 700));
-        list[i]();
+        if (list[i][1]()) saved.push(list[i][0]);
       }
+      tell(`Saved to the browser's downloads: ${saved.join(', ') || 'nothing'}.`, 'note');
     });
   }
 
@@ -1052,97 +889,75 @@ function page() {
         let r;
         try {
           r = await runprogram('vdump', ['--csv', name], { [name]: f.bytes },
-            f.bytes.length > 1 << 20 ? `Reading ${f.name}` : null);
+            f.bytes.length > 1 << 20 ? `Reading ${f.name}` : null, { table: true });
         } catch (err) {
           if (token === viewtoken) box.append(el('p', { class: 'error' }, `${f.name}: ${err.message}`));
+          ready(token);
           return;
         }
-        f.table = { rows: csvrows(utf8(r.out)), err: utf8(r.err).trim(), by: -1, down: false };
+        if (!compiledfile(f)) { // replaced meanwhile
+          forget({ table: { id: r.id } });
+          return;
+        }
+        f.table = { id: r.id, ...r.held, err: utf8(r.err).trim(), by: -1, down: false };
       }
       if (token !== viewtoken) return; // the operator has gone on to another view
       if (f.table.err) box.append(el('p', { class: 'error' }, f.table.err));
-      box.append(table(f));
+      const t = await table(f);
+      if (token !== viewtoken) return;
+      box.append(t);
     }
     if (!append) $('view').querySelector('h2').focus();
+    ready(token);
   }
 
-  // The records of vdump's CSV: a header row of field names, then a row for each record. A sheet
-  // with no quoted cell is simply cut at its line ends and commas.
-  function csvrows(text) {
-    if (text.includes('"')) return quotedrows(text);
-    return text.split('\r\n').filter((line) => line).map((line) => line.split(','));
-  }
+  const compiledfile = (f) => [...compiled.values()].includes(f);
 
-  function quotedrows(text) {
-    const rows = [];
-    let row = [], cell = '', quoted = false;
-    for (let i = 0; i < text.length; i++) {
-      const ch = text[i];
-      if (quoted) {
-        if (ch === '"' && text[i + 1] === '"') cell += text[i++];
-        else if (ch === '"') quoted = false;
-        else cell += ch;
-      } else if (ch === '"') quoted = true;
-      else if (ch === ',') row.push(cell), (cell = '');
-      else if (ch === '\r' && text[i + 1] === '\n') {
-        row.push(cell), rows.push(row);
-        row = [], (cell = ''), i++;
-      } else cell += ch;
-    }
-    if (cell || row.length) row.push(cell), rows.push(row);
-    return rows;
-  }
-
-  // The value of a cell for sorting: a number where it is one.
-  function sortkey(s) {
-    if (/^[+-]INF$/.test(s)) return s[0] === '-' ? -Infinity : Infinity;
-    const v = s.trim() === '' ? NaN : Number(s);
-    return Number.isNaN(v) ? s : v;
-  }
-
-  function compare(a, b) {
-    const x = sortkey(a), y = sortkey(b);
-    if (typeof x === 'number' && typeof y === 'number') return x - y;
-    if (typeof x === 'number') return -1;
-    if (typeof y === 'number') return 1;
-    return x < y ? -1 : x > y ? 1 : 0;
+  // A compiled file taking the place of f: the table the worker holds for f goes.
+  function forget(f) {
+    if (f && f.table) request({ drop: f.table.id }).catch(() => {});
   }
 
   const pagerows = 200;
 
-  function table(f) {
+  // The table of a compiled file, its rows asked of the worker as they scroll into view (or at
+  // the button below them), in the order of the column last chosen; ready once its first rows are.
+  async function table(f) {
     const t = f.table;
-    const [head, ...records] = t.rows.length ? t.rows : [[]];
-    const rows = records.map((r, i) => [String(i + 1), ...r]);
-    if (t.by >= 0) {
-      rows.sort((a, b) => compare(a[t.by], b[t.by]) || compare(a[0], b[0]));
-      if (t.down) rows.reverse();
-    }
     const box = el('div', { class: 'table' });
-    const columns = ['#', ...head];
-    let shown = 0;
+    const columns = ['#', ...t.head];
     const body = el('tbody');
     const more = el('button', { onclick: () => grow() }, '');
+    let shown = 0, growing = null;
     function grow() {
-      const next = rows.slice(shown, shown + pagerows);
-      body.append(...next.map((r) => el('tr', {}, ...r.map((v, i) =>
-        el('td', { class: i === 0 || typeof sortkey(v) === 'number' ? 'num' : '' }, v)))));
-      shown += next.length;
-      more.hidden = shown >= rows.length;
-      more.textContent = `Show ${Math.min(pagerows, rows.length - shown)} more of ` +
-        `${rows.length - shown} records`;
+      if (growing || shown >= t.count) return growing;
+      growing = request({ rows: { table: t.id, from: shown, count: pagerows, by: t.by, down: t.down } })
+        .then((r) => {
+          growing = null;
+          if (!r.rows) return;
+          body.append(...r.rows.map((row) => el('tr', {}, ...row.cells.map((v, i) =>
+            el('td', { class: row.nums[i] ? 'num' : '' }, v)))));
+          shown += r.rows.length;
+          more.hidden = shown >= t.count;
+          more.textContent = `Show ${Math.min(pagerows, t.count - shown)} more of ` +
+            `${t.count - shown} records`;
+        });
+      return growing;
     }
     const heads = columns.map((name, i) => el('th', {
       'aria-sort': t.by === i ? (t.down ? 'descending' : 'ascending') : 'none', scope: 'col' },
-    el('button', { onclick: () => {
+    el('button', { onclick: async () => {
       t.down = t.by === i ? !t.down : false;
       t.by = i;
-      const again = table(f);
+      const again = await table(f);
       box.replaceWith(again);
       again.querySelectorAll('th button')[i].focus();
     } }, name)));
     box.append(el('table', {}, el('thead', {}, el('tr', {}, ...heads)), body), more);
-    grow();
+    more.hidden = true;
+    await grow();
+    new IntersectionObserver((seen) => seen.some((e) => e.isIntersecting) && grow(),
+      { root: box, rootMargin: '400px' }).observe(more);
     return box;
   }
 

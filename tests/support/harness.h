@@ -64,6 +64,8 @@ class e2e : public testing::Test {
         left = "<link>";
       else if (e.is_directory())
         left = "<dir>";
+      else if (e.is_fifo())
+        left = "<pipe>";
       else if (e.file_size() > bigfile)
         left = "<" + std::to_string(e.file_size()) + " bytes>";
       else

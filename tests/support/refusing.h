@@ -2,10 +2,6 @@
 // processors the process may run on.
 #pragma once
 
-#include <functional>
-#include <thread>
-#include <utility>
-
 #include "platform/threaded.h"
 
 namespace varnook {
@@ -23,10 +19,9 @@ class refusing {
   // The threads as threaded takes them.
   static threading threads() {
     return {[] { return n_; },
-            [](std::thread& t, std::function<void()> f) {
-              if (refuse_ >> asked_++ & 1) return false;
-              t = std::thread(std::move(f));
-              return true;
+            [](void (*run)(void*), void* arg) -> platform::thread* {
+              if (refuse_ >> asked_++ & 1) return nullptr;
+              return platform::startthread(run, arg);
             }};
   }
 

@@ -13,9 +13,9 @@
 #include "common/walk.h"
 #include "core/bitcast.h"
 #include "tests/support/compiled.h"
+#include "tests/support/dumpedbook.h"
 #include "tests/support/image.h"
 #include "tests/support/zips.h"
-#include "vdump/book/read.h"
 #include "vdump/book/write.h"
 
 namespace varnook {
@@ -25,19 +25,10 @@ namespace {
 const kind& cat = kinds[0];
 const kind& shp = kinds[2];
 
-class stringout final : public textout {
- public:
-  bool put(std::string_view s) override {
-    text += s;
-    return true;
-  }
-  std::string text;
-};
-
 // The workbook of the records bytes of kind k, or why there is none.
 std::string book(const kind& k, const std::string& bytes) {
   memrecords m(bytes, "");
-  stringout out;
+  stringsink out;
   const bookwritten w = writebook(k, m, "VARNOOK", out);
   if (w.no) return "refused: record " + std::to_string(w.no->record) + ", " + w.no->field;
   return w.trouble.empty() ? out.text : "trouble: " + w.trouble;
@@ -45,7 +36,7 @@ std::string book(const kind& k, const std::string& bytes) {
 
 // The records that the control file made from a workbook compiles to, or the first refusal.
 std::string records(const std::string& book, const kind& k, std::string_view sheet = "") {
-  const sheetrecovered u = recoverbookbytes(book, sheet, {}, "book.xlsx");
+  const sheetrecovered u = recoveredbook(book, sheet, {}, "book.xlsx");
   if (!u.no.empty()) return "refused: " + where(u.no[0]) + u.no[0].why;
   return compiled(k.compilepass, u.text);
 }
@@ -182,7 +173,7 @@ TEST(workbook, readscellsbytheirtype) {
   for (const auto& c : cases)
     EXPECT_EQ(records(shipbook(c.rows, c.strings, c.styles), shp).substr(0, c.want.size()), c.want)
         << c.rows;
-  const sheetrecovered u = recoverbookbytes(shipbook(cases[3].rows), "", {}, "b.xlsx");
+  const sheetrecovered u = recoveredbook(shipbook(cases[3].rows), "", {}, "b.xlsx");
   ASSERT_EQ(u.notes.size(), 1u);
   EXPECT_NE(u.notes[0].find("B2 holds a formula"), std::string::npos) << u.notes[0];
   EXPECT_EQ(records(shipbook(cases[0].rows), shp, "shop"), cases[0].want);

@@ -21,21 +21,15 @@ sheetrun none() {
 
 }  // namespace
 
-bookwritten writebook(const kind&, recordbytes&, std::string_view, textout&) {
+bookwritten writebook(const kind&, recordbytes&, std::string_view, textsink&) {
   bookwritten w;
   w.trouble = noworkbooks;
   return w;
 }
 
-sheetrun recoverbook(const std::string&, std::string_view, const sheetopts&, std::string_view,
-                     textout*, std::uint64_t) {
+sheetrun recoverbook(recordbytes&, std::string_view, const sheetopts&, std::string_view, textsink*,
+                     std::uint64_t) {
   return none();
-}
-
-sheetrecovered recoverbookbytes(std::string_view, std::string_view, const sheetopts&,
-                                std::string_view) {
-  sheetrun run = none();
-  return {{}, std::move(run.no), run.faults, {}};
 }
 
 }  // namespace varnook

@@ -1,10 +1,13 @@
-// A workbook's sheet as rows: Office Open XML (.xlsx), as Excel and LibreOffice save it.
+// A workbook's sheet as rows: Office Open XML (.xlsx) and OpenDocument (.ods), as Excel and
+// LibreOffice save them.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "common/textsink.h"
+#include "common/walk.h"
 #include "vdump/sheet.h"
 
 namespace varnook {
@@ -15,17 +18,13 @@ namespace varnook {
 constexpr std::uint64_t largestpart = std::uint64_t{256} << 20;
 static_assert(largestpart < (std::uint64_t{1} << 32), "a shared string's end is kept in 32 bits");
 
-// Reads the sheet of the workbook file at path named sheet (the first sheet when empty) as
-// recoversheet reads a CSV sheet, with o and from, out and count as there: a text cell is a text
-// whatever it looks like, a number cell its value, a formula cell the value it had when the
-// workbook was last saved (said once), and a date, a truth value or an error is refused naming
-// its cell. A file that is no workbook, or one whose parts are malformed or too large, is
-// refused with the reason (row 0).
-sheetrun recoverbook(const std::string& path, std::string_view sheet, const sheetopts& o,
-                     std::string_view from, textout* out = nullptr, std::uint64_t count = 0);
-
-// The same of a workbook's bytes in memory: the control file, as recoversheet gives a CSV's.
-sheetrecovered recoverbookbytes(std::string_view bytes, std::string_view sheet, const sheetopts& o,
-                                std::string_view from);
+// Reads the sheet named sheet (the first when empty) of the workbook bytes, which must know
+// their size, as recoversheet reads a CSV sheet, with o and from, out and count as there: a text
+// cell is a text whatever it looks like, a number cell its value, a formula cell the value it had
+// when the workbook was last saved (said once), and a date, a truth value or an error is refused
+// naming its cell. Bytes that are no workbook, or one whose parts are malformed or too large,
+// are refused with the reason (row 0).
+sheetrun recoverbook(recordbytes& bytes, std::string_view sheet, const sheetopts& o,
+                     std::string_view from, textsink* out = nullptr, std::uint64_t count = 0);
 
 }  // namespace varnook

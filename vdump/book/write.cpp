@@ -71,7 +71,7 @@ double width(std::size_t n) { return std::min(255.0, static_cast<double>(n) + 2)
 
 }  // namespace
 
-bookwritten writebook(const kind& k, recordbytes& bytes, std::string_view sheet, textout& out) {
+bookwritten writebook(const kind& k, recordbytes& bytes, std::string_view sheet, textsink& out) {
   bookwritten w;
   scratch file;
   if (file.fd < 0) {
@@ -104,11 +104,11 @@ bookwritten writebook(const kind& k, recordbytes& bytes, std::string_view sheet,
   }
   lxw_row_t r = 0;
   w.read = eachrecord(k, bytes, [&](std::uint64_t nr, const unsigned char* rec) {
-    if (err || w.no || !w.trouble.empty()) return;
+    if (err) return false;
     if (++r == LXW_ROW_MAX) {
       w.trouble = "it has more records than the " + std::to_string(LXW_ROW_MAX - 1) +
                   " rows a sheet holds below its header row; use --csv";
-      return;
+      return false;
     }
     std::size_t c = 0;
     auto number = [&](double v, std::size_t shown) {
@@ -132,7 +132,7 @@ bookwritten writebook(const kind& k, recordbytes& bytes, std::string_view sheet,
         w.no = refusal{
             nr, std::string(k.names[j]),
             "it is " + realcell(bits) + ", a NaN with a payload, which no workbook cell holds"};
-        return;
+        return false;
       } else if (realbits::special(bits) || bits == realbits::sign) {
         // inf, -inf, nan, -nan or -0, which no number cell keeps: read back as the same
         text(realcell(bits));
@@ -140,7 +140,9 @@ bookwritten writebook(const kind& k, recordbytes& bytes, std::string_view sheet,
         number(static_cast<double>(bitcast<float>(bits)), realcell(bits).size());
       }
     }
+    return err == LXW_NO_ERROR;
   });
+  w.read.writefailed = false;  // the walk stopped here, for a reason said below
   for (std::size_t c = 0; c < names.size() && !err; ++c)
     err = worksheet_set_column(ws, static_cast<lxw_col_t>(c), static_cast<lxw_col_t>(c),
                                width(widest[c]), nullptr);

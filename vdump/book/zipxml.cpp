@@ -1,5 +1,9 @@
 #include "vdump/book/zipxml.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <memory>
+
 #include "vdump/book/read.h"
 
 namespace varnook {
@@ -22,16 +26,91 @@ book::~book() {
   if (z_) zip_discard(z_);
 }
 
-std::string book::open(const std::string* path, std::string_view bytes) {
+namespace {
+
+// The bytes of a workbook as libzip reads them: from wherever it seeks to, each seek a new reading
+// of the bytes from there.
+struct zipbytes {
+  recordbytes& bytes;
+  std::uint64_t size;
+  std::uint64_t at = 0;
+  std::unique_ptr<source> in;  // reading from at, or null until a read needs one
+  zip_error_t error;
+};
+
+zip_int64_t zipread(void* state, void* data, zip_uint64_t len, zip_source_cmd_t cmd) {
+  auto* z = static_cast<zipbytes*>(state);
+  auto fail = [&](int code) {
+    zip_error_set(&z->error, code, errno);
+    return zip_int64_t{-1};
+  };
+  switch (cmd) {
+    case ZIP_SOURCE_OPEN:
+      z->at = 0;
+      z->in.reset();
+      return 0;
+    case ZIP_SOURCE_READ: {
+      if (!z->in && !(z->in = z->bytes.openat(z->at))) return fail(ZIP_ER_READ);
+      const std::size_t want = static_cast<std::size_t>(std::min<zip_uint64_t>(len, 1 << 20));
+      std::size_t got = 0;
+      while (got < want) {
+        const std::ptrdiff_t n = z->in->read(static_cast<char*>(data) + got, want - got);
+        if (n < 0) return fail(ZIP_ER_READ);
+        if (n == 0) break;
+        got += static_cast<std::size_t>(n);
+      }
+      z->at += got;
+      return static_cast<zip_int64_t>(got);
+    }
+    case ZIP_SOURCE_CLOSE:
+      z->in.reset();
+      return 0;
+    case ZIP_SOURCE_STAT: {
+      auto* st = static_cast<zip_stat_t*>(data);
+      zip_stat_init(st);
+      st->size = z->size;
+      st->valid |= ZIP_STAT_SIZE;
+      return sizeof(*st);
+    }
+    case ZIP_SOURCE_ERROR:
+      return zip_error_to_data(&z->error, data, len);
+    case ZIP_SOURCE_SEEK: {
+      const zip_int64_t to = zip_source_seek_compute_offset(z->at, z->size, data, len, &z->error);
+      if (to < 0) return -1;
+      if (static_cast<zip_uint64_t>(to) != z->at) z->in.reset();
+      z->at = static_cast<zip_uint64_t>(to);
+      return 0;
+    }
+    case ZIP_SOURCE_TELL:
+      return static_cast<zip_int64_t>(z->at);
+    case ZIP_SOURCE_FREE:
+      zip_error_fini(&z->error);
+      delete z;
+      return 0;
+    case ZIP_SOURCE_SUPPORTS:
+      return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE,
+                                            ZIP_SOURCE_STAT, ZIP_SOURCE_ERROR, ZIP_SOURCE_SEEK,
+                                            ZIP_SOURCE_TELL, ZIP_SOURCE_FREE, -1);
+    default:
+      return fail(ZIP_ER_OPNOTSUPP);
+  }
+}
+
+}  // namespace
+
+std::string book::open(recordbytes& bytes) {
   zip_error_t e;
   zip_error_init(&e);
-  if (path) {
-    int code = 0;
-    z_ = zip_open(path->c_str(), ZIP_RDONLY, &code);
-    zip_error_init_with_code(&e, code);
-  } else if (zip_source_t* src = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &e)) {
-    z_ = zip_open_from_source(src, ZIP_RDONLY, &e);
-    if (!z_) zip_source_free(src);
+  const std::int64_t size = bytes.size();
+  if (size < 0) return "it is no workbook: its size is not known";
+  auto* state = new zipbytes{bytes, static_cast<std::uint64_t>(size), 0, nullptr, {}};
+  zip_error_init(&state->error);
+  zip_source_t* src = zip_source_function_create(zipread, state, &e);
+  if (!src) {
+    zip_error_fini(&state->error);
+    delete state;
+  } else if (!(z_ = zip_open_from_source(src, ZIP_RDONLY, &e))) {
+    zip_source_free(src);  // frees state too
   }
   std::string why = z_ ? "" : std::string("it is no workbook: ") + zip_error_strerror(&e);
   zip_error_fini(&e);

@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "common/walk.h"
+
 namespace varnook {
 
 using attrs = const XML_Char**;
@@ -27,9 +29,9 @@ class book {
   book(const book&) = delete;
   book& operator=(const book&) = delete;
   ~book();
-  // Opens the file at path, or the bytes (kept by the caller while this lives): why not, or
+  // Opens the workbook of bytes, which must outlive this and know their size: why not, or
   // empty.
-  std::string open(const std::string* path, std::string_view bytes);
+  std::string open(recordbytes& bytes);
   bool has(const std::string& part) const { return zip_name_locate(z_, part.c_str(), 0) >= 0; }
   zip_t* zip() const { return z_; }
 

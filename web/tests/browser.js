@@ -123,10 +123,18 @@ async function savedfiles(label, within, count) {
     dir = firefoxsaves;
     for (const n of fs.readdirSync(dir)) fs.rmSync(path.join(dir, n));
     await click(label, within);
+    // A name may go between the listing and its size: Firefox is still moving the download.
+    const whole = (n) => {
+      try {
+        return !n.endsWith('.part') && fs.statSync(path.join(dir, n)).size > 0;
+      } catch (e) {
+        if (e.code === 'ENOENT') return false;
+        throw e;
+      }
+    };
     for (;;) {
       const names = fs.readdirSync(dir);
-      if (names.length === count && names.every((n) => !n.endsWith('.part') &&
-          fs.statSync(path.join(dir, n)).size > 0)) break;
+      if (names.length === count && names.every(whole)) break;
       await new Promise((r) => setTimeout(r, 50));
     }
   } else {
@@ -179,6 +187,14 @@ async function givechecked(files, how) {
   await idle();
 }
 
+// Clicks Compile (within) and waits until its run is done and the view it gives is whole.
+async function compileclick(within = '#files') {
+  const before = await runs('vcompile ');
+  await click('Compile', within);
+  await wait((was) => performance.getEntriesByType('measure').filter((m) => m.name === 'vcompile ')
+    .length > was && document.querySelector('#view').getAttribute('aria-busy') === 'false', before);
+}
+
 // Until no run holds the page and every control file is checked.
 const idle = () => wait(() => document.querySelector('#busy').hidden &&
   ![...document.querySelectorAll('#files button')].some((b) => /checking/.test(b.textContent)));
@@ -200,6 +216,15 @@ function nativefindings(name, bytes) {
   return nativecheck(name, bytes).split('\n').filter((l) => /^[^:]+:\d+/.test(l));
 }
 
+// The editor on show (CodeMirror's view, which its content element holds): its text, the line of
+// its cursor, and whether it has the focus.
+const doc = () => page.$eval('.cm-content', (e) => e.cmView.view.state.doc.toString());
+const cursorline = () => page.$eval('.cm-content', (e) => {
+  const s = e.cmView.view.state;
+  return s.doc.lineAt(s.selection.main.head).number;
+});
+const editorfocused = () => wait(() => document.activeElement === document.querySelector('.cm-content'));
+
 // The name a heading gives, without the words after it on where the file comes from.
 const headname = (sel = '#view h2') => page.$eval(sel, (h) => h.firstChild.textContent);
 
@@ -215,8 +240,9 @@ async function showfile(name, key) {
 // The state a file's button shows: "2 errors, 1 warning", "opened, 0 records".
 const filestate = (key) => page.$eval(`#files button[data-key="${key}"] .count`, (e) => e.textContent.trim());
 
-// The rows of the table of a compiled file, as the page shows them.
-function tablerows(name) {
+// The rows of the table of a compiled file, as the page shows them once it is there.
+async function tablerows(name) {
+  await wait((n) => document.querySelector(`section[aria-label="${n}"] table`), name);
   return page.$$eval(`section[aria-label="${name}"] tr`, (trs) =>
     trs.map((tr) => [...tr.children].map((c) => c.textContent)));
 }
@@ -291,9 +317,7 @@ test('dropped examples: vcheck findings, vcompile report, outcome and tables as 
   const ref = native(opt.vcompile, [], dir);
   const check = native(opt.vcheck, [], dir);
   const t1 = Date.now();
-  await click('Compile', '#files');
-  await wait(() => document.querySelector('.report'));
-  await wait(() => document.querySelector('section[aria-label="VARNOOK.SHP"] tbody tr'));
+  await compileclick();
   console.log(`examples: vcheck native ${check.s.toFixed(3)} s, page (open and check all three)` +
     ` ${checked.toFixed(3)} s; vcompile native ${ref.s.toFixed(3)} s, page (compile and show)` +
     ` ${((Date.now() - t1) / 1000).toFixed(3)} s`);
@@ -334,7 +358,8 @@ test('saved compiled files, the three CSV forms, JSON, recovered and unedited co
 test('tables sort by any column, from the keyboard too', async () => {
   await click('Report', '#files');
   const box = 'section[aria-label="VARNOOK.SHP"]';
-  await wait((b) => document.querySelector(`${b} tbody tr`), box);
+  await wait((b) => document.querySelector('#view').getAttribute('aria-busy') === 'false' &&
+    document.querySelector(`${b} tbody tr`), box);
   const want = csvrows(native(opt.vdump, ['--csv', 'VARNOOK.SHP'], path.join(tmp, 'examples')).out);
   const col = want[0].indexOf('pricea');
   const order = want.slice(1).map((r, i) => [Number(r[col]), i + 1]).sort((a, b) => a[0] - b[0] || a[1] - b[1]);
@@ -358,7 +383,8 @@ test('a double click on Compile compiles once; an opened VARNOOK.CAT stands besi
     b.click();
     b.click();
   });
-  await wait(() => document.querySelector('section[aria-label="VARNOOK.SHP"] tbody tr'));
+  await wait(() => performance.getEntriesByType('measure').filter((m) => m.name === 'vcompile ').length === 2 &&
+    document.querySelector('#view').getAttribute('aria-busy') === 'false');
   await idle();
   const sections = await page.$$eval('#view section.compiled', (s) => s.map((e) => e.getAttribute('aria-label')));
   assert.deepEqual(sections, outs, 'each compiled file once');
@@ -406,7 +432,7 @@ Buffer.from('me\r\n1,5\r\n8,5\r\n&\r\nNeedles\r\nBamboo pair\r\n4.5\r\n&\r\n')])
 
 // The counts of vcheck's summary line, as the file's button gives them.
 const summarycounts = (report) => {
-  const m = /(\d+) errors?, (\d+) warnings?$/.exec(report.trim().split('\n').pop());
+  const m = /(\d+) errors?, (\d+) warnings?\b/.exec(report.trim().split('\n').pop());
   return [[+m[1], 'error'], [+m[2], 'warning']].filter(([n]) => n)
     .map(([n, w]) => `${n} ${w}${n === 1 ? '' : 's'}`).join(', ');
 };
@@ -418,27 +444,37 @@ test('a control file with mistakes: findings at their lines, in the list, beside
   assert.ok(want.length >= 3, want.join('\n'));
   assert.deepEqual(await findings('catalog.ctl'), want);
   assert.equal(await filestate('CATALOG.CTL'), summarycounts(nativecheck('catalog.ctl', mistaken)));
-  assert.match(await page.$eval('textarea', (t) => t.value), /Café crème/, 'code page 437 shown');
-  const marked = await page.$$eval('.gutter span', (s) => s.map((e) => Number(e.textContent)));
+  assert.match(await doc(), /Café crème/, 'code page 437 shown');
+  // The gutter marks the lines named, and a mark shows its findings whole on hover.
+  const gutter = () => page.$$eval('.cm-gutter-lint .cm-gutterElement', (els) => {
+    const view = document.querySelector('.cm-content').cmView.view;
+    return els.filter((e) => e.querySelector('.cm-lint-marker')).map((e) => view.state.doc.lineAt(
+      view.lineBlockAtHeight(e.getBoundingClientRect().top + 1 - view.documentTop).from).number);
+  });
   const lines = [...new Set(want.map((l) => Number(l.split(':')[1])))];
-  assert.deepEqual(marked, lines, 'the gutter marks the lines named');
-  // Beside its line a finding is whole on hover.
-  const notes = await page.$$eval('.notes span', (s) => s.map((e) => e.title));
-  assert.deepEqual(notes, lines.map((l) => want.find((w) => Number(w.split(':')[1]) === l))
-    .map((w) => w.replace(/^[^:]+:\d+(:\d+)?: /, '')));
+  await wait((n) => document.querySelectorAll('.cm-gutter-lint .cm-lint-marker').length === n, lines.length);
+  const down = [...lines].sort((a, b) => a - b);
+  assert.deepEqual(await gutter(), down, 'the gutter marks the lines named');
+  await page.hover('.cm-gutter-lint .cm-lint-marker');
+  await wait(() => document.querySelector('.cm-tooltip-lint'));
+  const tip = await text('.cm-tooltip-lint');
+  for (const w of want.filter((l) => Number(l.split(':')[1]) === down[0])) {
+    assert.ok(tip.includes(w.replace(/^[^:]+:\d+(:\d+)?: (error|warning): /, '')), `${tip} lacks ${w}`);
+  }
   await shot('findings.png');
   // The first finding's button puts the cursor at its line, from the keyboard.
   await page.focus('.findings li button');
   await page.keyboard.press('Enter');
-  await wait(() => document.activeElement === document.querySelector('textarea'));
-  const at = await page.$eval('textarea', (t) => t.value.slice(0, t.selectionStart).split('\n').length);
-  assert.equal(at, lines[0]);
+  await editorfocused();
+  assert.equal(await cursorline(), lines[0]);
 });
 
-// Edits the text on show as typing would: from becomes to (at the start where from is empty).
-const edit = (from, to) => page.$eval('textarea', (t, from, to) => {
-  t.value = from ? t.value.replace(from, to) : to + t.value;
-  t.dispatchEvent(new Event('input', { bubbles: true }));
+// Edits the text on show as a paste would: from becomes to (at the start where from is empty).
+const edit = (from, to) => page.$eval('.cm-content', (e, from, to) => {
+  const view = e.cmView.view;
+  const at = from ? view.state.doc.toString().indexOf(from) : 0;
+  if (at < 0) throw new Error(`no ${from} to edit`);
+  view.dispatch({ changes: { from: at, to: at + from.length, insert: to } });
 }, from, to);
 
 test('an edit moves and mends the findings, marks the file edited, and saves with the file\'s own bytes', async () => {
@@ -486,13 +522,13 @@ test('opening a file over one with edits not saved asks first, and keeps them un
   await click('Keep catalog.ctl as edited', '#ask');
   await wait(() => /CATALOG\.CTL was not opened: catalog\.ctl keeps its edits\./.test(document.querySelector('#messages').textContent));
   assert.equal(await headname(), 'catalog.ctl');
-  assert.match(await page.$eval('textarea', (t) => t.value), /Knitting needles/);
+  assert.match(await doc(), /Knitting needles/);
   await give({ 'CATALOG.CTL': examples['CATALOG.CTL'] }, 'pick');
   await wait(() => document.querySelector('#ask').open);
   await click('Open CATALOG.CTL, lose the edits', '#ask');
   await showfile('CATALOG.CTL');
   await idle();
-  assert.doesNotMatch(await page.$eval('textarea', (t) => t.value), /Knitting needles/);
+  assert.doesNotMatch(await doc(), /Knitting needles/);
   assert.equal(await filestate('CATALOG.CTL'), '');
 });
 
@@ -541,8 +577,7 @@ test('the outcome of a compile: a stop with its line, files of an earlier compil
     'PAYMETH.CTL': examples['PAYMETH.CTL'] });
   const ref = native(opt.vcompile, [], dir);
   assert.equal(ref.status, 0);
-  await click('Compile', '#files');
-  await wait(() => document.querySelector('.outcome') && document.querySelector('section[aria-label="VARNOOK.SHP"] tbody'));
+  await compileclick();
   const shpcheck = nativecheck('SHIPPERS.CTL', crshippers);
   const errors = /, (\d+) errors?,/.exec(shpcheck)[1];
   assert.deepEqual(await outcome(), { head: 'vcompile ran to its end, but 1 file gave 0 records.', items: [
@@ -559,8 +594,7 @@ test('the outcome of a compile: a stop with its line, files of an earlier compil
   const stopped = native(opt.vcompile, [], stop);
   assert.equal(stopped.status, 1);
   const line = /CATALOG\.CTL:(\d+): error: .*vcompile stops the run here/.exec(nativecheck('CATALOG.CTL', toolong))[1];
-  await click('Compile', '#files');
-  await wait(() => document.querySelector('.outcome') && document.querySelector('section[aria-label="VARNOOK.CAT"] tbody'));
+  await compileclick();
   assert.equal(await text('.report'), stopped.out.toString());
   const said = stopped.out.toString().trim().split('\n').find((l) => /^error!/i.test(l));
   assert.deepEqual(await outcome(), { head: 'vcompile stopped (exit status 1): not every file was compiled.', items: [
@@ -579,9 +613,8 @@ test('the outcome of a compile: a stop with its line, files of an earlier compil
   // The stop's button puts the cursor at its line.
   await click('Report', '#files');
   await click(`Go to line ${line} of CATALOG.CTL`, '.outcome');
-  await wait(() => document.activeElement === document.querySelector('textarea'));
-  const at = await page.$eval('textarea', (t) => t.value.slice(0, t.selectionStart).split('\n').length);
-  assert.equal(at, Number(line));
+  await editorfocused();
+  assert.equal(await cursorline(), Number(line));
 });
 
 test('Save all saves every compiled file and every edited control file', async () => {
@@ -589,12 +622,13 @@ test('Save all saves every compiled file and every edited control file', async (
   await showfile('CATALOG.CTL');
   await edit('6.95', '7.25');
   await idle();
-  await click('Compile', '#files');
-  await wait(() => document.querySelector('section[aria-label="VARNOOK.SHP"] tbody tr'));
+  await compileclick();
   const dir = folder('all', { ...examples, 'CATALOG.CTL': Buffer.from(examples['CATALOG.CTL'].toString('latin1').replace('6.95', '7.25'), 'latin1') });
   native(opt.vcompile, [], dir);
   const got = await savedfiles('Save all', '#files', 4);
   assert.deepEqual(Object.keys(got), ['CATALOG.CTL', ...outs]);
+  await wait(() => /Saved to the browser's downloads: CATALOG\.CTL, VARNOOK\.CAT, VARNOOK\.PAY, VARNOOK\.SHP\./
+    .test(document.querySelector('#messages').textContent));
   for (const [n, b] of Object.entries(got)) assert.equal(md5(b), md5(fs.readFileSync(path.join(dir, n))), n);
 });
 
@@ -609,11 +643,10 @@ test('hostile files: no element or handler from a file\'s texts or names exists 
   const before = await page.evaluate(() => document.querySelectorAll('*').length);
   await givechecked({ 'CATALOG.CTL': Buffer.from(cat, 'latin1'), [name]: fs.readFileSync(path.join(dir, 'VARNOOK.CAT')),
     '<b onmouseover=window.pwned=6>.txt': Buffer.from('x') }, 'pick');
-  await click('Compile', '#files');
-  await wait(() => document.querySelector('section[aria-label="VARNOOK.CAT"] tbody tr'));
+  await compileclick();
   await sametables(dir);
   await showfile(name, 'opened:cat');
-  await wait(() => document.querySelector('#view tbody tr'));
+  await wait(() => document.querySelector('#view').getAttribute('aria-busy') === 'false');
   await showfile('CATALOG.CTL');
   await idle();
   const found = await page.evaluate(() => ({
@@ -625,7 +658,7 @@ test('hostile files: no element or handler from a file\'s texts or names exists 
   }));
   assert.equal(found.pwned, undefined);
   assert.deepEqual(found.handlers, []);
-  assert.equal(found.scripts, 2, 'the page\'s own two scripts alone');
+  assert.equal(found.scripts, 3, 'the page\'s own three scripts alone');
   for (const t of ['img', 'svg', 'b']) assert.ok(!found.tags.includes(t), `a <${t}> in the page`);
   assert.ok(before > 0);
 });
@@ -650,8 +683,7 @@ test('files that cannot be used get a clear message in the page', async () => {
 
 test('a sheet round trip: CSV saved from the page opens as the control file that gives it', async () => {
   await givechecked(examples, 'drop');
-  await click('Compile', '#files');
-  await wait(() => document.querySelector('section[aria-label="VARNOOK.SHP"] tbody tr'));
+  await compileclick();
   const sheet = await saved('Save CSV for a spreadsheet (decimal commas)', 'section[aria-label="VARNOOK.SHP"]');
   await give({ 'shippers.csv': sheet.bytes }, 'pick');
   await wait(() => /recovered from shippers.csv/.test(document.querySelector('#messages').textContent));
@@ -659,8 +691,7 @@ test('a sheet round trip: CSV saved from the page opens as the control file that
   const dir = folder('sheet', { 'shippers.csv': sheet.bytes });
   const got = await saved('Save SHIPPERS.CTL', '#view');
   assert.equal(md5(got.bytes), md5(native(opt.vdump, ['--ctl', 'shippers.csv'], dir).out));
-  await click('Compile', '#view');
-  await wait(() => document.querySelector('section[aria-label="VARNOOK.SHP"] tbody tr'));
+  await compileclick('#view');
   const again = await saved('Save VARNOOK.SHP', 'section[aria-label="VARNOOK.SHP"]');
   assert.equal(md5(again.bytes), md5(fs.readFileSync(path.join(tmp, 'examples', 'VARNOOK.SHP'))));
 });
@@ -745,7 +776,8 @@ test('a generated shop of several megabytes: progress, a switch of file and a ca
   assert.equal(await headname(), 'PAYMETH.CTL');
   assert.equal(await page.$('#view section.compiled'), null, 'no table under the control file');
   await click('Report', '#files');
-  await wait(() => document.querySelector('section[aria-label="VARNOOK.CAT"] tbody tr'));
+  await wait(() => document.querySelector('.report') &&
+    document.querySelector('#view').getAttribute('aria-busy') === 'false');
   const compiled = (Date.now() - t1) / 1000;
   assert.equal(await text('.report'), ref.out.toString());
   assert.ok(await page.evaluate(() => window.progressed) > 0, 'no progress was shown');
@@ -776,14 +808,16 @@ test('a generated shop of 50 MB: how long the main thread is held, printed', asy
   // A typed character: from its key to the frame that shows it.
   let typedms = 0;
   const typed = await longest(async () => {
-    await page.focus('textarea');
+    await page.focus('.cm-content');
     await page.evaluate(() => {
-      const area = document.querySelector('textarea');
-      window.typed = new Promise((done) => area.addEventListener('input', () => {
-        const t0 = performance.now();
-        requestAnimationFrame(() => setTimeout(() => done(performance.now() - t0 + (window.keyat ? t0 - window.keyat : 0))));
+      const area = document.querySelector('.cm-content');
+      window.typed = new Promise((done) => area.addEventListener('keydown', (e) => {
+        const seen = new MutationObserver(() => {
+          seen.disconnect();
+          requestAnimationFrame(() => setTimeout(() => done(performance.now() - e.timeStamp)));
+        });
+        seen.observe(area, { childList: true, subtree: true, characterData: true });
       }, { once: true }));
-      area.addEventListener('keydown', () => (window.keyat = performance.now()), { once: true });
     });
     await page.keyboard.type('x');
     typedms = await page.evaluate(() => window.typed);
@@ -792,10 +826,12 @@ test('a generated shop of 50 MB: how long the main thread is held, printed', asy
   });
   t = Date.now();
   const compiling = await longest(async () => {
+    const before = await runs('vcompile ');
     await click('Compile', '#files');
-    await new Promise((r) => setTimeout(r, 300));
-    await shot('huge-compiling.png');
-    await wait(() => document.querySelector('section[aria-label="VARNOOK.CAT"] tbody tr'));
+    await wait(() => /^Compiling: \d+%/.test(document.querySelector('#busytext').textContent));
+    await shots('huge-compiling');
+    await wait((was) => performance.getEntriesByType('measure').filter((m) => m.name === 'vcompile ')
+      .length > was && document.querySelector('#view').getAttribute('aria-busy') === 'false', before);
     await idle();
   });
   const compiled = (Date.now() - t) / 1000;

@@ -1,0 +1,66 @@
+// Code page 437, as the shop shows its texts: a control file's bytes as the text the editor
+// holds, and back. The page and its worker both use it.
+
+// The character of each byte.
+const glyphs = ' \u263a\u263b\u2665\u2666\u2663\u2660\u2022\u25d8\u25cb\u25d9\u2642\u2640\u266a' +
+  '\u266b\u263c\u25ba\u25c4\u2195\u203c\u00b6\u00a7\u25ac\u21a8\u2191\u2193\u2192\u2190\u221f' +
+  '\u2194\u25b2\u25bc !"#$%&\'()*+,-./0123456789:;<=>?@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_`abcdef' +
+  'ghijklmnopqrstuvwxyz{|}~\u2302\u00c7\u00fc\u00e9\u00e2\u00e4\u00e0\u00e5\u00e7\u00ea\u00eb' +
+  '\u00e8\u00ef\u00ee\u00ec\u00c4\u00c5\u00c9\u00e6\u00c6\u00f4\u00f6\u00f2\u00fb\u00f9\u00ff' +
+  '\u00d6\u00dc\u00a2\u00a3\u00a5\u20a7\u0192\u00e1\u00ed\u00f3\u00fa\u00f1\u00d1\u00aa\u00ba' +
+  '\u00bf\u2310\u00ac\u00bd\u00bc\u00a1\u00ab\u00bb\u2591\u2592\u2593\u2502\u2524\u2561\u2562' +
+  '\u2556\u2555\u2563\u2551\u2557\u255d\u255c\u255b\u2510\u2514\u2534\u252c\u251c\u2500\u253c' +
+  '\u255e\u255f\u255a\u2554\u2569\u2566\u2560\u2550\u256c\u2567\u2568\u2564\u2565\u2559\u2558' +
+  '\u2552\u2553\u256b\u256a\u2518\u250c\u2588\u2584\u258c\u2590\u2580\u03b1\u00df\u0393\u03c0' +
+  '\u03a3\u03c3\u00b5\u03c4\u03a6\u0398\u03a9\u03b4\u221e\u03c6\u03b5\u2229\u2261\u00b1\u2265' +
+  '\u2264\u2320\u2321\u00f7\u2248\u00b0\u2219\u00b7\u221a\u207f\u00b2\u25a0\u00a0';
+// In the editor every byte stays itself: a NUL shows as a symbol of its own, a tab as a tab,
+// and a line feed (with the carriage return before it, in a file of CR LF line ends) as a line.
+const shown = Array.from(glyphs, (c) => c.charCodeAt(0));
+shown[0] = 0x2400;
+shown[9] = 9;
+shown[10] = 10;
+const byteof = new Map(shown.map((c, b) => [c, b]));
+byteof.set(0x25cb, 9); // the glyph of a tab, typed, is a tab
+
+// The text of a control file's bytes, and whether its lines end with CR LF.
+export function decode(bytes) {
+  let lf = 0, crlf = 0;
+  for (let i = 0; i < bytes.length; i++) {
+    if (bytes[i] === 10) {
+      lf++;
+      if (i > 0 && bytes[i - 1] === 13) crlf++;
+    }
+  }
+  const dos = lf > 0 && crlf === lf;
+  const units = new Uint16Array(bytes.length);
+  let n = 0;
+  for (let i = 0; i < bytes.length; i++) {
+    if (dos && bytes[i] === 13 && bytes[i + 1] === 10) continue;
+    units[n++] = shown[bytes[i]];
+  }
+  return { text: new TextDecoder('utf-16le').decode(units.subarray(0, n)), dos };
+}
+
+// The bytes of an edited text, with the file's own line ends; bad lists the characters that
+// code page 437 has no byte for, by line and column.
+export function encode(text, dos) {
+  const out = new Uint8Array(text.length * 2);
+  const bad = [];
+  let n = 0, line = 1, col = 1;
+  for (const ch of text) {
+    const c = ch.codePointAt(0);
+    if (c === 10) {
+      if (dos) out[n++] = 13;
+      out[n++] = 10;
+      line++;
+      col = 1;
+      continue;
+    }
+    const b = byteof.get(c);
+    if (b === undefined) bad.push({ line, col, ch });
+    else out[n++] = b;
+    col++;
+  }
+  return { bytes: out.slice(0, n), bad };
+}
