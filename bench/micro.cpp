@@ -9,6 +9,7 @@
 #include "core/convert.h"
 #include "core/passes.h"
 #include "core/records.h"
+#include "tests/support/inparts.h"
 #include "tests/support/shop.h"
 
 namespace varnook {
@@ -49,8 +50,8 @@ void splitcatalog(benchmark::State& state) {
 }
 BENCHMARK(splitcatalog)->Arg(20000);
 
-// The whole reading loop: lines, fields and records.
-void compilecatalog(benchmark::State& state) {
+// Compiles a generated catalog over and over in the memory of w.
+void compileall(benchmark::State& state, const workspace& w) {
   std::string text = catalogtext(state.range(0));
   products prod;
   std::uint64_t records = 0;
@@ -58,12 +59,26 @@ void compilecatalog(benchmark::State& state) {
     memsource in(text);
     nullsink out;
     direct h(out);
-    records += compile(in, h, catalogpass, prod.bytes.data(), defaultworkspace()).count;
+    records += compile(in, h, catalogpass, prod.bytes.data(), w).count;
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
   state.SetItemsProcessed(static_cast<std::int64_t>(records));
 }
+
+// The whole reading loop: lines, fields and records.
+void compilecatalog(benchmark::State& state) { compileall(state, defaultworkspace()); }
 BENCHMARK(compilecatalog)->Arg(20000);
+
+// The same read in parts, as vcompile reads a large file, on this thread alone.
+void compilecatalogparts(benchmark::State& state) {
+  static spreadspace mem;
+  backwards one(1);
+  const spreading s{&mem, &one, 1};
+  workspace w = defaultworkspace();
+  w.spread = &s;
+  compileall(state, w);
+}
+BENCHMARK(compilecatalogparts)->Arg(20000);
 
 // Typical data lines of prices, weights and limits.
 constexpr std::array<std::string_view, 8> reals = {"12.50", "0.5", "1999",    "6.95",

@@ -4,19 +4,22 @@
 #include <bit>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 namespace varnook {
 namespace {
 
-#if defined(__SSE2__)
-// Bit i set when byte i of the 16 in v equals c.
-std::uint64_t bits(__m128i v, char c) {
-  return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(c))));
+// The flags (0 or 1) of a chunk as bits, each eight gathered by a multiplication.
+std::uint64_t gather(const unsigned char* flag) {
+  std::uint64_t m = 0;
+  for (std::size_t j = 0; j < chunk / 8; ++j) {
+    std::uint64_t w;
+    std::memcpy(&w, flag + 8 * j, 8);
+    if constexpr (std::endian::native == std::endian::little)
+      m |= (w * 0x0102040810204080u >> 56) << (8 * j);
+    else
+      for (std::size_t i = 0; i < 8; ++i) m |= std::uint64_t{flag[8 * j + i]} << (8 * j + i);
+  }
+  return m;
 }
-#endif
 
 // Splits the lines of the plain chunks at the start of b, as many as the table holds.
 void split(inblock& b) {
@@ -28,7 +31,7 @@ void split(inblock& b) {
   std::size_t start = 0, n = 0;  // the start of the line being split, and the lines split
   for (std::size_t c = 0; c + chunk < len && n < maxlines; c += chunk) {
     chunkscan s = scanchunk(buf + c);
-    if (s.irregular) break;
+    if (s.odd != 0) break;
     for (std::uint64_t m = s.lf; m != 0 && n < maxlines; m &= m - 1) {
       std::size_t lf = c + static_cast<std::size_t>(std::countr_zero(m));
       std::size_t text = lf - start;
@@ -58,40 +61,14 @@ void load(source& in, inblock& b) {
 
 }  // namespace
 
-chunkscan scanchunk(const char* b) {
-#if defined(__SSE2__)
-  std::uint64_t lf = 0, cr = 0, nul = 0;
-  for (std::size_t i = 0; i < chunk / 16; ++i) {
-    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + 16 * i));
-    lf |= bits(v, '\n') << 16 * i;
-    cr |= bits(v, '\r') << 16 * i;
-    nul |= bits(v, '\0') << 16 * i;
-  }
-  std::uint64_t beforelf = lf >> 1 | std::uint64_t{b[chunk] == '\n'} << (chunk - 1);
-  return {lf, (nul | (cr & ~beforelf)) != 0};
-#else
-  return scanbytes(b);
-#endif
-}
-
-// The fixed count lets the compiler test many bytes at once; the flags of each eight bytes are
-// then gathered into eight bits by a multiplication.
+// The fixed count lets the compiler test many bytes at once.
 chunkscan scanbytes(const char* b) {
-  unsigned char irregular = 0, flag[chunk];
+  unsigned char lf[chunk], odd[chunk];
   for (std::size_t i = 0; i < chunk; ++i) {
-    irregular |= static_cast<unsigned char>((b[i] == '\0') | ((b[i] == '\r') & (b[i + 1] != '\n')));
-    flag[i] = b[i] == '\n';
+    odd[i] = static_cast<unsigned char>((b[i] == '\0') | ((b[i] == '\r') & (b[i + 1] != '\n')));
+    lf[i] = b[i] == '\n';
   }
-  std::uint64_t m = 0;
-  for (std::size_t j = 0; j < chunk / 8; ++j) {
-    std::uint64_t w;
-    std::memcpy(&w, flag + 8 * j, 8);
-    if constexpr (std::endian::native == std::endian::little)
-      m |= (w * 0x0102040810204080u >> 56) << (8 * j);
-    else
-      for (std::size_t i = 0; i < 8; ++i) m |= std::uint64_t{flag[8 * j + i]} << (8 * j + i);
-  }
-  return {m, irregular != 0};
+  return {gather(lf), gather(odd)};
 }
 
 const inblock& blockreader::next() {

@@ -5,6 +5,10 @@
 #include <cstddef>
 #include <cstdint>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "core/bytes.h"
 #include "core/sizes.h"
 
@@ -41,20 +45,41 @@ struct inspace {
   inblock block() { return {buf, at, textlen, size, size / 8}; }
 };
 
-// What a chunk of bytes of a control file holds: bit i of lf is set when byte i is a line feed;
-// irregular is true when a byte is a NUL or a carriage return that does not stand before a line
-// feed, which only the byte-by-byte reading handles.
+// What a chunk of bytes of a control file holds: bit i of lf is set when byte i is a line feed,
+// bit i of odd when it is a NUL or a carriage return that does not stand before a line feed,
+// which only the byte-by-byte reading handles.
 struct chunkscan {
-  std::uint64_t lf;
-  bool irregular;
+  std::uint64_t lf, odd;
 };
 constexpr std::size_t chunk = 64;  // bytes scanned at once
 
-// Scans the chunk at b; b[chunk] is read too. It uses the processor's vector instructions where
-// it has them, and scanbytes elsewhere.
-chunkscan scanchunk(const char* b);
 // Scans the chunk at b as scanchunk does, on any processor.
 chunkscan scanbytes(const char* b);
+
+#if defined(__SSE2__)
+// Bit i set when byte i of the 16 in v equals c.
+inline std::uint64_t bytebits(__m128i v, char c) {
+  return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(c))));
+}
+#endif
+
+// Scans the chunk at b; b[chunk] is read too. It uses the processor's vector instructions where
+// it has them, and scanbytes elsewhere. Inline: it runs for each 64 bytes of a file.
+inline chunkscan scanchunk(const char* b) {
+#if defined(__SSE2__)
+  std::uint64_t lf = 0, cr = 0, nul = 0;
+  for (std::size_t i = 0; i < chunk / 16; ++i) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + 16 * i));
+    lf |= bytebits(v, '\n') << 16 * i;
+    cr |= bytebits(v, '\r') << 16 * i;
+    nul |= bytebits(v, '\0') << 16 * i;
+  }
+  std::uint64_t beforelf = lf >> 1 | std::uint64_t{b[chunk] == '\n'} << (chunk - 1);
+  return {lf, nul | (cr & ~beforelf)};
+#else
+  return scanbytes(b);
+#endif
+}
 
 // Reads a source into one block, over and over.
 class blockreader {

@@ -11,10 +11,10 @@ namespace {
 
 // What a chunk holds, worked out byte by byte from its definition.
 chunkscan reference(const std::string& b) {
-  chunkscan s{0, false};
+  chunkscan s{0, 0};
   for (std::size_t i = 0; i < chunk; ++i) {
     if (b[i] == '\n') s.lf |= std::uint64_t{1} << i;
-    if (b[i] == '\0' || (b[i] == '\r' && b[i + 1] != '\n')) s.irregular = true;
+    if (b[i] == '\0' || (b[i] == '\r' && b[i + 1] != '\n')) s.odd |= std::uint64_t{1} << i;
   }
   return s;
 }
@@ -23,9 +23,9 @@ void expectscans(const std::string& b) {
   ASSERT_EQ(b.size(), chunk + 1);
   chunkscan want = reference(b), fast = scanchunk(b.data()), bytes = scanbytes(b.data());
   EXPECT_EQ(fast.lf, want.lf) << testing::PrintToString(b);
-  EXPECT_EQ(fast.irregular, want.irregular) << testing::PrintToString(b);
+  EXPECT_EQ(fast.odd, want.odd) << testing::PrintToString(b);
   EXPECT_EQ(bytes.lf, want.lf) << testing::PrintToString(b);
-  EXPECT_EQ(bytes.irregular, want.irregular) << testing::PrintToString(b);
+  EXPECT_EQ(bytes.odd, want.odd) << testing::PrintToString(b);
 }
 
 TEST(chunks, scansfindlinefeedsandoddbytes) {

@@ -17,29 +17,8 @@ void strnncpy(unsigned char* target, std::string_view source, std::size_t len) {
   if (n == len) target[len] = 0;
 }
 
-#if defined(__GNUC__)  // GCC and Clang: vectors of 16 bytes, on any processor
-void puttext(unsigned char* target, std::string_view text, std::size_t len) {
-  static_assert(splitter::readable < 128, "byte positions fit a signed char");
-  if (len < 16) return strnncpy(target, text, len);
-  using bytes = signed char __attribute__((vector_size(16)));
-  std::size_t n = std::min(text.size(), len);
-  const bytes first = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
-  // The sixteen bytes at at: text bytes where their place is below n, NULs from there on.
-  auto put = [&](std::size_t at) {
-    bytes v;
-    std::memcpy(&v, text.data() + at, 16);
-    v &= first + static_cast<signed char>(at) < static_cast<signed char>(n);
-    std::memcpy(target + at, &v, 16);
-  };
-  for (std::size_t at = 0; at + 16 < len; at += 16) put(at);
-  put(len - 16);  // the last sixteen end at len
-  if (n == len) target[len] = 0;
-}
-#else
-void puttext(unsigned char* target, std::string_view text, std::size_t len) {
-  strnncpy(target, text, len);
-}
-#endif
+// puttext's byte positions, up to the bytes readable behind a text, fit a signed char.
+static_assert(splitter::readable < 128);
 
 namespace {
 

@@ -22,6 +22,7 @@ const pass paymethpass = {
     targets,
     "ERROR! Record too long in PAYMETH.CTL\n",
     nullptr,
+    0,
     nullptr,
 };
 

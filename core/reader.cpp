@@ -6,36 +6,22 @@
 
 #include "core/convert.h"
 #include "core/recwriter.h"
+#include "core/spread.h"
 
 namespace varnook {
 namespace {
-
-void setfield(const target& t, unsigned char* rec, std::string_view text) {
-  unsigned char* at = rec + t.f.off;
-  switch (t.how) {
-    case conv::text:
-      puttext(at, text, t.f.width - 1);
-      break;
-    case conv::real:
-      encodefixed32(at, realfield(text));
-      break;
-    case conv::integer:
-      encodefixed16(at, static_cast<std::uint16_t>(intconv(text)));
-      break;
-  }
-}
 
 // The reading loop of one pass, resumed where it stopped each time a block of records is full.
 // Watched, it shows an observer each line; unwatched, all of that compiles away.
 template <bool watched>
 class loop final : public filler {
  public:
-  loop(source& in, inblock mem, const pass& p, unsigned char* rec, observer* o = nullptr)
-      : ln_(in, mem, watched), p_(p), rec_(rec), o_(o) {
-    if (p.prepare) p.prepare(rec, 0);
+  loop(source& in, inblock mem, const pass& p, unsigned char* rec, observer* o = nullptr,
+       std::uint64_t written = 0)
+      : ln_(in, mem, watched), p_(p), rec_(rec), o_(o), r{status::ok, written} {
+    prepare(p, rec, written);
   }
   bool fill(outblock& b) override;
-  result r{status::ok, 0};
 
  private:
   // Shows the observer the line just handled.
@@ -50,6 +36,9 @@ class loop final : public filler {
   observer* o_;
   std::size_t ptr_ = 0;   // slot of the next data line of the item
   std::uint64_t nr_ = 0;  // lines read, when watched
+
+ public:
+  result r;
 };
 
 template <bool watched>
@@ -71,14 +60,14 @@ bool loop<watched>::fill(outblock& b) {
       if constexpr (watched) {
         if (r.st == status::overlong) {  // past compile's stop: the item is only shown
           show(seenline::terminator, 0, true, text);
-          if (p_.prepare) p_.prepare(rec_, r.count);
+          prepare(p_, rec_, r.count);
           continue;
         }
       }
       b.put(rec_, p_.size);
       ++r.count;
       show(seenline::terminator, 0, true, text);
-      if (p_.prepare) p_.prepare(rec_, r.count);
+      prepare(p_, rec_, r.count);
       if (b.full(p_.size)) return true;
       continue;
     }
@@ -106,7 +95,13 @@ bool loop<watched>::fill(outblock& b) {
 }  // namespace
 
 result compile(source& in, handoff& out, const pass& p, unsigned char* rec, const workspace& w) {
-  loop<false> l(in, w.in, p, rec);
+  if (w.spread) return w.spread->compile(in, out, p, rec, w);
+  return compilerest(in, out, p, rec, w, 0);
+}
+
+result compilerest(source& in, handoff& out, const pass& p, unsigned char* rec, const workspace& w,
+                   std::uint64_t written) {
+  loop<false> l(in, w.in, p, rec, nullptr, written);
   if (!writerecords(l, w.ring, w.blocks, out)) l.r.st = status::writeerr;
   return l.r;
 }

@@ -24,15 +24,23 @@ struct result {
 
 // The memory a compile works in, the caller's: a block of the control file, and the ring of
 // record blocks (ring split into blocks equal parts, each at least a record long).
+// With spread, a large file is read in parts at once.
+struct spreading;
 struct workspace {
   inblock in;
   std::span<unsigned char> ring;
   std::size_t blocks;
+  const spreading* spread = nullptr;
 };
 
 // Compiles the control file in, handing a record from rec to out each time an item closes.
 // The records written before any stop are all given to out.
 result compile(source& in, handoff& out, const pass& p, unsigned char* rec, const workspace& w);
+
+// As compile, with the reading loop alone, on the rest of a file of which written records are
+// written already and handed over (all taken back); rec is the working record after them.
+result compilerest(source& in, handoff& out, const pass& p, unsigned char* rec, const workspace& w,
+                   std::uint64_t written);
 
 // One line as the reading loop handled it.
 struct seenline {

@@ -114,7 +114,7 @@ TEST(splitter, readsnothingbehindactrlz) {
 
 // A pass of two 3-character text fields, over-long at its third data line.
 constexpr target twotargets[] = {{conv::text, {0, 4}}, {conv::text, {4, 4}}};
-const pass twopass = {"T.CTL", "T.OUT", 8, twotargets, "too long\n", nullptr, nullptr};
+const pass twopass = {"T.CTL", "T.OUT", 8, twotargets, "too long\n", nullptr, 0, nullptr};
 
 struct run {
   result r;

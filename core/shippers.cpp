@@ -23,6 +23,7 @@ const pass shipperspass = {
     targets,
     "ERROR! Record Too long in SHIPPERS.CTL\n",
     nullptr,
+    0,
     nullptr,
 };
 

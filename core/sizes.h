@@ -23,3 +23,23 @@
 
 static_assert(VARNOOK_READBLOCK >= 128 && VARNOOK_READBLOCK <= 65536);
 static_assert(VARNOOK_WRITEBLOCK >= 458 && VARNOOK_WRITERING >= 1 && VARNOOK_WRITERING <= 8);
+
+// A large control file read in parts at once, where a platform gives threads: VARNOOK_WINDOW
+// bytes of it at a time, cut into at most VARNOOK_PARTS parts, each read into its own block of
+// records, the blocks of one set VARNOOK_SET bytes together. While the parts of one window are
+// read, the next window is; while one set of blocks is filled, the other is being written. An
+// item longer than a window is read by the reading loop, and so is the rest of its file. No
+// more than two windows are read ahead of the records written, so that records come out of a
+// file that arrives slowly, through a pipe.
+#ifndef VARNOOK_PARTS
+#define VARNOOK_PARTS 4
+#endif
+#ifndef VARNOOK_WINDOW
+#define VARNOOK_WINDOW (1 << 18)
+#endif
+#ifndef VARNOOK_SET
+#define VARNOOK_SET (1 << 20)
+#endif
+
+static_assert(VARNOOK_PARTS >= 1 && VARNOOK_PARTS <= 4 && VARNOOK_WINDOW >= 128);
+static_assert(VARNOOK_SET / VARNOOK_PARTS >= 458);

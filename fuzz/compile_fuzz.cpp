@@ -1,5 +1,6 @@
-// Compiles arbitrary bytes as each of the three control files, whole, in small reads and with
-// a read that fails part-way, and checks what was written against a line-by-line model.
+// Compiles arbitrary bytes as each of the three control files, whole, in small reads, in parts
+// and with a read that fails part-way, and checks what was written against a line-by-line model
+// and the reading loop.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -9,6 +10,7 @@
 #include "core/passes.h"
 #include "fuzz/check.h"
 #include "tests/support/compiled.h"
+#include "tests/support/inparts.h"
 #include "tests/support/model.h"
 
 namespace varnook {
@@ -42,6 +44,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     compiledmem c1 = compilemem(*p, bytes, stepsource::npos, size ? 1 + data[size - 1] % 97 : 1);
     CHECK(c1.r.st == r.st && c1.r.count == r.count && c1.records == c.records && c1.rec == c.rec);
 
+    // In parts, cut where the input's first and last bytes say, whole and failing part-way.
+    sizes z{2 + size % 3, size ? 1 + data[size / 2] * (size + 1) / 256 : 1, size % 4};
+    compiledmem cp = inparts(*p, bytes, z);
+    CHECK(cp.r.st == r.st && cp.r.count == r.count && cp.records == c.records && cp.rec == c.rec);
+
     compiledmem c2 = compilemem(*p, bytes, failat);
     const result& r2 = c2.r;
     checkrecords(*p, c2.records, r2.count);
@@ -51,6 +58,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       CHECK(r2.st == r.st && c2.records == c.records);
       CHECK(r.st == status::overlong || bytes.substr(0, failat).find('\x1a') != bytes.npos);
     }
+    compiledmem cp2 = inparts(*p, bytes, z, failat);
+    CHECK(cp2.r.st == r2.st && cp2.r.count == r2.count && cp2.records == c2.records &&
+          cp2.rec == c2.rec);
   }
   return 0;
 }

@@ -43,7 +43,7 @@ std::size_t namepart(const std::string& path) {
 
 bool samefile(const std::string& a, const std::string& b) {
   fileid x, y;
-  return idof(a, x) == found::yes && idof(b, y) == found::yes && x == y;
+  return idof(a, x) == named::yes && idof(b, y) == named::yes && x == y;
 }
 
 }  // namespace varnook::platform

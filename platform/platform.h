@@ -50,8 +50,8 @@ bool idof(std::FILE* f, fileid& id);
 
 // Whether there is an entry named name, links followed, and then its identity in id: no when
 // there is none, unknown when it cannot be told.
-enum class found : std::uint8_t { no, yes, unknown };
-found idof(const std::string& name, fileid& id);
+enum class named : std::uint8_t { no, yes, unknown };
+named idof(const std::string& name, fileid& id);
 
 // True when the entries named a and b both exist and are the same file, links followed.
 bool samefile(const std::string& a, const std::string& b);

@@ -96,10 +96,10 @@ TEST_F(dirtest, afileistoldbydeviceandindex) {
   platform::fileid open, named, linked, other;
   ASSERT_TRUE(platform::idof(f, open));
   std::fclose(f);
-  EXPECT_EQ(platform::idof("CATALOG.CTL", named), platform::found::yes);
-  EXPECT_EQ(platform::idof("VARNOOK.CAT", linked), platform::found::yes);
-  EXPECT_EQ(platform::idof("OTHER.CTL", other), platform::found::yes);
-  EXPECT_EQ(platform::idof("NONE.CTL", other), platform::found::no);
+  EXPECT_EQ(platform::idof("CATALOG.CTL", named), platform::named::yes);
+  EXPECT_EQ(platform::idof("VARNOOK.CAT", linked), platform::named::yes);
+  EXPECT_EQ(platform::idof("OTHER.CTL", other), platform::named::yes);
+  EXPECT_EQ(platform::idof("NONE.CTL", other), platform::named::no);
   EXPECT_TRUE(open == named && named == linked);
   EXPECT_FALSE(open == other);
   EXPECT_TRUE(platform::samefile("CATALOG.CTL", "VARNOOK.CAT"));

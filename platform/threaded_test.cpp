@@ -7,6 +7,8 @@
 
 #include "core/passes.h"
 #include "core/recwriter.h"
+#include "core/spread.h"
+#include "platform/workers.h"
 #include "tests/support/catalogs.h"
 #include "tests/support/compiled.h"
 #include "tests/support/refusing.h"
@@ -78,42 +80,58 @@ TEST(threaded, asksnothreadforasingleblock) {
   EXPECT_EQ(out.bytes, "x");
 }
 
-// Compiles text with the catalog pass, its records written through threaded.
-compiledmem compilethreaded(const std::string& text, std::size_t failat) {
-  stepsource in(text, failat);
+// Compiles text with the catalog pass, its records written through threaded; with window, read
+// in parts of window bytes at a time on worker threads.
+compiledmem compilethreaded(const std::string& text, std::size_t failat, std::size_t window = 0) {
+  static spreadspace mem;
+  stepsource src(text, failat);
   memsink out;
   threaded h(out, outspace::ring, refusing::threads());
+  workers w(spreadspace::parts, refusing::threads());
+  const spreading s{&mem, &w, outspace::ring, window};
+  workspace ws = defaultworkspace();
+  if (window > 0) ws.spread = &s;
   compiledmem c{{}, {}, std::vector<unsigned char>(products::size)};
-  c.r = compile(in, h, catalogpass, c.rec.data(), defaultworkspace());
+  c.r = compile(src, h, catalogpass, c.rec.data(), ws);
+  EXPECT_TRUE(h.finish() || c.r.st == status::writeerr);
   c.records = std::move(out.bytes);
   return c;
 }
 
-TEST(threaded, compilesthesamewhenthethreadisrefused) {
-  // Given or refused, the writing thread changes nothing of what is written or said.
-  const std::string good = bigcatalog(), overlong = bigcatalog(11000);
+TEST(threaded, compilesthesamewhateverthethreads) {
+  // The writing thread given or refused, the parts read on two or four processors: each changes
+  // nothing of what is written or said (the ThreadSanitizer build checks the threads).
+  const std::string good = bigcatalog(), overlong = bigcatalog(9000);
   ASSERT_GT(good.size(), std::size_t{1} << 20);
   struct {
-    const std::string& bytes;
+    std::string bytes;
     std::size_t failat;
     status want;
   } cases[] = {
       {good, stepsource::npos, status::ok},
       {overlong, stepsource::npos, status::overlong},
       {good, good.size() - 1000, status::readerr},
+      {good.substr(0, 700000) + "\x1a" + good, stepsource::npos, status::ok},
   };
   for (const auto& c : cases) {
     compiledmem want = compilemem(catalogpass, c.bytes, c.failat);
     EXPECT_EQ(want.r.st, c.want);
     EXPECT_GT(want.records.size(), std::size_t{1} << 20);
-    for (unsigned refuse : {0u, 1u}) {
-      refusing r(refuse);
-      compiledmem got = compilethreaded(c.bytes, c.failat);
-      EXPECT_EQ(refusing::asked(), 1u) << "the writing thread is asked for";
+    auto expectsame = [&](const compiledmem& got) {
       EXPECT_EQ(got.r.st, want.r.st);
       EXPECT_EQ(got.r.count, want.r.count);
       EXPECT_TRUE(got.records == want.records);
       EXPECT_EQ(got.rec, want.rec);
+    };
+    for (unsigned refuse : {0u, 1u}) {
+      refusing r(refuse);
+      expectsame(compilethreaded(c.bytes, c.failat));
+      EXPECT_EQ(refusing::asked(), 1u) << "the writing thread is asked for";
+    }
+    for (auto [cpus, window] :
+         {std::pair{2u, std::size_t{4000}}, {4u, std::size_t{4000}}, {4u, spreadspace::window}}) {
+      refusing r(0, cpus);
+      expectsame(compilethreaded(c.bytes, c.failat, window));
     }
   }
 }

@@ -50,11 +50,11 @@ bool idof(std::FILE* f, fileid& id) {
   return true;
 }
 
-found idof(const std::string& name, fileid& id) {
+named idof(const std::string& name, fileid& id) {
   struct stat st {};
-  if (stat(name.c_str(), &st) != 0) return errno == ENOENT ? found::no : found::unknown;
+  if (stat(name.c_str(), &st) != 0) return errno == ENOENT ? named::no : named::unknown;
   id = idof(st);
-  return found::yes;
+  return named::yes;
 }
 
 std::FILE* openin(const std::string& name) {

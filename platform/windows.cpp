@@ -57,19 +57,19 @@ bool idof(std::FILE* f, fileid& id) {
   return true;
 }
 
-found idof(const std::string& name, fileid& id) {
+named idof(const std::string& name, fileid& id) {
   HANDLE h = CreateFileA(name.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                          nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (h == INVALID_HANDLE_VALUE) {
     DWORD e = GetLastError();
-    return e == ERROR_FILE_NOT_FOUND || e == ERROR_PATH_NOT_FOUND ? found::no : found::unknown;
+    return e == ERROR_FILE_NOT_FOUND || e == ERROR_PATH_NOT_FOUND ? named::no : named::unknown;
   }
   BY_HANDLE_FILE_INFORMATION info;
   const bool known = identity(h, info);
   CloseHandle(h);
-  if (!known) return found::unknown;
+  if (!known) return named::unknown;
   id = idof(info);
-  return found::yes;
+  return named::yes;
 }
 
 std::FILE* openin(const std::string& name) {

@@ -41,19 +41,21 @@ void repeat(std::string& block, const std::string& unit) {
   for (int i = 0; i < (1 << 16); ++i) block += unit;
 }
 
-// Writes a catalog of 3,000 items, about 1.5 MB: large enough that its records are written on a
-// thread of their own, with every block in use.
+// Writes a catalog of 33,000 items, about 2.2 MB: large enough that its records are written on a
+// thread of their own, with every block in use, also where it is read in parts: each long item
+// is followed by ten short ones, so that each part's records fill its block.
 void largecatalog(const fs::path& p) {
   std::string unit = "Tools\nSwift\n45\n1.8\n";
   for (int note = 0; note < 6; ++note) unit += std::string(79, 'n') + "\n";
   unit += "&\n";
+  for (int shorter = 0; shorter < 10; ++shorter) unit += "Tools\nSwift\n45\n1.8\n&\n";
   generate(p, 3000 * unit.size(), [&](std::string& b) { b = unit; });
 }
 
 class hostile : public e2e {
  protected:
   // Runs over the examples with CATALOG.CTL replaced by what gen writes, after a first run
-  // with a catalog of about 1.5 MB: large enough that the run writes on a thread with every
+  // with a catalog of about 2.2 MB: large enough that the run writes on a thread with every
   // block in use, so that it gives the memory any large run needs. What
   // the input adds beyond that must not grow with its size.
   outcome catalog(const std::function<void(const fs::path&)>& gen) {
@@ -71,7 +73,7 @@ class hostile : public e2e {
     EXPECT_GT(o.peakkb, 0);
     EXPECT_LE(o.peakkb, baselinekb_ + slackkb) << "baseline " << baselinekb_ << " kB";
     RecordProperty("peak_kb", std::to_string(o.peakkb));
-    std::printf("peak memory %ld kB (1.5 MB catalog %ld kB)\n", o.peakkb, baselinekb_);
+    std::printf("peak memory %ld kB (2.2 MB catalog %ld kB)\n", o.peakkb, baselinekb_);
     return o;
   }
   // Beyond the baseline's run, whatever the input: room for how a machine maps the program's

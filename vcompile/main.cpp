@@ -13,13 +13,18 @@
 #include "core/passes.h"
 #include "core/recwriter.h"
 #include "core/space.h"
+#include "core/spread.h"
 #include "platform/platform.h"
 #include "platform/stdfile.h"
 #include "platform/threaded.h"
+#include "platform/workers.h"
 #include "vcompile/driver.h"
 
 namespace varnook {
 namespace {
+
+// Blocks handed to the writing thread and not yet written, at most: those of a compile in parts.
+constexpr std::size_t ring = 2 * spreadspace::parts;
 
 const pass* const passes[] = {&catalogpass, &paymethpass, &shipperspass};
 constexpr std::size_t npasses = sizeof passes / sizeof passes[0];
@@ -108,7 +113,7 @@ stdfiles::stdfiles() {
     }
     // One that cannot be read is still told by its name, to be known as no output.
     c.f = platform::openin(c.name);
-    if (c.f ? platform::idof(c.f, c.id) : platform::idof(c.name, c.id) == platform::found::yes)
+    if (c.f ? platform::idof(c.f, c.id) : platform::idof(c.name, c.id) == platform::named::yes)
       c.st = state::open;
   }
 }
@@ -141,7 +146,7 @@ bool stdfiles::notacontrol(std::FILE* f) const {
     platform::fileid now;
     if (!platform::findname(passes[i]->ctl, name)) return false;
     if (name.empty() != (c.st == state::none)) return false;
-    if (!name.empty() && (platform::idof(name, now) != platform::found::yes || now != c.id))
+    if (!name.empty() && (platform::idof(name, now) != platform::named::yes || now != c.id))
       return false;
   }
   return true;
@@ -165,7 +170,7 @@ handoff* stdfiles::createout(std::string_view upper) {
     return nullptr;
   }
   std::setvbuf(dfile_, nullptr, _IONBF, 0);  // records come in large blocks: no second copy
-  return &out_.emplace(sink_.emplace(dfile_, had > 0), outspace::ring);
+  return &out_.emplace(sink_.emplace(dfile_, had > 0), ring);
 }
 
 // A stop signal ends the process by that signal, as it would have without catchstops, once the
@@ -177,6 +182,7 @@ bool stdfiles::stopped() {
 
 // The run's buffers: a hosted run has room for large ones and allocates nothing.
 space mem;
+spreadspace spreadmem;
 
 }  // namespace
 }  // namespace varnook
@@ -187,7 +193,11 @@ static int run() {
   int status = 0;
   {
     stdfiles f;
-    status = run(f, mem.work());
+    workers parts(spreadspace::parts);
+    const spreading spread{&spreadmem, &parts, ring};
+    workspace w = mem.work();
+    w.spread = &spread;
+    status = run(f, w);
   }
   // An operator who never saw the report must not be told that all went well.
   if (!stdoutok()) {

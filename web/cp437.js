@@ -64,3 +64,6 @@ export function encode(text, dos) {
   }
   return { bytes: out.slice(0, n), bad };
 }
+
+// Whether code page 437 has a byte for the character ch.
+export const hasbyte = (ch) => ch === '\n' || byteof.has(ch.codePointAt(0));

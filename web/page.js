@@ -1,13 +1,13 @@
 // The page varnook.html: opens the operator's files, has vcheck, vcompile and vdump (the programs
 // themselves, built to WebAssembly) work on them in a worker (worker.js), and shows and saves what
 // they give; nothing leaves the machine. Bundled with its editor, CodeMirror, by esbuild.
-import { EditorState } from '@codemirror/state';
+import { EditorState, MapMode } from '@codemirror/state';
 import { EditorView, keymap, lineNumbers, highlightActiveLine, highlightActiveLineGutter,
   highlightSpecialChars, drawSelection } from '@codemirror/view';
 import { defaultKeymap, history, historyKeymap } from '@codemirror/commands';
 import { search, searchKeymap, openSearchPanel, gotoLine } from '@codemirror/search';
 import { lintGutter, lintKeymap, setDiagnostics } from '@codemirror/lint';
-import { decode, encode } from './cp437.js';
+import { decode, encode, hasbyte } from './cp437.js';
 
 // The three kinds of shop file: control file, compiled file, its extension and record size.
 const kinds = [
@@ -107,6 +107,7 @@ function page() {
     const all = [...waiting.values()];
     waiting.clear();
     for (const f of compiled.values()) f.table = null;
+    for (const c of controls.values()) c.held = false;
     startworker();
     for (const w of all) w.fail(new cancelled('cancelled'));
   }
@@ -265,14 +266,19 @@ function page() {
     } else if (old && old.name !== name) {
       tell(`${name} takes the place of ${old.name}`, 'note');
     }
-    // One run checks the file and gives its text.
+    // One run checks the file, gives its text and has the worker keep its bytes.
+    const key = `ctl${++keys}`;
     const r = await runprogram('vcheck', [name], { [name]: bytes },
-      bytes.length > 1 << 20 ? `Checking ${name}` : null, { decoded: name });
+      bytes.length > 1 << 20 ? `Checking ${name}` : null, { decoded: name, keep: key });
     if (controls.get(kind.ctl) !== old) return null; // another took its place meanwhile
-    if (old) untell(old.name);
-    const c = { name, kind, origin: { ...origin, at: new Date() }, version: 0,
+    if (old) {
+      untell(old.name);
+      request({ unkeep: old.key }).catch(() => {});
+    }
+    const c = { name, kind, key, origin: { ...origin, at: new Date() }, version: 0,
       edited: false, findings: [], summary: '', checked: -1 };
     settext(c, bytes, r.decoded);
+    c.held = true;
     readfindings(c, utf8(r.out));
     c.checked = c.version;
     controls.set(kind.ctl, c);
@@ -280,8 +286,14 @@ function page() {
   }
 
   // Gives c the bytes b, as they are, with their text (as the worker decoded it) and line ends.
+  let keys = 0;
+
   // The editor's state is made when the file is first shown: until then the text waits as it is.
+  // The worker may not hold these bytes: the next check sends the text whole.
   function settext(c, b, { text, dos }) {
+    c.held = false;
+    c.pending = null;
+    c.badpos = [];
     c.bytes = b;
     c.dos = dos;
     c.state = null;
@@ -436,23 +448,38 @@ function page() {
     c.checking = true;
     do {
       c.again = false;
-      // The bytes of the text as it stands; an edited text is encoded by the worker.
+      // The bytes of the text as it stands; an edited text is encoded by the worker, from the
+      // edits since it last did where it holds the file, else whole.
       const version = c.version, current = c.encoded === version;
       const big = c.bytes.length > 1 << 20 ? `Checking ${c.name}` : null;
+      let extra = {};
+      if (!current) {
+        const check = { name: c.name, key: c.key, dos: c.dos };
+        if (c.held && c.base) {
+          const { base, basebad } = c;
+          check.splices = [];
+          c.pending?.iterChanges((fromA, toA, fromB, toB, inserted) => check.splices.push({
+            from: byteat(base, basebad, fromA, c.dos), to: byteat(base, basebad, toA, c.dos),
+            text: inserted.toString() }));
+        } else check.text = textof(c);
+        extra = { check };
+        c.base = c.state.doc;
+        c.basebad = c.badpos;
+        c.pending = null;
+        c.held = true;
+      }
       try {
-        const r = current ? await runprogram('vcheck', [c.name], { [c.name]: c.bytes }, big)
-          : await runprogram('vcheck', [c.name], {}, big,
-            { check: { name: c.name, text: textof(c), dos: c.dos } });
+        const r = await runprogram('vcheck', [c.name], current ? { [c.name]: c.bytes } : {}, big, extra);
         if (c.version === version) {
           if (!current) {
             c.bytes = r.encoded.bytes;
-            c.bad = r.encoded.bad;
             c.encoded = version;
           }
           readfindings(c, utf8(r.out));
           c.checked = version;
         }
       } catch (err) {
+        if (!current) c.held = false;
         if (c.version === version) {
           c.findings = [];
           c.summary = err instanceof cancelled ? 'not checked: cancelled' : `not checked: ${err.message}`;
@@ -494,16 +521,50 @@ function page() {
       EditorView.contentAttributes.of({ 'aria-label': `${c.name}, editable`, spellcheck: 'false' }),
       EditorView.updateListener.of((u) => {
         c.state = u.state;
-        if (u.docChanged) changed(c);
+        if (u.docChanged) changed(c, u.changes);
       }),
     ] });
   }
 
   const textof = (c) => (c.state ? c.state.doc.toString() : c.text);
 
-  // An edit: the file is marked edited at once, and encoded and checked once the typing pauses.
-  function changed(c) {
+  // The byte of the text doc at pos, in a file of CR LF line ends (dos) or not, whose characters
+  // with no byte (none in the bytes) are bad.
+  function byteat(doc, bad, pos, dos) {
+    let n = pos + (dos ? doc.lineAt(pos).number - 1 : 0);
+    for (const b of bad) {
+      if (b.at >= pos) break;
+      n -= b.n;
+    }
+    return n;
+  }
+
+  // An edit: the file is marked edited at once, its characters with no byte in code page 437
+  // followed, and it is encoded and checked once the typing pauses, by the worker, which is
+  // sent only the edits since it last encoded the file.
+  function changed(c, changes) {
     c.version++;
+    c.pending = c.pending ? c.pending.compose(changes) : changes;
+    const bad = [];
+    for (const b of c.badpos) {
+      const at = changes.mapPos(b.at, 1, MapMode.TrackAfter);
+      if (at !== null) bad.push({ at, n: b.n });
+    }
+    changes.iterChanges((fromA, toA, fromB, toB, inserted) => {
+      let at = fromB;
+      for (const ch of inserted.toString()) {
+        if (!hasbyte(ch)) bad.push({ at, n: ch.length });
+        at += ch.length;
+      }
+    });
+    bad.sort((x, y) => x.at - y.at);
+    c.badpos = bad;
+    const doc = c.state.doc;
+    c.bad = bad.map((b) => {
+      const line = doc.lineAt(b.at);
+      return { line: line.number, col: b.at - line.from + 1, ch: doc.sliceString(b.at, b.at + b.n) };
+    });
+    if (editor && editor.c === c) marks(c);
     if (!c.edited) {
       c.edited = true;
       if (editor && editor.c === c) editor.head.lastChild.textContent = ` ${origintext(c)}`;
@@ -541,6 +602,8 @@ function page() {
     if (!c.state) {
       c.state = editorstate(c, c.text);
       c.text = null;
+      c.base = c.state.doc; // the text of the bytes the worker holds, when it holds them
+      c.basebad = [];
     }
     const view = new EditorView({ state: c.state, parent: box });
     editor = { c, view, list, summary, bad, fix, head, marked: null };

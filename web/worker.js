@@ -74,9 +74,33 @@ import { hold, slice, drop } from './tables.js';
     return started[name];
   }
 
+  // The bytes of each control file as last encoded, by the page's key for it.
+  const kept = new Map();
+
+  // bytes with each splice ({ from, to, text }: bytes from..to become the text's), the splices in
+  // ascending order and not overlapping, as the page's editor gives its changes.
+  function splice(bytes, splices, dos) {
+    if (!bytes) return null;
+    const parts = [];
+    let at = 0, n = 0;
+    for (const sp of splices) {
+      const put = encode(sp.text, dos).bytes;
+      parts.push(bytes.subarray(at, sp.from), put);
+      n += sp.from - at + put.length;
+      at = sp.to;
+    }
+    parts.push(bytes.subarray(at));
+    n += bytes.length - at;
+    const out = new Uint8Array(n);
+    let o = 0;
+    for (const p of parts) out.set(p, o), (o += p.length);
+    return out;
+  }
+
   let folders = 0;
   // Besides a program's run: { decode: bytes } gives the text and line ends of a control file;
-  // { rows: { table, from, count, by, down } } records of a table held; { drop: table } lets it go.
+  // { rows: { table, from, count, by, down } } records of a table held; { drop: table } lets it go;
+  // { unkeep: key } lets a control file's bytes go.
   self.onmessage = async (e) => {
     const { id, program, args, back, table, check, decoded } = e.data;
     if (e.data.decode) return self.postMessage({ id, ...decode(new Uint8Array(e.data.decode)) });
@@ -85,14 +109,22 @@ import { hold, slice, drop } from './tables.js';
       return self.postMessage({ id, rows: slice(r.table, r.from, r.count, r.by, r.down) });
     }
     if (e.data.drop) return drop(e.data.drop), self.postMessage({ id });
-    // With check, { name, text, dos }: the control file is encoded here and checked as it is.
-    // With decoded, a file's name: its text is given back with the run's result.
+    if (e.data.unkeep) return kept.delete(e.data.unkeep), self.postMessage({ id });
+    // With decoded, a file's name: its text is given back with the run's result, and its bytes
+    // kept under the key keep. With check, { name, key, dos } and the text whole (text) or the
+    // edits since the bytes kept under key (splices): the control file is encoded here, kept, and
+    // checked as it is. Both before any wait, so that the edits are applied in the order sent.
     let files = e.data.files, encoded = null;
     if (check) {
-      encoded = encode(check.text, check.dos);
-      files = { [check.name]: encoded.bytes.slice().buffer };
+      const b = check.splices ? splice(kept.get(check.key), check.splices, check.dos)
+        : encode(check.text, check.dos).bytes;
+      if (!b) return self.postMessage({ id, failed: 'the worker no longer holds the file' });
+      kept.set(check.key, b);
+      encoded = { bytes: b.slice() };
+      files = { [check.name]: b.slice().buffer };
     }
     const text = decoded ? decode(new Uint8Array(files[decoded])) : null;
+    if (decoded && e.data.keep) kept.set(e.data.keep, new Uint8Array(files[decoded]).slice());
     let m;
     try {
       m = await start(program);

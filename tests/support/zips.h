@@ -48,7 +48,7 @@ inline zip_source_t* spaces(std::uint64_t n) {
   struct state {
     std::uint64_t n, left;
   };
-  auto* s = new state{n, 0};
+  auto* made = new state{n, 0};
   auto f = [](void* st, void* data, zip_uint64_t len, zip_source_cmd_t cmd) -> zip_int64_t {
     auto* s = static_cast<state*>(st);
     switch (cmd) {
@@ -79,7 +79,7 @@ inline zip_source_t* spaces(std::uint64_t n) {
   };
   zip_error_t e;
   zip_error_init(&e);
-  return zip_source_function_create(f, s, &e);
+  return zip_source_function_create(f, made, &e);
 }
 
 }  // namespace varnook

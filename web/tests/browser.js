@@ -123,18 +123,11 @@ async function savedfiles(label, within, count) {
     dir = firefoxsaves;
     for (const n of fs.readdirSync(dir)) fs.rmSync(path.join(dir, n));
     await click(label, within);
-    // A name may go between the listing and its size: Firefox is still moving the download.
-    const whole = (n) => {
-      try {
-        return !n.endsWith('.part') && fs.statSync(path.join(dir, n)).size > 0;
-      } catch (e) {
-        if (e.code === 'ENOENT') return false;
-        throw e;
-      }
-    };
     for (;;) {
       const names = fs.readdirSync(dir);
-      if (names.length === count && names.every(whole)) break;
+      // A name seen may be renamed before it is looked at: Firefox writes under a name of its own.
+      const size = (n) => fs.statSync(path.join(dir, n), { throwIfNoEntry: false })?.size;
+      if (names.length === count && names.every((n) => !n.endsWith('.part') && size(n) > 0)) break;
       await new Promise((r) => setTimeout(r, 50));
     }
   } else {
@@ -513,6 +506,27 @@ test('an edit moves and mends the findings, marks the file edited, and saves wit
   assert.match(await filestate('CATALOG.CTL'), /^saved/);
 });
 
+test('edits made in one pause and across lines, around a character with no byte, save as the text says', async () => {
+  await givechecked({ 'CATALOG.CTL': mistaken }, 'pick');
+  await showfile('CATALOG.CTL');
+  // Each edit on the text and, as the file's bytes (CR LF line ends), what it becomes.
+  const edits = [['Merino', '\u20acMerino'], ['Bamboo pair', 'Bamboo\npair'], ['4.5\n&\n', '4.75\n&\n'],
+    ['Yarn\n', '; first\nYarn\n'], ['Needles\nBamboo', 'Needles, bamboo']];
+  for (const [from, to] of edits) await edit(from, to);
+  await wait(() => /1 character with no byte/.test(document.querySelector('#files button[data-key="CATALOG.CTL"] .count').textContent));
+  await idle();
+  await edit('\u20ac', '');
+  await wait(() => !/no byte/.test(document.querySelector('#files button[data-key="CATALOG.CTL"] .count').textContent));
+  await idle();
+  let want = mistaken.toString('latin1');
+  for (const [from, to] of edits.slice(1)) want = want.replace(from.replace(/\n/g, '\r\n'), to.replace(/\n/g, '\r\n'));
+  const got = await saved('Save CATALOG.CTL', '#view');
+  assert.equal(got.bytes.toString('latin1'), want);
+  assert.deepEqual(await findings('CATALOG.CTL'), nativefindings('CATALOG.CTL', Buffer.from(want, 'latin1')));
+  await givechecked({ 'catalog.ctl': mistaken }, 'pick');
+  await showfile('catalog.ctl');
+});
+
 test('opening a file over one with edits not saved asks first, and keeps them unless told', async () => {
   await edit('Needles', 'Knitting needles');
   await wait(() => /^edited/.test(document.querySelector('#files button[data-key="CATALOG.CTL"] .count').textContent.trim()));
@@ -836,9 +850,22 @@ test('a generated shop of 50 MB: how long the main thread is held, printed', asy
   });
   const compiled = (Date.now() - t) / 1000;
   const heap = (await page.metrics()).JSHeapUsedSize / 1e6;
+  // The tab: the resident memory of the largest renderer process this browser started, the
+  // page's, where it and its worker run.
+  const procs = spawnSync('ps', ['-e', '-o', 'pid=,ppid=,rss=,args=']).stdout.toString().split('\n')
+    .map((l) => l.trim().split(/\s+/)).filter((f) => f.length > 3)
+    .map(([pid, ppid, rss, ...args]) => ({ pid: +pid, ppid: +ppid, rss: +rss, args: args.join(' ') }));
+  const ours = new Set([browser.process().pid]);
+  for (let grew = true; grew;) {
+    grew = false;
+    for (const p of procs) if (ours.has(p.ppid) && !ours.has(p.pid)) ours.add(p.pid), (grew = true);
+  }
+  const renderers = procs.filter((p) => ours.has(p.pid) && p.args.includes('--type=renderer'));
+  const tab = Math.max(0, ...renderers.map((p) => p.rss)) / 1024;
   console.log(`generated shop, ${mb.toFixed(1)} MB: longest main-thread task opening and checking ${opening} ms,` +
     ` typing ${typed} ms, compiling and showing ${compiling} ms; a typed character on screen in` +
-    ` ${typedms.toFixed(0)} ms; the page's JavaScript heap ${heap.toFixed(0)} MB;` +
+    ` ${typedms.toFixed(0)} ms; the page's JavaScript heap ${heap.toFixed(0)} MB,` +
+    ` the page's renderer process ${tab.toFixed(0)} MB resident (of ${renderers.length});` +
     ` file chosen to findings shown ${checked.toFixed(2)} s against native vcheck ${check.s.toFixed(2)} s` +
     ` (${(checked / check.s).toFixed(1)}x); Compile to the three tables ${compiled.toFixed(2)} s against` +
     ` native vcompile and three vdump --csv ${(ref.s + csv).toFixed(2)} s (${(compiled / (ref.s + csv)).toFixed(1)}x)`);
