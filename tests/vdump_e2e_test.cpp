@@ -366,6 +366,23 @@ TEST_F(vdump, outputtoafulldiskleavesitsfileasitwas) {
             "vdump: /dev/full: can't write: No space left on device; it keeps what it held\n");
 }
 
+// A target that a new file cannot replace whole says why: one of two hard links would be parted
+// from the other, so it is refused, and both names keep what they held.
+TEST_F(vdump, outputwithtwonamessayswhyitisnotreplaced) {
+  fs::path shop = compiledexamples();
+  put(shop / "cat.csv", "old");
+  fs::create_hard_link(shop / "cat.csv", shop / "other.csv");
+  captured o = run(shop, vdumpcmd + " --csv VARNOOK.CAT -o cat.csv");
+  EXPECT_EQ(o.status, 1);
+  EXPECT_EQ(o.out, "");
+  EXPECT_EQ(o.err,
+            "vdump: cat.csv: can't create: it has 2 names (hard links), which a new file in its "
+            "place would part\n");
+  EXPECT_EQ(slurp(shop / "cat.csv"), "old");
+  EXPECT_EQ(slurp(shop / "other.csv"), "old");
+  EXPECT_EQ(names(shop).size(), 8u);
+}
+
 // A sheet that never ends, or one of 24 MB of empty rows (once 1.7 GB of memory), is read in
 // bounded memory: the first is refused at the length of a row.
 TEST_F(vdump, readssheetsinboundedmemory) {
@@ -545,10 +562,10 @@ TEST_F(vdump, diffshowswhatacompilewouldchange) {
   const char* same[][3] = {{"VARNOOK.CAT", "CATALOG.CTL", "no change: 12 items the same\n"},
                            {"VARNOOK.PAY", "PAYMETH.CTL", "no change: 3 items the same\n"},
                            {"VARNOOK.SHP", "SHIPPERS.CTL", "no change: 3 items the same\n"}};
-  for (auto [bin, src, want] : same) {
+  for (auto [bin, src, said] : same) {
     o = vdump_("--diff shop/" + std::string(bin) + " shop/" + src);
     EXPECT_EQ(o.status, 0) << bin;
-    EXPECT_EQ(o.out, console(want)) << bin;
+    EXPECT_EQ(o.out, console(said)) << bin;
   }
   o = vdump_("--diff --csv shop/VARNOOK.SHP shop/VARNOOK.SHP");
   EXPECT_EQ(o.status, 0);

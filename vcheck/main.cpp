@@ -87,13 +87,18 @@ bool unchanged(const std::string& name, std::string_view was) {
 // that a line added meanwhile is not lost. What went wrong, with the file as it was, or nothing.
 std::string writeback(const std::string& name, std::string_view was, std::string_view bytes) {
   newfile out;
-  if (!out.open(name)) return syserror("can't create a new file beside it", out.error());
-  if (!out.write(bytes)) return syserror("can't write it", out.error());
+  const std::string left = "; the file is left as it was";
+  if (!out.open(name)) return "can't create a new file beside it: " + out.why() + left;
+  if (!out.write(bytes)) return "can't write it: " + out.why() + left;
   if (!unchanged(name, was)) {
     out.abandon();
     return "it changed while vcheck fixed it, so it is not written back; run vcheck --fix again";
   }
-  if (!out.commit()) return syserror("can't write it", out.error());
+  if (!out.commit()) {
+    if (out.kept().empty()) return "can't write it: " + out.why() + left;
+    return "not written back: " + out.why() + "; the fixed file is kept as " +
+           shownname(out.kept());
+  }
   return {};
 }
 
@@ -122,7 +127,7 @@ int repair(const std::string& name, const kind& k, const std::string& bytes, con
     return std::max(report(name, k, in, o.all, told), 1);
   }
   if (std::string why = writeback(name, bytes, r.bytes); !why.empty()) {
-    tell(name, level::error, why + "; the file is left as it was");
+    tell(name, level::error, why);
     return 2;
   }
   say(shownname(name) + ": fixed: written back with " + count(changes, "change") + "\n");

@@ -99,7 +99,7 @@ int run(int argc, char** argv) {
     }
   newfile file;
   if (toout && !file.open(o.out, !o.csv && !o.json)) {
-    trouble(shownname(o.out), syserror("can't create", file.error()));
+    trouble(shownname(o.out), "can't create: " + file.why());
     return troublestatus;
   }
   output out(toout ? &file : nullptr);
@@ -119,8 +119,12 @@ int run(int argc, char** argv) {
   // The file named by -o is replaced only by a run that did all it was asked: for --diff, one that
   // found the files the same or told how they differ.
   if (toout && (status > (o.diff ? 1 : 0) || !file.commit())) {
-    if (file.error()) {
-      trouble(shownname(o.out), syserror("can't write", file.error()) + "; it keeps what it held");
+    if (!file.kept().empty()) {
+      trouble(shownname(o.out), "not replaced: " + file.why() + "; what vdump wrote is kept as " +
+                                    shownname(file.kept()));
+      status = std::max(status, troublestatus);
+    } else if (file.error()) {
+      trouble(shownname(o.out), "can't write: " + file.why() + "; it keeps what it held");
       status = std::max(status, troublestatus);
     }
     file.abandon();

@@ -1,30 +1,49 @@
 // The tables of compiled files, held in the worker: vdump's CSV read into rows once, and the page
 // given the rows it shows a slice at a time, in the order of any column.
 
-// The records of vdump's CSV: a header row of field names, then a row for each record. A sheet
-// with no quoted cell is simply cut at its line ends and commas.
+// The records of vdump's CSV (RFC 4180, CR LF line ends): a header row of field names, then a
+// row for each record. Each cell is cut out whole where it ends, not built a character at a time.
 function csvrows(text) {
-  if (text.includes('"')) return quotedrows(text);
-  return text.split('\r\n').filter((line) => line).map((line) => line.split(','));
-}
-
-function quotedrows(text) {
   const rows = [];
-  let row = [], cell = '', quoted = false;
-  for (let i = 0; i < text.length; i++) {
-    const ch = text[i];
-    if (quoted) {
-      if (ch === '"' && text[i + 1] === '"') cell += text[i++];
-      else if (ch === '"') quoted = false;
-      else cell += ch;
-    } else if (ch === '"') quoted = true;
-    else if (ch === ',') row.push(cell), (cell = '');
-    else if (ch === '\r' && text[i + 1] === '\n') {
-      row.push(cell), rows.push(row);
-      row = [], (cell = ''), i++;
-    } else cell += ch;
+  const n = text.length;
+  let row = [], i = 0;
+  while (i < n) {
+    let cell = '';
+    if (text.charCodeAt(i) === 34) { // a quoted cell: "" is a quote
+      let j = i + 1;
+      for (;;) {
+        const q = text.indexOf('"', j);
+        if (q < 0) {
+          cell += text.slice(j);
+          j = n;
+          break;
+        }
+        cell += text.slice(j, q);
+        if (text.charCodeAt(q + 1) !== 34) {
+          j = q + 1;
+          break;
+        }
+        cell += '"';
+        j = q + 2;
+      }
+      i = j;
+    } else {
+      const comma = text.indexOf(',', i), end = text.indexOf('\r\n', i);
+      const to = Math.min(comma < 0 ? n : comma, end < 0 ? n : end);
+      cell = text.slice(i, to);
+      i = to;
+    }
+    row.push(cell);
+    if (text.startsWith('\r\n', i)) {
+      rows.push(row);
+      row = [];
+      i += 2;
+    } else if (text.charCodeAt(i) === 44) {
+      i++;
+      if (i === n) row.push('');
+    }
   }
-  if (cell || row.length) row.push(cell), rows.push(row);
+  if (row.length) rows.push(row);
   return rows;
 }
 
