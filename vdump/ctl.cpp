@@ -129,11 +129,12 @@ std::ptrdiff_t plaintext(const unsigned char* at, std::size_t width) {
   return nul - at;
 }
 
-// Appends to text the lines of the record at rec, number nr, its terminator line included, with
-// no trailing empty text lines beyond the kind's fewest; or returns why no lines give it (the
-// itemnr, then each field in line order) and leaves text as it was. One reading of each field.
-std::optional<refusal> putrecord(const kind& k, std::uint64_t nr, const unsigned char* rec,
-                                 std::string& text) {
+}  // namespace
+
+// The lines end with the terminator line and leave out trailing empty text lines beyond the
+// kind's fewest; the itemnr is checked first, then each field in line order, each read once.
+std::optional<refusal> recordlines(const kind& k, const unsigned char* rec, std::uint64_t nr,
+                                   std::string& text) {
   if (k.itemnr && itemnr(k, rec) != static_cast<std::int16_t>(nr)) {
     std::string want = std::to_string(static_cast<std::int16_t>(nr));
     if (nr > 32767) want += " (" + std::to_string(nr) + " in 16 bits)";
@@ -173,6 +174,8 @@ std::optional<refusal> putrecord(const kind& k, std::uint64_t nr, const unsigned
   return std::nullopt;
 }
 
+namespace {
+
 // The one reading of a compiled file for its control file: each record is checked, made into
 // its lines, which go to the compiler and to out, and kept until the compiler gives back the
 // record those lines compile to, which must be the same bytes.
@@ -191,7 +194,7 @@ class oneread final : public source, public sink {
       while (pending_.size() < n && !no) {
         const unsigned char* rec = records_.next();
         if (!rec) break;
-        if ((no = putrecord(k_, records_.count(), rec, pending_))) break;
+        if ((no = recordlines(k_, rec, records_.count(), pending_))) break;
       }
       if (pending_.empty()) return records_.failed() && !no ? -1 : 0;
     }
@@ -274,11 +277,6 @@ std::string heading(const kind& k, std::string_view from, std::uint64_t n) {
   return comment(std::string(k.compilepass.ctl) + ", recovered by vdump from " + std::string(from) +
                  ": " + count(n, "record") + ".") +
          comment("Each record: " + std::string(k.shape) + "; \"&\" closes it.");
-}
-
-std::optional<refusal> recordlines(const kind& k, const unsigned char* rec, std::uint64_t nr,
-                                   std::string& text) {
-  return putrecord(k, nr, rec, text);
 }
 
 std::optional<refusal> differs(const kind& k, recordbytes& bytes, std::string_view heading) {
