@@ -1,7 +1,7 @@
 // The page varnook.html: opens the operator's files, has vcheck, vcompile and vdump (the programs
 // themselves, built to WebAssembly) work on them in a worker (worker.js), and shows and saves what
 // they give; nothing leaves the machine. Bundled with its editor, CodeMirror, by esbuild.
-import { EditorState, MapMode } from '@codemirror/state';
+import { EditorState, MapMode, Text } from '@codemirror/state';
 import { EditorView, keymap, lineNumbers, highlightActiveLine, highlightActiveLineGutter,
   highlightSpecialChars, drawSelection } from '@codemirror/view';
 import { defaultKeymap, history, historyKeymap } from '@codemirror/commands';
@@ -57,6 +57,7 @@ function page() {
         const w = waiting.get(e.data.id);
         if (!w) return;
         if ('progress' in e.data) return w.progress && w.progress(e.data.progress);
+        if ('lines' in e.data) return w.lines(e.data.lines);
         waiting.delete(e.data.id);
         if (e.data.failed) w.fail(new Error(e.data.failed));
         else w.done(e.data);
@@ -72,11 +73,11 @@ function page() {
   class cancelled extends Error {}
 
   // Asks the worker: msg with an id added; the answer, or the error that ended it.
-  function request(msg, transfer = [], progressed = null) {
+  function request(msg, transfer = [], progressed = null, lines = null) {
     if (!worker) return Promise.reject(new Error("the page's programs are not running"));
     const id = ++ids;
     return new Promise((done, fail) => {
-      waiting.set(id, { done, fail, progress: progressed });
+      waiting.set(id, { done, fail, progress: progressed, lines });
       worker.postMessage({ id, ...msg }, transfer);
     });
   }
@@ -84,18 +85,26 @@ function page() {
   // Runs a program on files (name to bytes): its status, standard output and error, the files
   // it made and (with extra.back) the given files as it left them; extra.table holds its output
   // in the worker as a table, extra.check has the worker encode a text first, extra.decoded
-  // gives the text of the file it names (worker.js). Its
+  // gives the text of the file it names (worker.js), as a Text of the editor's. Its
   // time goes to the browser's performance timeline, for the tests; the page shows none.
   function runprogram(program, args, files, label, extra = {}) {
     const copies = {};
     for (const [name, b] of Object.entries(files)) copies[name] = b.slice().buffer;
     const t0 = performance.now();
     if (label) progress(label, 0);
+    // The text comes in parts of whole lines, each taken in its own task: the page is not held
+    // for as long as one large text would take to arrive and be split.
+    let doc = null;
+    const part = (lines) => {
+      const t = Text.of(lines);
+      doc = doc ? doc.append(t) : t;
+    };
     return request({ program, args, files: copies, ...extra }, Object.values(copies),
-      label && ((f) => progress(label, f))).finally(() => {
+      label && ((f) => progress(label, f)), part).finally(() => {
       if (label) progress(null);
     }).then((r) => {
       performance.measure(`${program} ${args.join(' ')}`, { start: t0, detail: { worker: r.ms } });
+      if (r.decoded) r.decoded.text = doc || Text.empty;
       return r;
     });
   }
@@ -526,7 +535,7 @@ function page() {
     ] });
   }
 
-  const textof = (c) => (c.state ? c.state.doc.toString() : c.text);
+  const textof = (c) => (c.state ? c.state.doc : c.text).toString();
 
   // The byte of the text doc at pos, in a file of CR LF line ends (dos) or not, whose characters
   // with no byte (none in the bytes) are bad.

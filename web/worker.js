@@ -2,7 +2,8 @@
 // built to WebAssembly, whose modules come before this script), started once and run as often as
 // the page asks (callMain), each run in a fresh folder of its memory file system. It also does
 // the page's heavy lifting, so that the page stays free while it goes: it decodes and encodes
-// control files (code page 437) and holds the tables of compiled files. Bundled by esbuild.
+// control files (code page 437), gives their text split into lines, and holds the tables of
+// compiled files. Bundled by esbuild.
 import { decode, encode } from './cp437.js';
 import { hold, slice, drop } from './tables.js';
 
@@ -97,6 +98,19 @@ import { hold, slice, drop } from './tables.js';
     return out;
   }
 
+  // Sends the text of a decoded file to the page as its lines, split as the editor splits a text,
+  // some thousands at a time; each part after the first begins with an empty line, which the
+  // line before it ends. What is left: its line ends.
+  function lines(id, { text, dos }) {
+    const all = text.split(/\r\n?|\n/);
+    const part = 20000;
+    for (let i = 0; i < all.length; i += part) {
+      const some = all.slice(i, i + part);
+      self.postMessage({ id, lines: i ? ['', ...some] : some });
+    }
+    return { dos };
+  }
+
   let folders = 0;
   // Besides a program's run: { decode: bytes } gives the text and line ends of a control file;
   // { rows: { table, from, count, by, down } } records of a table held; { drop: table } lets it go;
@@ -123,7 +137,7 @@ import { hold, slice, drop } from './tables.js';
       encoded = { bytes: b.slice() };
       files = { [check.name]: b.slice().buffer };
     }
-    const text = decoded ? decode(new Uint8Array(files[decoded])) : null;
+    const text = decoded ? lines(id, decode(new Uint8Array(files[decoded]))) : null;
     if (decoded && e.data.keep) kept.set(e.data.keep, new Uint8Array(files[decoded]).slice());
     let m;
     try {

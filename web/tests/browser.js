@@ -763,6 +763,10 @@ test('a generated shop of several megabytes: progress, a switch of file and a ca
   const t0 = Date.now();
   await givechecked(files, 'pick');
   const checked = (Date.now() - t0) / 1000;
+  // The catalog's text reaches the editor in parts: it is whole, each line where it was.
+  await showfile('CATALOG.CTL');
+  const catalog = files['CATALOG.CTL'].toString('latin1').replace(/\r\n/g, '\n');
+  assert.ok(await doc() === catalog, 'the editor does not hold the catalog as it is');
   // A cancel ends the compile; nothing changes, and the next compile runs.
   const compiles = () => runs('vcompile ');
   const before = await compiles();
@@ -877,6 +881,7 @@ async function main() {
   let failed = 0, ran = 0;
   for (const t of tests) {
     if (t.only === 'chromium' && firefox) continue;
+    if (opt.only && !t.name.includes(opt.only)) continue; // --only TEXT: the tests so named
     ran++;
     const before = problems.length;
     try {
