@@ -5,31 +5,34 @@
 
 namespace varnook {
 
+std::size_t boundedread::into(source& in, unsigned char* p, std::size_t n) {
+  if (done) return 0;
+  const std::ptrdiff_t got = in.read(reinterpret_cast<char*>(p), n);
+  if (got <= 0) {
+    failed = got < 0;
+    done = true;
+    return 0;
+  }
+  if ((read += static_cast<std::uint64_t>(got)) > maxfilebytes) toolarge = done = true;
+  return static_cast<std::size_t>(got);
+}
+
 recordreader::recordreader(source& in, std::size_t size)
     : in_(in), size_(size), buf_(std::max<std::size_t>(1, (1 << 16) / size) * size) {}
 
 const unsigned char* recordreader::next() {
   if (end_ - at_ < size_) {
-    if (done_) {
-      if (!toolarge_) partial_ = end_ - at_;
+    if (r_.done) {
+      if (!r_.toolarge) partial_ = end_ - at_;
       return nullptr;
     }
     // What is left is part of a record: moved to the front, then read behind.
     std::memmove(buf_.data(), buf_.data() + at_, end_ - at_);
     end_ -= at_;
     at_ = 0;
-    while (end_ < buf_.size() && !done_) {
-      std::ptrdiff_t got =
-          in_.read(reinterpret_cast<char*>(buf_.data() + end_), buf_.size() - end_);
-      if (got <= 0) {
-        failed_ = got < 0;
-        done_ = true;
-        break;
-      }
-      end_ += static_cast<std::size_t>(got);
-      if ((read_ += static_cast<std::uint64_t>(got)) > maxfilebytes) toolarge_ = done_ = true;
-    }
-    if (toolarge_) return nullptr;
+    while (end_ < buf_.size() && !r_.done)
+      end_ += r_.into(in_, buf_.data() + end_, buf_.size() - end_);
+    if (r_.toolarge) return nullptr;
     if (end_ < size_) {
       partial_ = end_;
       return nullptr;
@@ -39,6 +42,47 @@ const unsigned char* recordreader::next() {
   at_ += size_;
   ++count_;
   return rec;
+}
+
+// Bytes of a ring at first: for vdump's proof of a control file, enough for the records the
+// compiler gathers before it gives them back (160 KiB) and those of the text it reads ahead, so
+// that the ring seldom grows.
+constexpr std::size_t firstring = std::size_t{1} << 19;
+
+const unsigned char* recordring::next() {
+  while (unread_ < size_ && !r_.done) more();
+  if (r_.toolarge) return nullptr;
+  if (unread_ < size_) {
+    partial_ = unread_;
+    return nullptr;
+  }
+  const unsigned char* rec = ring_.get() + wrap(head_ + held_);
+  held_ += size_;
+  unread_ -= size_;
+  ++count_;
+  return rec;
+}
+
+void recordring::release() {
+  head_ = wrap(head_ + size_);
+  held_ -= size_;
+}
+
+// Reads into the room after the bytes the ring has, up to its end or its oldest byte; when it is
+// full, first makes it twice as large, the oldest byte first.
+void recordring::more() {
+  if (held_ + unread_ == cap_) {
+    const std::size_t cap = cap_ ? 2 * cap_ : std::max<std::size_t>(1, firstring / size_) * size_;
+    // Left as it comes, not zeroed, so that the system gives it pages only as they are filled.
+    std::unique_ptr<unsigned char[]> bigger(new unsigned char[cap]);
+    std::rotate_copy(ring_.get(), ring_.get() + head_, ring_.get() + cap_, bigger.get());
+    ring_ = std::move(bigger);
+    cap_ = cap;
+    head_ = 0;
+  }
+  const std::size_t end = head_ + held_ + unread_;
+  const std::size_t at = wrap(end), room = end < cap_ ? cap_ - end : head_ - at;
+  unread_ += r_.into(in_, ring_.get() + at, std::min<std::size_t>(room, 1 << 16));
 }
 
 std::unique_ptr<source> recordbytes::openat(std::uint64_t at) {

@@ -30,15 +30,18 @@ static_assert(VARNOOK_WRITEBLOCK >= 458 && VARNOOK_WRITERING >= 1 && VARNOOK_WRI
 // read, the next window is; while one set of blocks is filled, the other is being written. An
 // item longer than a window is read by the reading loop, and so is the rest of its file. No
 // more than two windows are read ahead of the records written, so that records come out of a
-// file that arrives slowly, through a pipe.
+// file that arrives slowly, through a pipe. Each window wakes the threads of its parts and each
+// block the writer's, so that larger ones cost less; memory bounds them: two windows of 512 KiB
+// and two sets of 2 MiB take 5 MiB, and a part's share of a set holds the records of a quarter
+// window of a typical catalog (about three times its bytes; fuller parts go on once written).
 #ifndef VARNOOK_PARTS
 #define VARNOOK_PARTS 4
 #endif
 #ifndef VARNOOK_WINDOW
-#define VARNOOK_WINDOW (1 << 18)
+#define VARNOOK_WINDOW (1 << 19)
 #endif
 #ifndef VARNOOK_SET
-#define VARNOOK_SET (1 << 20)
+#define VARNOOK_SET (1 << 21)
 #endif
 
 static_assert(VARNOOK_PARTS >= 1 && VARNOOK_PARTS <= 4 && VARNOOK_WINDOW >= 128);

@@ -75,10 +75,13 @@ struct window {
   bool last() const { return ended || failed; }
 };
 
-// Reads in into w behind its bytes until it holds room bytes or the file ends; NULs follow them.
-void fill(source& in, window& w, std::size_t room) {
+// Reads in into w behind its bytes until it holds room bytes or the file ends, or until a read
+// gives fewer bytes than asked for once it holds least: a file that arrives slowly (a pipe, a
+// terminal) gives its records as soon as a window of least bytes would. NULs follow them.
+void fill(source& in, window& w, std::size_t room, std::size_t least) {
   while (w.len < room) {
-    std::ptrdiff_t got = in.read(w.b + w.len, room - w.len);
+    const std::size_t want = room - w.len;
+    std::ptrdiff_t got = in.read(w.b + w.len, want);
     if (got <= 0) {
       (got < 0 ? w.failed : w.ended) = true;
       break;
@@ -89,6 +92,7 @@ void fill(source& in, window& w, std::size_t room) {
       break;
     }
     w.len += static_cast<std::size_t>(got);
+    if (static_cast<std::size_t>(got) < want && w.len >= least) break;
   }
   std::memset(w.b + w.len, 0, inblock::pad);
 }
@@ -131,10 +135,14 @@ result spreadcompile(source& in, handoff& out, const pass& p, unsigned char* rec
     for (; taken < upto; ++taken) wrote = out.take() && wrote;
   };
   window win[2] = {{mem.bytes[0]}, {mem.bytes[1]}};
-  fill(in, win[0], room);
+  fill(in, win[0], room, room / 2);
   for (std::size_t set = 0;; set ^= 1) {
     window& a = win[set];
-    const std::size_t upto = a.last() ? a.len : lastboundary(a.b, a.len);
+    std::size_t upto = a.last() ? a.len : lastboundary(a.b, a.len);
+    if (upto == 0 && !a.last() && a.len < room) {  // cut short before its first boundary
+      fill(in, a, room, room);
+      upto = a.last() ? a.len : lastboundary(a.b, a.len);
+    }
     if (upto == 0 && !a.last()) {  // one item fills the window: the reading loop reads on
       takeback(given);
       if (!wrote) return {status::writeerr, r.count};
@@ -162,7 +170,7 @@ result spreadcompile(source& in, handoff& out, const pass& p, unsigned char* rec
       window& b = win[set ^ 1];
       b = {b.b, a.len - upto};
       std::memcpy(b.b, a.b + upto, b.len);
-      fill(in, b, room);
+      fill(in, b, room, room / 2);
     }
     if (n > 1) s.runner->wait();
     for (std::size_t i = 0; i < n && wrote && r.st == status::ok; ++i) {

@@ -165,7 +165,7 @@ void checkctl(const kind& k, std::string_view bytes, const std::string& sheet, s
   }
   for (const kind* type : {static_cast<const kind*>(nullptr), &k}) {
     const sheetrecovered u = recoversheet(sheet, sheetopts{type}, "fuzz.csv");
-    CHECK(!u.no);
+    CHECK(u.no.empty());
     CHECK(compilemem(k.compilepass, u.text).records == bytes);
   }
 }

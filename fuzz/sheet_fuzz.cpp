@@ -162,11 +162,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const kind* type : {static_cast<const kind*>(nullptr), &kinds[0], &kinds[1], &kinds[2]}) {
     for (decimals sign : {decimals::point, decimals::told}) {
       const sheetrecovered u = recoversheet(text, sheetopts{type, sign}, "fuzz.csv");
-      if (u.no) {
-        CHECK(u.text.empty());
-        if (s.bad)  // refused there, or at a row before it
-          CHECK(u.no->row <= s.bad->row);
-        if (!s.bad || u.no->row < s.bad->row) refused(*u.no, rows);
+      if (u.faults) {
+        CHECK(u.text.empty() && !u.no.empty() && u.no.size() <= shownfaults);
+        CHECK(u.no.size() == std::min<std::uint64_t>(u.faults, shownfaults));
+        for (const cellat& no : u.no) {
+          if (s.bad)  // refused there, or at a row before it
+            CHECK(no.row <= s.bad->row);
+          if (!s.bad || no.row < s.bad->row) refused(no, rows);
+        }
         continue;
       }
       CHECK(!s.bad && !rows.empty());

@@ -9,6 +9,7 @@
 #include <mutex>
 
 #include "core/spread.h"
+#include "platform/platform.h"
 #include "platform/threaded.h"
 
 namespace varnook {

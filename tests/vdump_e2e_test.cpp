@@ -127,13 +127,50 @@ TEST_F(vdump, refusesasheetnamingrowandcolumn) {
   captured o = vdump_("--ctl shop.csv");
   EXPECT_EQ(o.status, 1);
   EXPECT_EQ(o.out, "");
-  EXPECT_EQ(o.err, console("vdump: shop.csv: row 3, column 5 (weightb): \"four\" is not wholly a "
-                           "number; no control file written\n"));
-  put(root_ / "shop.csv", "method,pricea,weighta,priceb,weightb\nPost,1,2,3,4\n");
-  o = vdump_("--ctl --type pay shop.csv");
+  EXPECT_EQ(o.err, console("vdump: shop.csv: E3 (row 3, column 5, weightb): \"four\" is not "
+                           "wholly a number; no control file written\n"));
+  // Every fault in one run: each cell of the header row, then each cell of the rows.
+  put(root_ / "shop.csv", "Category;Descripton;Price;Wieght\n");
+  o = vdump_("--ctl shop.csv");
   EXPECT_EQ(o.status, 1);
-  EXPECT_EQ(o.err, console("vdump: shop.csv: row 1, column 1 (method): it names no field of "
-                           "VARNOOK.PAY; no control file written\n"));
+  EXPECT_EQ(o.err, console("vdump: shop.csv: B1 (row 1, column 2, Descripton): it names no field "
+                           "of VARNOOK.CAT (did you mean description?)\n"
+                           "vdump: shop.csv: D1 (row 1, column 4, Wieght): it names no field of "
+                           "VARNOOK.CAT (did you mean weight?)\n"
+                           "vdump: shop.csv: row 1: it has no desc column\n"
+                           "vdump: shop.csv: row 1: it has no weight column\n"
+                           "vdump: shop.csv: 4 faults; no control file written\n"));
+  put(root_ / "shop.csv",
+      "category;description;price;weight\nYarn;Skein;6,95;0,25\nYarn;Skein;x;0,25\n"
+      "Yarn;Skein;1;2;3\nHook;Caf\u00e9 \u20ac;1.234;y\n");
+  o = vdump_("--ctl shop.csv");
+  EXPECT_EQ(o.status, 1);
+  EXPECT_EQ(o.out, "");
+  EXPECT_EQ(o.err, console("vdump: shop.csv: C3 (row 3, column 3, price): \"x\" is not wholly a "
+                           "number\n"
+                           "vdump: shop.csv: E4 (row 4, column 5): it holds data, but its column "
+                           "has no name in the header row\n"
+                           "vdump: shop.csv: B5 (row 5, column 2, description): it holds \u20ac "
+                           "(U+20AC), which code page 437 has no character for\n"
+                           "vdump: shop.csv: C5 (row 5, column 3, price): \"1.234\" has a point: "
+                           "where numbers have decimal commas a point is a thousands separator, "
+                           "which is not read; write the number without it, or use "
+                           "--decimal-point if the sheet's numbers have decimal points\n"
+                           "vdump: shop.csv: D5 (row 5, column 4, weight): \"y\" is not wholly a "
+                           "number\n"
+                           "vdump: shop.csv: 5 faults; no control file written\n"));
+  // Past the number a run names, the rest are counted.
+  std::string many = "method,pricea,weighta,priceb,weightb\n";
+  for (int i = 0; i < 25; ++i) many += "Post,1,2,3,x\n";
+  put(root_ / "shop.csv", many);
+  o = vdump_("--ctl shop.csv");
+  EXPECT_EQ(o.status, 1);
+  EXPECT_NE(o.err.find("E21 (row 21, column 5, weightb)"), std::string::npos) << o.err;
+  EXPECT_EQ(o.err.find("E22 "), std::string::npos) << o.err;
+  EXPECT_NE(o.err.find(console("vdump: shop.csv: 25 faults, the first 20 shown; no control file "
+                               "written\n")),
+            std::string::npos)
+      << o.err;
 }
 
 TEST_F(vdump, showsfilesastablestoldbyname) {
@@ -280,7 +317,7 @@ TEST_F(vdump, reportsbadfilesandcommandlines) {
       {"", 2, "vdump: no file named (vdump --help tells more)\n"},
       {"--csv a.cat b.cat", 2, "vdump: --csv takes one file (vdump --help tells more)\n"},
       {"--json --ctl a.cat", 2,
-       "vdump: choose one of --ctl, --csv and --json (vdump --help tells more)\n"},
+       "vdump: choose one of --ctl, --csv, --json and --xlsx (vdump --help tells more)\n"},
       {"--ctl missing.csv", 1, "vdump: missing.csv: can't open: No such file or directory\n"},
   };
   for (const auto& c : cases) {
@@ -310,8 +347,9 @@ TEST_F(vdump, outputreplacesitsfileonlywhenwhole) {
   captured o = vdump_("--ctl bad.csv -o shop/SHIPPERS.CTL");
   EXPECT_EQ(o.status, 1);
   EXPECT_EQ(o.out, "");
-  EXPECT_EQ(o.err, console("vdump: bad.csv: row 2, column 5 (weightb): \"four\" is not wholly a "
-                           "number; no control file written\n"));
+  EXPECT_EQ(o.err,
+            console("vdump: bad.csv: E2 (row 2, column 5, weightb): \"four\" is not wholly a "
+                    "number; no control file written\n"));
   EXPECT_EQ(slurp(shop / "SHIPPERS.CTL"), old);
   o = vdump_("--ctl good.csv -o shop/SHIPPERS.CTL");
   EXPECT_EQ(o.status, 0);
@@ -391,7 +429,7 @@ TEST_F(vdump, readssheetsinboundedmemory) {
   captured o = vdump_("--ctl --type cat zero.csv");
   EXPECT_EQ(o.status, 1);
   EXPECT_EQ(o.err,
-            "vdump: zero.csv: row 1, column 1: the row is longer than 65536 bytes, far "
+            "vdump: zero.csv: A1 (row 1, column 1): the row is longer than 65536 bytes, far "
             "more than a record needs; no control file written\n");
   {
     std::ofstream big(root_ / "big.csv", std::ios::binary);
@@ -562,10 +600,10 @@ TEST_F(vdump, diffshowswhatacompilewouldchange) {
   const char* same[][3] = {{"VARNOOK.CAT", "CATALOG.CTL", "no change: 12 items the same\n"},
                            {"VARNOOK.PAY", "PAYMETH.CTL", "no change: 3 items the same\n"},
                            {"VARNOOK.SHP", "SHIPPERS.CTL", "no change: 3 items the same\n"}};
-  for (auto [bin, src, want] : same) {
+  for (auto [bin, src, said] : same) {
     o = vdump_("--diff shop/" + std::string(bin) + " shop/" + src);
     EXPECT_EQ(o.status, 0) << bin;
-    EXPECT_EQ(o.out, console(want)) << bin;
+    EXPECT_EQ(o.out, console(said)) << bin;
   }
   o = vdump_("--diff --csv shop/VARNOOK.SHP shop/VARNOOK.SHP");
   EXPECT_EQ(o.status, 0);

@@ -87,7 +87,7 @@ TEST(rows, splitsrowsandcells) {
       {"a,\n,\n\n", {{"a", ""}, {"", ""}, {""}}, ','},
       {"a,", {{"a", ""}}, ','},
       {"\"x,\"\"y\"\"\r\nz\",\"\"\r\n", {{"x,\"y\"\r\nz", ""}}, ','},
-      {"5\" nails, a\rb \n", {{"5\" nails", " a\rb "}}, ','},
+      {"x,y\n5\" nails, a\rb \n", {{"x", "y"}, {"5\" nails", " a\rb "}}, ','},
       // The separator told from the first row, outside quotes; the most frequent one wins.
       {"a;b;\"c,d\"\r\n1,5;2;3\r\n", {{"a", "b", "c,d"}, {"1,5", "2", "3"}}, ';'},
       {"a\tb\tc\n1,5\t2;3\tx", {{"a", "b", "c"}, {"1,5", "2;3", "x"}}, '\t'},
@@ -111,6 +111,8 @@ TEST(rows, splitsrowsandcells) {
       {"a,b\n" + std::string(rows::longest + 1, 'x'), "row 2, column 1: the row is longer than"},
       {"a\n\"" + std::string(rows::longest + 1, 'x'), "row 2, column 1: the row is longer than"},
       {"a\n" + std::string(rows::longest + 1, ','), "row 2, column 65538: the row is longer"},
+      // The line ends of old Macs, told in the header row rather than as one endless row.
+      {"a,b\rc,d\r", "row 1, column 2: a carriage return alone ends a line here"},
   };
   for (const auto& c : bad) {
     split s = splitrows(c.text);
@@ -126,6 +128,13 @@ TEST(rows, readerrorisnotanend) {
   EXPECT_EQ(r.next(cells, why), rows::row);
   EXPECT_EQ(r.next(cells, why), rows::bad);
   EXPECT_EQ(why.why.substr(0, 14), "can't read it:");
+  // Inside a quoted cell too: the quote is closed in what could not be read.
+  stepsource quoted("a,b\n\"c,d\"\n", 6);
+  rows q(quoted);
+  EXPECT_EQ(q.next(cells, why), rows::row);
+  EXPECT_EQ(q.next(cells, why), rows::bad);
+  EXPECT_EQ(why.row, 2u);
+  EXPECT_EQ(why.why.substr(0, 14), "can't read it:") << why.why;
 }
 
 }  // namespace

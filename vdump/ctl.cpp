@@ -1,6 +1,7 @@
 #include "vdump/ctl.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <memory>
 #include <utility>
@@ -24,7 +25,7 @@ namespace varnook {
 namespace {
 
 // Text on standard output: the platform gives each line its own line end.
-constexpr std::string_view eol = "\n";
+constexpr char eol = '\n';
 
 // Why text field f of the record at rec cannot be given by a data line; empty if it can.
 std::string untextable(const unsigned char* rec, field f) {
@@ -61,12 +62,6 @@ std::string untextable(const unsigned char* rec, field f) {
   return {};
 }
 
-// Whether the text field is empty, in a record that unrecoverable passed: its bytes after the
-// NUL that ends its text are all NULs, so its first tells.
-bool empty(const unsigned char* rec, const target& s) {
-  return s.how == conv::text && rec[s.f.off] == 0;
-}
-
 // A header line of printable ASCII only, so that no name can end or break it.
 std::string comment(std::string_view text) {
   std::string line = "; ";
@@ -83,8 +78,63 @@ std::string fieldat(const kind& k, std::size_t off) {
   return "itemnr";
 }
 
-// Why the record at rec, number nr, has no lines that give it; nothing if it has.
-std::optional<refusal> unrecoverable(const kind& k, std::uint64_t nr, const unsigned char* rec) {
+// The eight bytes at p, the first lowest, whatever the machine's byte order: one load where the
+// first byte is the lowest already.
+std::uint64_t word(const unsigned char* p) {
+  std::uint64_t w = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(&w, p, 8);
+  } else {
+    for (int i = 7; i >= 0; --i) w = w << 8 | p[i];
+  }
+  return w;
+}
+
+// A flag in each byte of w that is below 27 (a NUL, a line feed, a carriage return or a Ctrl-Z
+// among them), and perhaps in some after the first such: the lowest flag is always the first.
+std::uint64_t below27(std::uint64_t w) {
+  return (w - 0x1B1B1B1B1B1B1B1Bull) & ~w & 0x8080808080808080ull;
+}
+
+// The length of the text of the text field of width bytes at at when a data line gives it as
+// it stands: no byte below 27 before the NUL that ends it, only NULs after, and no "&", "*" or
+// ";" first. -1 otherwise, for untextable to tell whether and why not. Eight bytes a step (the
+// last step ending at the field's end), each byte read about once: most texts are such.
+std::ptrdiff_t plaintext(const unsigned char* at, std::size_t width) {
+  const unsigned char* const end = at + width;
+  const unsigned char* p = at;  // the first byte below 27
+  if (width >= 8) {
+    for (const unsigned char* q = at;; q += 8) {
+      if (end - q < 8) q = end - 8;  // again some bytes known not to be below 27
+      if (const std::uint64_t m = below27(word(q))) {
+        p = q + std::countr_zero(m) / 8;
+        break;
+      }
+      if (q == end - 8) return -1;
+    }
+  } else {
+    while (p < end && *p >= 27) ++p;
+    if (p == end) return -1;
+  }
+  if (*p != 0) return -1;
+  const unsigned char* const nul = p;
+  std::uint64_t any = 0;
+  if (end - p >= 8) {
+    for (; end - p > 8; p += 8) any |= word(p);
+    any |= word(end - 8);  // bytes from the NUL on, some of them again
+  } else {
+    for (; p < end; ++p) any |= *p;
+  }
+  if (any != 0 || (nul != at && (*at == '&' || *at == '*' || *at == ';'))) return -1;
+  return nul - at;
+}
+
+}  // namespace
+
+// The lines end with the terminator line and leave out trailing empty text lines beyond the
+// kind's fewest; the itemnr is checked first, then each field in line order, each read once.
+std::optional<refusal> recordlines(const kind& k, const unsigned char* rec, std::uint64_t nr,
+                                   std::string& text) {
   if (k.itemnr && itemnr(k, rec) != static_cast<std::int16_t>(nr)) {
     std::string want = std::to_string(static_cast<std::int16_t>(nr));
     if (nr > 32767) want += " (" + std::to_string(nr) + " in 16 bits)";
@@ -92,23 +142,39 @@ std::optional<refusal> unrecoverable(const kind& k, std::uint64_t nr, const unsi
                    "it is " + std::to_string(itemnr(k, rec)) + ", not " + want +
                        ": records are numbered from 1 in file order"};
   }
-  for (std::size_t j = 0; j < k.compilepass.targets.size(); ++j)
-    if (std::string why = unwritable(rec, k.compilepass.targets[j]); !why.empty())
+  const std::size_t from = text.size();
+  std::size_t kept = from;  // the end of the last line that is not a trailing empty one
+  const auto& targets = k.compilepass.targets;
+  for (std::size_t j = 0; j < targets.size(); ++j) {
+    const target& s = targets[j];
+    if (s.how == conv::text) {
+      std::ptrdiff_t n = plaintext(rec + s.f.off, s.f.width);
+      if (n < 0) {
+        if (std::string why = untextable(rec, s.f); !why.empty()) {
+          text.resize(from);
+          return refusal{nr, std::string(k.names[j]), why};
+        }
+        n = static_cast<std::ptrdiff_t>(fieldtext(rec, s.f).size());
+      }
+      text.append(reinterpret_cast<const char*>(rec + s.f.off), static_cast<std::size_t>(n));
+      text.push_back(eol);
+      if (n > 0 || j < k.minlines) kept = text.size();
+      continue;
+    }
+    if (std::string why = unwritable(rec, s); !why.empty()) {
+      text.resize(from);
       return refusal{nr, std::string(k.names[j]), why};
+    }
+    putvalue(text, rec, s);
+    text.push_back(eol);
+    kept = text.size();
+  }
+  text.resize(kept);
+  (text += '&') += eol;
   return std::nullopt;
 }
 
-// The lines of the record at rec, which unrecoverable passed, its terminator line included.
-void linesof(const kind& k, const unsigned char* rec, std::string& text) {
-  const auto& targets = k.compilepass.targets;
-  std::size_t lines = targets.size();
-  while (lines > k.minlines && empty(rec, targets[lines - 1])) --lines;
-  for (std::size_t j = 0; j < lines; ++j) {
-    putvalue(text, rec, targets[j]);
-    text += eol;
-  }
-  (text += '&') += eol;
-}
+namespace {
 
 // The one reading of a compiled file for its control file: each record is checked, made into
 // its lines, which go to the compiler and to out, and kept until the compiler gives back the
@@ -128,9 +194,7 @@ class oneread final : public source, public sink {
       while (pending_.size() < n && !no) {
         const unsigned char* rec = records_.next();
         if (!rec) break;
-        if ((no = unrecoverable(k_, records_.count(), rec))) break;
-        linesof(k_, rec, pending_);
-        kept_.append(reinterpret_cast<const char*>(rec), k_.compilepass.size);
+        if ((no = recordlines(k_, rec, records_.count(), pending_))) break;
       }
       if (pending_.empty()) return records_.failed() && !no ? -1 : 0;
     }
@@ -144,25 +208,24 @@ class oneread final : public source, public sink {
     const std::size_t size = k_.compilepass.size;
     for (std::size_t i = 0; i < n; i += size, ++compared_) {
       if (mismatch) continue;
-      if (kept_.size() - from_ < size) {  // a record more than the file has
+      const unsigned char* rec = records_.oldest();
+      if (!rec) {  // a record more than the file has
         mismatch = refusal{compared_ + 1, "", "the control file would not compile back to it"};
         continue;
       }
-      const auto* rec = reinterpret_cast<const unsigned char*>(kept_.data() + from_);
       if (!std::equal(p + i, p + i + size, rec)) {
         const std::size_t off =
             static_cast<std::size_t>(std::mismatch(p + i, p + i + size, rec).first - (p + i));
         mismatch = refusal{compared_ + 1, fieldat(k_, off),
                            "the control file would not compile back to it"};
       }
-      from_ += size;
+      records_.release();
     }
-    if (from_ > (1 << 16)) kept_.erase(0, std::exchange(from_, 0));
     return true;
   }
   // True when every record read was given back by the compiler, and no other.
-  bool whole() const { return !mismatch && from_ == kept_.size(); }
-  const recordreader& records() const { return records_; }
+  bool whole() const { return !mismatch && !records_.oldest(); }
+  const recordring& records() const { return records_; }
   // The first record the compiler did not give back, or a record of its own beyond them.
   std::uint64_t lacking() const { return compared_ + 1; }
 
@@ -172,12 +235,10 @@ class oneread final : public source, public sink {
 
  private:
   const kind& k_;
-  recordreader records_;
+  recordring records_;
   std::string pending_;  // text not yet given to the compiler, and then to out
   std::size_t at_ = 0;
   textsink& out_;
-  std::string kept_;  // the records read, from from_, whose compiled bytes have not come back
-  std::size_t from_ = 0;
   std::uint64_t compared_ = 0;
 };
 
@@ -218,13 +279,6 @@ std::string heading(const kind& k, std::string_view from, std::uint64_t n) {
          comment("Each record: " + std::string(k.shape) + "; \"&\" closes it.");
 }
 
-std::optional<refusal> recordlines(const kind& k, const unsigned char* rec, std::uint64_t nr,
-                                   std::string& text) {
-  std::optional<refusal> no = unrecoverable(k, nr, rec);
-  if (!no) linesof(k, rec, text);
-  return no;
-}
-
 std::optional<refusal> differs(const kind& k, recordbytes& bytes, std::string_view heading) {
   struct : textsink {
     bool put(std::string_view) override { return true; }
@@ -257,7 +311,7 @@ recovered recover(const kind& k, recordbytes& bytes, textsink& out, bool held) {
   std::vector<unsigned char> rec(size);
   direct h(r);
   const result made = compile(r, h, k.compilepass, rec.data(), defaultworkspace());
-  const recordreader& rd = r.records();
+  const recordring& rd = r.records();
   walked w{rd.count(), rd.partial(), rd.failed(), rd.toolarge(), r.writefailed};
   if (r.no) return {r.no, w};
   if (w.failed || w.toolarge || w.writefailed) return {std::nullopt, w};

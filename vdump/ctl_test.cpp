@@ -108,6 +108,10 @@ TEST(recover, refuseswhatnocontrolfilecangive) {
       {cat, withbyte(item(1, std::string(20, 'c'), "d", 1, 2), 61 + 20, 'x'), 1, "catagory",
        "last byte is not a NUL"},
       {pay, withbyte(payrec("Visa", 1, "", 0, 0), 60, 'x'), 1, "paymethod", "bytes after the NUL"},
+      // In the last byte only, after a short text and after none.
+      {cat, withbyte(item(1, "Yarn", "Skein", 1, 2), 61 + 20, 'x'), 1, "catagory",
+       "bytes after the NUL"},
+      {cat, withbyte(item(1, "Yarn", "", 1, 2), 60, 'x'), 1, "desc", "bytes after the NUL"},
       {pay, withbyte(payrec("Visa", 1, "####", 0, 0), 63 + 30, 'x'), 1, "cardfmt",
        "bytes after the NUL"},
       {shp, withbyte(shiprec("Post", 1, 2, 3, 4), 50, 'x'), 1, "method", "bytes after the NUL"},
@@ -135,6 +139,37 @@ TEST(recover, refuseswhatnocontrolfilecangive) {
     EXPECT_EQ(r.no->field, c.field) << c.why;
     EXPECT_NE(r.no->why.find(c.why), std::string::npos) << r.no->why;
   }
+}
+
+// Texts ending at, before and after each eight bytes and at the end of their field, and texts
+// with bytes below 27 that a line may hold, are given as they are.
+TEST(recover, givestextsofeverylength) {
+  std::string bytes;
+  std::int16_t nr = 0;
+  for (const std::string& desc :
+       {std::string(), std::string("a"), std::string(7, 'd'), std::string(8, 'd'),
+        std::string(9, 'd'), std::string(59, 'd'), std::string(60, 'd'), std::string("tab\there"),
+        std::string("\x01 bell\x07 \x19"), std::string(58, 'd') + "\x1b"})
+    bytes += item(++nr, std::string(20, 'c'), desc, 1, 2, {desc, "x"}).b;
+  textrecovered r = recover(cat, bytes, "VARNOOK.CAT");
+  ASSERT_FALSE(r.no) << r.no->why;
+  EXPECT_EQ(compiled(cat.compilepass, r.text), bytes);
+  EXPECT_NE(r.text.find("\ntab\there\n"), std::string::npos);
+}
+
+// More records between their lines and their compiled bytes than are first kept room for (each
+// record's text is short, so that the compiler reads many at a time): each is still held against
+// its own.
+TEST(recover, holdsmanyrecordsatonce) {
+  std::string bytes;
+  for (int i = 0; i < 30000; ++i) {
+    auto digit = [i](int tens) { return static_cast<float>(i / tens % 10); };
+    bytes += shiprec("", digit(1), digit(10), digit(100), digit(1000)).b;
+  }
+  textrecovered r = recover(shp, bytes, "VARNOOK.SHP");
+  ASSERT_FALSE(r.no) << r.no->why;
+  EXPECT_EQ(compiled(shp.compilepass, r.text), bytes);
+  EXPECT_NE(r.text.find("\n\n9\n9\n9\n9\n&\n\n0\n0\n0\n0\n&\n"), std::string::npos);
 }
 
 TEST(recover, roundtripstheexamples) {

@@ -291,8 +291,8 @@ TEST(diff, tellsafilethatchangeswhilecompared) {
     ASSERT_EQ(mb.load(), "");
     ASSERT_EQ(y.open(mb, shp, false), "");
     struct changing : textsink {
-      explicit changing(const std::string& path, const std::string& later)
-          : path(path), later(later) {}
+      explicit changing(const std::string& file, const std::string& then)
+          : path(file), later(then) {}
       bool put(std::string_view) override {
         if (!changed) std::ofstream(path, std::ios::binary) << later;
         return changed = true;

@@ -7,6 +7,8 @@
 #include "common/report.h"
 #include "common/shown.h"
 #include "core/names.h"
+#include "vdump/book/read.h"
+#include "vdump/book/write.h"
 #include "vdump/csv.h"
 #include "vdump/ctl.h"
 #include "vdump/input.h"
@@ -17,15 +19,6 @@
 namespace varnook {
 
 namespace {
-
-// Where in a sheet a refusal is, as a message begins: "row 3, column 5 (weightb): ".
-std::string where(const cellat& at) {
-  std::string w;
-  if (at.row) w = "row " + std::to_string(at.row);
-  if (at.column) w += ", column " + std::to_string(at.column);
-  if (at.column && !at.name.empty()) w += " (" + at.name + ")";
-  return w.empty() ? "" : w + ": ";
-}
 
 // Why a reading of in failed: the system's reason where it gave one.
 std::string readerror(const input& in) {
@@ -45,7 +38,7 @@ int sheetfile(const dumpoptions& o, const std::string& name, output& out) {
   std::unique_ptr<source> first = in.open();
   sheetrun run = recoversheet(*first, so, name);
   for (const std::string& note : run.notes) trouble(shownname(name), note);
-  if (!run.no) {
+  if (!run.faults) {
     const std::uint64_t n = run.records;
     std::unique_ptr<source> again = in.open();
     if (!again) {
@@ -55,18 +48,60 @@ int sheetfile(const dumpoptions& o, const std::string& name, output& out) {
     run = recoversheet(*again, so, name, &out, n);
   }
   if (run.writeerr) return 1;  // told by the driver, which knows where the output goes
-  if (run.no) {
-    trouble(shownname(name), where(*run.no) + run.no->why + "; no control file written");
+  for (const std::string& line : faultlines(run)) trouble(shownname(name), line);
+  return run.faults ? 1 : 0;
+}
+
+// Writes the control file of a workbook's sheet, as sheetfile that of a CSV sheet. The workbook
+// is read once and held, so that both readings of its rows read the same bytes.
+int bookfile(const dumpoptions& o, const std::string& name, output& out) {
+  const std::string shown = shownname(name);
+  if (!workbooks) {
+    trouble(shown, noworkbooks);
+    return 2;
+  }
+  input in(name, true);
+  if (std::string no = in.load(); !no.empty()) {
+    trouble(shown, no);
     return 1;
   }
-  return 0;
+  if (std::unique_ptr<source> first = in.open()) {  // held to its end: its size is then known
+    char buf[1 << 14];
+    std::ptrdiff_t n = 0;
+    while ((n = first->read(buf, sizeof buf)) > 0) {
+    }
+    if (n < 0) {
+      trouble(shown, readerror(in));
+      return 1;
+    }
+  }
+  const sheetopts so{o.type, o.sign};
+  sheetrun run = recoverbook(in, o.sheet, so, name);
+  for (const std::string& note : run.notes) trouble(shown, note);
+  if (!run.faults) {
+    const std::uint64_t n = run.records;
+    run = recoverbook(in, o.sheet, so, name, &out, n);
+  }
+  if (run.writeerr) return 1;  // told by the driver, which knows where the output goes
+  for (const std::string& line : faultlines(run)) trouble(shown, line);
+  return run.faults ? 1 : 0;
 }
 
 }  // namespace
 
 int dump(const dumpoptions& o, const std::string& name, bool heading, bool gap, output& out) {
-  if (o.ctl && samename(extension(name), "csv")) return sheetfile(o, name, out);
   const std::string shown = shownname(name);
+  const bool workbook = samename(extension(name), "xlsx") || samename(extension(name), "ods");
+  if (!o.sheet.empty() && !workbook) {
+    trouble(shown, "--sheet names a sheet of a workbook (.xlsx or .ods), and this is none");
+    return 2;
+  }
+  if (o.ctl && samename(extension(name), "csv")) return sheetfile(o, name, out);
+  if (o.ctl && workbook) return bookfile(o, name, out);
+  if (o.xlsx && !workbooks) {
+    trouble(shown, noworkbooks);
+    return 2;
+  }
   constexpr std::string_view compiles =
       "vcompile compiles it into the file that vdump shows (VARNOOK.CAT, VARNOOK.PAY or "
       "VARNOOK.SHP)";
@@ -100,6 +135,19 @@ int dump(const dumpoptions& o, const std::string& name, bool heading, bool gap, 
       trouble(shown, at + ": " + r.no->why + "; no control file written");
       return 1;
     }
+  } else if (o.xlsx) {
+    const bookwritten b = writebook(*k, bytes, name.substr(name.find_last_of("/\\") + 1), out);
+    w = b.read;
+    if (b.no) {
+      trouble(shown, "record " + std::to_string(b.no->record) + ", " + b.no->field + ": " +
+                         b.no->why + "; no workbook written");
+      return 1;
+    }
+    if (!b.trouble.empty() && !w.failed) {
+      trouble(shown, b.trouble);
+      return 1;
+    }
+    if (b.writeerr) return 1;  // told by the driver
   } else if (o.csv || o.json) {
     w = o.csv ? csv(*k, bytes, out, o.form) : json(*k, bytes, out);
   } else {

@@ -18,8 +18,8 @@ class input final : public recordbytes {
  public:
   // hold: the bytes are held even from a file of a disk, so that every reading reads the same
   // bytes (a sheet, checked and then written).
-  explicit input(std::string path, bool hold = false, std::size_t held = input::held)
-      : path_(std::move(path)), hold_(hold), spool_(held) {}
+  explicit input(std::string path, bool hold = false, std::size_t inmemory = input::held)
+      : path_(std::move(path)), hold_(hold), spool_(inmemory) {}
   input(const input&) = delete;
   input& operator=(const input&) = delete;
   ~input() override;

@@ -25,6 +25,8 @@ constexpr std::string_view helptext =
     "usage: vdump [--type cat|pay|shp] [-o OUT] FILE...\n"
     "       vdump --csv[=excel|=semicolon]|--json|--ctl [--type cat|pay|shp] [-o OUT] FILE\n"
     "       vdump --ctl [--type cat|pay|shp] [--decimal-comma|--decimal-point] [-o OUT] FILE.csv\n"
+    "       vdump --ctl [--type cat|pay|shp] [--sheet NAME] [-o OUT] BOOK.xlsx\n"
+    "       vdump --xlsx [--type cat|pay|shp] -o OUT.xlsx FILE\n"
     "       vdump --diff [--csv|--json] [--type cat|pay|shp] [-o OUT] OLD NEW\n"
     "\n"
     "Shows each compiled file (VARNOOK.CAT, VARNOOK.PAY, VARNOOK.SHP) as a table, one row\n"
@@ -37,7 +39,9 @@ constexpr std::string_view helptext =
     "  --csv=excel      ... for a spreadsheet program set for decimal points\n"
     "  --csv=semicolon  ... for one set for decimal commas: semicolons, decimal commas\n"
     "  --json           write the records of FILE as one JSON document\n"
-    "  --ctl            write the control file of FILE, or of the sheet FILE.csv\n"
+    "  --ctl            write the control file of FILE, or of the sheet FILE.csv or BOOK.xlsx\n"
+    "  --xlsx           write the records of FILE as a workbook, to -o's file\n"
+    "  --sheet NAME     the sheet of BOOK.xlsx to read; by default its first\n"
     "  --diff           show what changed from OLD to NEW, item by item; either may be a\n"
     "                   control file\n"
     "  --type           the kind of every FILE: cat, pay or shp; by default told by the extension\n"
@@ -98,7 +102,7 @@ int run(int argc, char** argv) {
       return 2;
     }
   newfile file;
-  if (toout && !file.open(o.out, !o.csv && !o.json)) {
+  if (toout && !file.open(o.out, !o.csv && !o.json && !o.xlsx)) {
     trouble(shownname(o.out), "can't create: " + file.why());
     return troublestatus;
   }

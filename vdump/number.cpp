@@ -1,8 +1,10 @@
 #include "vdump/number.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "common/shown.h"
+#include "core/bitcast.h"
 #include "core/bytes.h"
 #include "core/convert.h"
 #include "core/names.h"
@@ -140,6 +142,36 @@ std::string readreal(std::string_view cell, bool comma, std::uint32_t& bits) {
            "that is meant";
   bits = v;
   return {};
+}
+
+std::string readcellreal(std::string_view cell, std::uint32_t& bits) {
+  if (std::string why = readreal(cell, false, bits); !why.empty()) return why;
+  if (realbits::isinf(bits) || realbits::isnan(bits)) return {};  // a text cell's inf or nan
+  // The decimal names a double; the cell holds that double, which is rounded, not the decimal.
+  const double d = std::strtod(std::string(trimmed(cell)).c_str(), nullptr);
+  const auto f = static_cast<float>(d);
+  const std::uint32_t v = bitcast<std::uint32_t>(f);
+  if (realbits::isinf(v))
+    return quoted(trimmed(cell)) +
+           " is beyond the largest real, 3.4028235e38, and would be stored as infinity; write "
+           "inf if that is meant";
+  if ((v & ~realbits::sign) == 0 && d != 0)
+    return quoted(trimmed(cell)) +
+           " is below the smallest real, 1e-45, and would be stored as 0; write 0 if that is "
+           "meant";
+  bits = v;
+  return {};
+}
+
+bool onlypoint(std::string_view cell) {
+  const std::string_view t = trimmed(cell);
+  const std::size_t at = t.find('.');
+  if (at == std::string_view::npos || at == 0 || t.find_first_of(".,", at + 1) != t.npos ||
+      t.find(',') != t.npos || t[at - 1] < '0' || t[at - 1] > '9')
+    return false;
+  std::size_t i = at + 1;
+  if (!digits(t, i) || i - at - 1 > 2) return false;
+  return decimal(t, false);
 }
 
 std::string readint(std::string_view cell, std::string_view name, bool comma, std::int16_t& v) {

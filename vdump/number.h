@@ -19,6 +19,17 @@ std::string_view trimmed(std::string_view s);
 // although it is neither.
 std::string readreal(std::string_view cell, bool comma, std::uint32_t& bits);
 
+// The real of a workbook's number cell, whose text is the double it holds written in decimal
+// with a point: that double rounded once to 32 bits, as the cell's value is; refused as
+// readreal refuses a number (not wholly one, too long, beyond the largest real or below the
+// smallest).
+std::string readcellreal(std::string_view cell, std::uint32_t& bits);
+
+// True when the one point of cell, which has no comma, has one or two digits after it and a
+// digit before it: a decimal point, as no thousands separator has fewer than three digits after
+// it.
+bool onlypoint(std::string_view cell);
+
 // The integer of a number cell of the field name: a decimal integer from -32768 to 32767 with
 // spaces or tabs around it, at most 78 characters. Sets v and returns empty, or returns why the
 // cell gives none.

@@ -15,6 +15,8 @@ struct dumpoptions : arguments {
   bool csv = false, json = false;  // --csv, --json: the records for spreadsheets or scripts
   csvform form = csvform::plain;   // --csv=excel, --csv=semicolon: the CSV for a spreadsheet
   decimals sign = decimals::told;  // --decimal-comma, --decimal-point: of a sheet's numbers
+  bool xlsx = false;               // --xlsx: the records as a workbook
+  std::string sheet;               // --sheet: the sheet of a workbook that --ctl reads
   bool diff = false;               // --diff: what changed between two files
   std::string out;                 // -o: the file that the output replaces; else standard output
 };

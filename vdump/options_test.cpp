@@ -71,7 +71,19 @@ TEST(dumpoptions, readstheoutputsoptions) {
        "",
        csvform::plain,
        decimals::told,
-       "choose one of --ctl, --csv and --json"},
+       "choose one of --ctl, --csv, --json and --xlsx"},
+      {{"--xlsx", "-o", "b.xlsx", "a.shp"}, "b.xlsx", csvform::plain, decimals::told, ""},
+      {{"--ctl", "--sheet", "Shop", "b.xlsx"}, "", csvform::plain, decimals::told, ""},
+      {{"--xlsx", "a.shp"},
+       "",
+       csvform::plain,
+       decimals::told,
+       "--xlsx needs -o FILE.xlsx: a workbook is no text for the screen"},
+      {{"--sheet=Shop", "b.xlsx"},
+       "",
+       csvform::plain,
+       decimals::told,
+       "--sheet goes with --ctl, to read a workbook"},
   };
   for (const auto& c : cases) {
     dumpoptions o = parsedump(c.args);

@@ -167,9 +167,9 @@ testing::AssertionResult roundtrips(const kind& k, const std::string& bytes) {
   for (auto [form, type] : ways) {
     const std::string sheet = csv(k, bytes, form);
     sheetrecovered u = recoversheet(sheet, sheetopts{type}, "generated.csv");
-    if (u.no)
-      return testing::AssertionFailure() << "sheet refused: row " << u.no->row << ", column "
-                                         << u.no->column << ": " << u.no->why << "\n"
+    if (!u.no.empty())
+      return testing::AssertionFailure() << "sheet refused: row " << u.no[0].row << ", column "
+                                         << u.no[0].column << ": " << u.no[0].why << "\n"
                                          << sheet;
     if (compiled(k.compilepass, u.text) != bytes)
       return testing::AssertionFailure() << "differs after the sheet:\n" << sheet;

@@ -14,10 +14,10 @@ int rows::peek(std::size_t i) {
     pos_ = 0;
     const std::size_t had = buf_.size();
     buf_.resize(had + chunk_);
-    const std::ptrdiff_t got = in_.read(buf_.data() + had, chunk_);
+    const std::ptrdiff_t n = in_.read(buf_.data() + had, chunk_);
     chunk_ = std::min(2 * chunk_, std::size_t{1} << 16);
-    buf_.resize(had + (got > 0 ? static_cast<std::size_t>(got) : 0));
-    if (got <= 0) end_ = true, failed_ = got < 0;
+    buf_.resize(had + (n > 0 ? static_cast<std::size_t>(n) : 0));
+    if (n <= 0) end_ = true, failed_ = n < 0;
   }
   return pos_ + i < buf_.size() ? static_cast<unsigned char>(buf_[pos_ + i]) : -1;
 }
@@ -49,11 +49,12 @@ rows::got rows::next(std::vector<std::string>& cells, cellat& why) {
     why = {nr, cells.size() + 1, "", std::move(what)};
     return bad;
   };
-  if (peek(0) < 0) {
-    if (!failed_) return end;
-    why = {0, 0, "", syserror("can't read it", errno ? errno : EIO)};
+  // A read that failed, at the row it was reading.
+  auto unread = [&] {
+    why = {nr, 0, "", syserror("can't read it", errno ? errno : EIO)};
     return bad;
-  }
+  };
+  if (peek(0) < 0) return failed_ ? unread() : end;
   auto toolong = [&] {
     return no("the row is longer than " + std::to_string(longest) +
               " bytes, far more than a record needs");
@@ -66,7 +67,7 @@ rows::got rows::next(std::vector<std::string>& cells, cellat& why) {
       for (;; ++used) {
         const int c = peek(0);
         if (used >= longest) return toolong();
-        if (c < 0) return no("its quote is never closed");
+        if (c < 0) return failed_ ? unread() : no("its quote is never closed");
         skip(1);
         if (c == '"') {
           if (peek(0) != '"') break;
@@ -80,12 +81,16 @@ rows::got rows::next(std::vector<std::string>& cells, cellat& why) {
       // The bytes of the cell read so far, a run at a time: up to a separator, a line end or
       // the end of what has been read.
       for (int c; (c = peek(0)) >= 0 && c != sep_ && !eol(0);) {
-        std::size_t end = pos_ + 1;
-        while (end < buf_.size() && buf_[end] != sep_ && buf_[end] != '\n' && buf_[end] != '\r')
-          ++end;
-        cell.append(buf_, pos_, end - pos_);
-        used += end - pos_;
-        pos_ = end;
+        if (c == '\r' && nr == 1)  // outside quotes, and no line end: a line end of old Macs
+          return no(
+              "a carriage return alone ends a line here, as sheets saved on old Macs have "
+              "it: save the sheet with line ends of CR LF or LF");
+        std::size_t stop = pos_ + 1;
+        while (stop < buf_.size() && buf_[stop] != sep_ && buf_[stop] != '\n' && buf_[stop] != '\r')
+          ++stop;
+        cell.append(buf_, pos_, stop - pos_);
+        used += stop - pos_;
+        pos_ = stop;
         if (used > longest) return toolong();
       }
     }
@@ -97,11 +102,7 @@ rows::got rows::next(std::vector<std::string>& cells, cellat& why) {
       cells.emplace_back();  // an empty last cell, at the end of the text
     }
     skip(eol(0));
-    if (failed_) {
-      why = {0, 0, "", syserror("can't read it", errno ? errno : EIO)};
-      return bad;
-    }
-    return row;
+    return failed_ ? unread() : row;
   }
 }
 

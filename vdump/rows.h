@@ -23,7 +23,9 @@ struct cellat {
 // Splits CSV text into rows of cells: rows end at CR LF or LF, the last one perhaps at the end
 // of the text instead; cells end at the separator. A cell that starts with a quote runs to the
 // next lone quote, and two quotes in it stand for one; a quote elsewhere is a character like
-// any other.
+// any other. A carriage return alone outside quotes in the header row, a line end of old Macs,
+// is refused: read as a character, it would make a whole sheet one long row. In a later row it
+// is a character of its cell.
 class rows {
  public:
   // sep is the separator, or 0 to tell it from the first row: of comma, semicolon and tab the

@@ -25,9 +25,9 @@ const kind& shp = kinds[2];
 // The records that the control file made from a sheet compiles to, or a note of the refusal.
 std::string records(std::string_view sheet, const kind* type, const kind& k) {
   sheetrecovered u = recoversheet(sheet, sheetopts{type}, "sheet.csv");
-  if (u.no)
-    return "refused: row " + std::to_string(u.no->row) + ", column " +
-           std::to_string(u.no->column) + ": " + u.no->why;
+  if (!u.no.empty())
+    return "refused: row " + std::to_string(u.no[0].row) + ", column " +
+           std::to_string(u.no[0].column) + ": " + u.no[0].why;
   return compiled(k.compilepass, u.text);
 }
 
@@ -131,6 +131,25 @@ TEST(recoversheet, readssheetsasspreadsheetprogramssavethem) {
       // Zero written as zero, and the least subnormal, are stored as they are.
       {"method,pricea,weighta,priceb,weightb\nPost,0e5,-0.000,1e-45,3.4028235e38\n", told, shp,
        shiprec("Post", 0, -0.0f, bitcast<float>(1u), bitcast<float>(0x7F7FFFFFu)).b, ""},
+      // Plain English names, in any case, for the fields.
+      {"Category;Description;Price;Weight;Note 1\r\nYarn;Skein;6,95;0,25;soft\r\n", told, cat,
+       item(1, "Yarn", "Skein", 6.95f, 0.25f, {"", "soft"}).b, ""},
+      {"Shipping method,Price A,Weight A,Price B,Weight B\nPost,1,2,3,4\n", told, shp,
+       shiprec("Post", 1, 2, 3, 4).b, ""},
+      // A point with one or two digits after it is no thousands separator: with semicolons, a
+      // decimal point, said once.
+      {"method;pricea;weighta;priceb;weightb\nPost;12.9;2,5;7.25;1\nPost;1.5;2;3;4\n", told, shp,
+       shiprec("Post", 12.9f, 2.5f, 7.25f, 1).b + shiprec("Post", 1.5f, 2, 3, 4).b,
+       "B2 (row 2, column 2, pricea): 12.9 is read with a decimal point"},
+      // With tabs, the first number with a point or a comma tells the sign by its last one.
+      {"method\tpricea\tweighta\tpriceb\tweightb\nPost\t1\t2\t1.5e1\t2,5\n", told, shp,
+       "refused: row 2, column 5: \"2,5\" has a comma", ""},
+      {"method\tpricea\tweighta\tpriceb\tweightb\nPost\t1\t2\t1,5\t2.5\n", told, shp,
+       "refused: row 2, column 5: \"2.5\" has a point", ""},
+      {"method\tpricea\tweighta\tpriceb\tweightb\nPost\t1,234.5\t2\t3\t4\n", told, shp,
+       "refused: row 2, column 2: \"1,234.5\" has a comma", ""},
+      {"method\tpricea\tweighta\tpriceb\tweightb\nPost\t1.234,5\t2\t3\t4\n", told, shp,
+       "refused: row 2, column 2: \"1.234,5\" has a point", ""},
       // The shop numbers items by their order: a sheet sorted by price says so, once.
       {"itemnr,catagory,desc,price,weight\n17,a,b,1,2\n3,c,d,5,6\n1,e,f,9,9\n", told, cat,
        item(1, "a", "b", 1, 2).b + item(2, "c", "d", 5, 6).b + item(3, "e", "f", 9, 9).b,
@@ -140,8 +159,13 @@ TEST(recoversheet, readssheetsasspreadsheetprogramssavethem) {
   };
   for (const auto& c : cases) {
     sheetrecovered u = recoversheet(c.sheet, c.o, "sheet.csv");
-    ASSERT_FALSE(u.no) << c.sheet << "\nrefused: row " << u.no->row << ", column " << u.no->column
-                       << ": " << u.no->why;
+    if (c.want.starts_with("refused: ")) {
+      ASSERT_FALSE(u.no.empty()) << c.sheet;
+      EXPECT_EQ(records(c.sheet, nullptr, c.k).substr(0, c.want.size()), c.want);
+      continue;
+    }
+    ASSERT_TRUE(u.no.empty()) << c.sheet << "\nrefused: row " << u.no[0].row << ", column "
+                              << u.no[0].column << ": " << u.no[0].why;
     EXPECT_EQ(compiled(c.k.compilepass, u.text), c.want) << c.sheet;
     if (c.note.empty()) {
       EXPECT_EQ(u.notes.size(), 0u) << c.sheet;
@@ -160,7 +184,7 @@ TEST(recoversheet, takesplacespast32767) {
     for (int i = 1; i < 32768; ++i) sheet += std::to_string(i) + ",a,b,1,2\n";
     sheet += std::string(last) + ",a,b,1,2\n";
     sheetrecovered u = recoversheet(sheet, sheetopts{&cat}, "big.csv");
-    ASSERT_FALSE(u.no) << last;
+    ASSERT_TRUE(u.no.empty()) << last;
     EXPECT_EQ(u.notes.size(), 0u) << last << ": " << (u.notes.empty() ? "" : u.notes[0]);
   }
 }
@@ -174,8 +198,10 @@ TEST(recoversheet, refusesnumbersandnamesthatwouldchangesilently) {
     std::size_t column;
     std::string why;  // a part of the reason
   } cases[] = {
-      {"method;pricea;weighta;priceb;weightb\nPost;6.95;2;3;4\n", decimals::told, 2,
-       "\"6.95\" has a point: where numbers have decimal commas a point is a thousands separator"},
+      {"method;pricea;weighta;priceb;weightb\nPost;6.950;2;3;4\n", decimals::told, 2,
+       "\"6.950\" has a point: where numbers have decimal commas a point is a thousands separator"},
+      {"method;pricea;weighta;priceb;weightb\nPost;6.95;2;3;4\n", decimals::comma, 2,
+       "\"6.95\" has a point"},
       {"method;pricea;weighta;priceb;weightb\nPost;1.234,50;2;3;4\n", decimals::told, 2,
        "or use --decimal-point"},
       {shphead + "Post,\"1,234.5\",2,3,4\n", decimals::told, 2, "\"1,234.5\" has a comma"},
@@ -192,10 +218,10 @@ TEST(recoversheet, refusesnumbersandnamesthatwouldchangesilently) {
        "\"-1e-50\" is below the smallest real, 1e-45, and would be stored as 0"},
       {shphead + "Post,1,2,3.5e38,4\n", decimals::told, 4, "stored as infinity"},
       // Names a letter or two away from a field's are taken for slips.
-      {"itemnr,category,desc,price,weight\n", decimals::told, 2,
+      {"itemnr,CATAGROY,desc,price,weight\n", decimals::told, 2,
        "it names no field of VARNOOK.CAT (did you mean catagory?)"},
       {"catagory,desc,price,wieght\n", decimals::told, 4, "(did you mean weight?)"},
-      {"categry,descr,prise,wieght\n", decimals::told, 1, "(did you mean catagory?)"},
+      {"categry,descr,prise,wieght\n", decimals::told, 1, "(did you mean category?)"},
       {"method,pricea,weighta,priceb,weightb,colour\n", decimals::told, 6,
        "it names no field of VARNOOK.SHP"},
       // A column with no name may hold no data.
@@ -204,14 +230,14 @@ TEST(recoversheet, refusesnumbersandnamesthatwouldchangesilently) {
   };
   for (const auto& c : cases) {
     sheetrecovered u = recoversheet(c.sheet, sheetopts{nullptr, c.sign}, "sheet.csv");
-    ASSERT_TRUE(u.no) << c.sheet;
-    EXPECT_EQ(u.no->column, c.column) << c.sheet;
-    EXPECT_NE(u.no->why.find(c.why), std::string::npos) << u.no->why;
+    ASSERT_FALSE(u.no.empty()) << c.sheet;
+    EXPECT_EQ(u.no[0].column, c.column) << c.sheet;
+    EXPECT_NE(u.no[0].why.find(c.why), std::string::npos) << u.no[0].why;
   }
   // A name far from every field's has no suggestion.
   sheetrecovered far = recoversheet("method,pricea,weighta,priceb,weightb,colour\n", {}, "s.csv");
-  ASSERT_TRUE(far.no);
-  EXPECT_EQ(far.no->why.find("did you mean"), std::string::npos) << far.no->why;
+  ASSERT_FALSE(far.no.empty());
+  EXPECT_EQ(far.no[0].why.find("did you mean"), std::string::npos) << far.no[0].why;
 }
 
 TEST(recoversheet, refusesnamingrowandcolumn) {
@@ -254,28 +280,67 @@ TEST(recoversheet, refusesnamingrowandcolumn) {
       {shphead + "\nPost,1,2,3,4\n", nullptr, 2, 0, "", "empty"},
       {"method,pricea,weighta,priceb,weightb,price\n", nullptr, 1, 6, "price",
        "names no field of VARNOOK.SHP"},
-      {"method,pricea,weighta,priceb,pricea\n", nullptr, 1, 5, "pricea", "same name"},
-      {"itemnr,catagory,desc,price,weight,ITEMNR\n", nullptr, 1, 6, "ITEMNR", "same name"},
+      {"method,pricea,weighta,priceb,pricea\n", nullptr, 1, 5, "pricea", "same field"},
+      {"itemnr,catagory,desc,price,weight,ITEMNR\n", nullptr, 1, 6, "ITEMNR", "same field"},
       {"catagory,desc,price\n", nullptr, 1, 0, "", "no weight column"},
       {"name,cost\n", nullptr, 1, 0, "", "use --type"},
       {"name,cost\n", &pay, 1, 1, "name", "names no field of VARNOOK.PAY"},
       {"\r\n\r\n", nullptr, 0, 0, "", "no header row"},
       {shphead + "\"Post,1,2,3,4\n", nullptr, 2, 1, "", "never closed"},
       {shphead + "\"Post\"x,1,2,3,4\n", nullptr, 2, 1, "", "followed by more than"},
+      // Each fault of a sheet's text said as what it is.
+      {utf16(u"method,pricea,weighta,priceb,weightb\nPost\xD800,1,2,3,4\n"), nullptr, 2, 0, "",
+       "its UTF-16 holds the surrogate 0xD800 without its pair"},
+      {utf16(u"method,pricea,weighta,priceb,weightb\nPost,1,2,3,4\n") + "x", nullptr, 3, 0, "",
+       "it is UTF-16, but its last byte stands alone"},
+      {"method,pricea,weighta,priceb,weightb\rPost,1,2,3,4\r", nullptr, 1, 5, "",
+       "a carriage return alone ends a line here"},
   };
   for (const auto& c : cases) {
     sheetrecovered u = recoversheet(c.sheet, sheetopts{c.type}, "sheet.csv");
-    ASSERT_TRUE(u.no) << c.sheet;
+    ASSERT_FALSE(u.no.empty()) << c.sheet;
     EXPECT_EQ(u.text, "") << c.sheet;
-    EXPECT_EQ(u.no->row, c.row) << c.sheet;
-    EXPECT_EQ(u.no->column, c.column) << c.sheet;
-    EXPECT_EQ(u.no->name, c.name) << c.sheet;
-    EXPECT_NE(u.no->why.find(c.why), std::string::npos) << u.no->why;
+    EXPECT_EQ(u.no[0].row, c.row) << c.sheet;
+    EXPECT_EQ(u.no[0].column, c.column) << c.sheet;
+    EXPECT_EQ(u.no[0].name, c.name) << c.sheet;
+    EXPECT_NE(u.no[0].why.find(c.why), std::string::npos) << u.no[0].why;
   }
 }
 
 // A sheet is read in pieces of whatever size its source gives: a byte order mark, a UTF-16
 // pair, a UTF-8 character, a CR LF or a doubled quote split between two reads reads the same.
+TEST(recoversheet, namesthefaultsofeverycellinonerun) {
+  const std::string head = "method,pricea,weighta,priceb,weightb\n";
+  sheetrecovered u = recoversheet(head + "Post,x,2,3,4\nPost,1,2,3\n\nPost,1,y,3,z\n", {}, "s.csv");
+  struct {
+    std::uint64_t row;
+    std::size_t column;
+  } want[] = {{2, 2}, {3, 0}, {4, 0}, {5, 3}, {5, 5}};
+  ASSERT_EQ(u.no.size(), std::size(want));
+  EXPECT_EQ(u.faults, std::size(want));
+  EXPECT_EQ(u.text, "");
+  for (std::size_t i = 0; i < std::size(want); ++i) {
+    EXPECT_EQ(u.no[i].row, want[i].row) << i;
+    EXPECT_EQ(u.no[i].column, want[i].column) << i;
+  }
+  // A long sheet of faults: the first are kept, all are counted.
+  std::string many = head;
+  for (int i = 0; i < 100; ++i) many += "Post,1,2,3,x\n";
+  u = recoversheet(many, {}, "s.csv");
+  EXPECT_EQ(u.faults, 100u);
+  ASSERT_EQ(u.no.size(), shownfaults);
+  EXPECT_EQ(u.no.back().row, shownfaults + 1);
+  EXPECT_EQ(where(u.no.back()), "E21 (row 21, column 5, weightb): ");
+  for (auto [c, name] : {std::pair<std::size_t, std::string>{1, "A"},
+                         {26, "Z"},
+                         {27, "AA"},
+                         {52, "AZ"},
+                         {53, "BA"},
+                         {702, "ZZ"},
+                         {703, "AAA"}})
+    EXPECT_EQ(columnname(c), name) << c;
+}
+
 TEST(recoversheet, readsthesamewhateverthereadsizes) {
   struct text final : textsink {
     bool put(std::string_view s) override {
@@ -287,7 +352,7 @@ TEST(recoversheet, readsthesamewhateverthereadsizes) {
   auto piecewise = [](const std::string& sheet, std::size_t step) {
     stepsource check(sheet, stepsource::npos, step), again(sheet, stepsource::npos, step);
     sheetrun first = recoversheet(check, {}, "s.csv");
-    if (first.no) return "refused: " + first.no->why;
+    if (!first.no.empty()) return "refused: " + first.no[0].why;
     text out;
     recoversheet(again, {}, "s.csv", &out, first.records);
     return out.all;
@@ -327,23 +392,23 @@ TEST(recoversheet, numbersnolineholdsarerefused) {
   };
   for (const auto& c : cases) {
     sheetrecovered u = recoversheet(c.sheet, sheetopts{}, "sheet.csv");
-    ASSERT_TRUE(u.no) << c.name;
+    ASSERT_FALSE(u.no.empty()) << c.name;
     EXPECT_EQ(u.text, "");
-    EXPECT_EQ(u.no->row, 2u);
-    EXPECT_EQ(u.no->column, c.column);
-    EXPECT_EQ(u.no->name, c.name);
-    EXPECT_NE(u.no->why.find(c.why), std::string::npos) << u.no->why;
-    EXPECT_NE(u.no->why.find("at most 78"), std::string::npos) << u.no->why;
+    EXPECT_EQ(u.no[0].row, 2u);
+    EXPECT_EQ(u.no[0].column, c.column);
+    EXPECT_EQ(u.no[0].name, c.name);
+    EXPECT_NE(u.no[0].why.find(c.why), std::string::npos) << u.no[0].why;
+    EXPECT_NE(u.no[0].why.find("at most 78"), std::string::npos) << u.no[0].why;
   }
   // A cell of 0.1 written with 100,001 zeros after the point is refused with its row, which is
   // longer than a sheet's row may be.
   const std::string deep = "0." + std::string(100001, '0') + "1e100001";
   const sheetrecovered u =
       recoversheet(shphead + "Post,\t" + deep + " ,2,3,4\n", sheetopts{}, "sheet.csv");
-  ASSERT_TRUE(u.no);
+  ASSERT_FALSE(u.no.empty());
   EXPECT_EQ(u.text, "");
-  EXPECT_EQ(u.no->row, 2u);
-  EXPECT_NE(u.no->why.find("longer than"), std::string::npos) << u.no->why;
+  EXPECT_EQ(u.no[0].row, 2u);
+  EXPECT_NE(u.no[0].why.find("longer than"), std::string::npos) << u.no[0].why;
   // The longest that a line holds whole gives what that line compiles to.
   const std::string real = "1." + std::string(74, '0') + "e5", whole = std::string(77, '0') + "7";
   ASSERT_EQ(real.size(), 78u);

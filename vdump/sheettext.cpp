@@ -1,6 +1,8 @@
 #include "vdump/sheettext.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include "common/cp1252.h"
@@ -34,10 +36,10 @@ void sheettext::start() {
     pos_ += 3;
     told_ = true;
   } else if (starts("\xFF\xFE") || starts("\xFE\xFF")) {
-    form_ = buf_[pos_] == '\xFF' ? utf16le : utf16be;
+    form_ = buf_[pos_] == '\xFF' ? form::utf16le : form::utf16be;
     pos_ += 2;
   } else if (ahead() >= 2 && (buf_[pos_] == 0) != (buf_[pos_ + 1] == 0)) {
-    form_ = buf_[pos_] == 0 ? utf16be : utf16le;
+    form_ = buf_[pos_] == 0 ? form::utf16be : form::utf16le;
   }
 }
 
@@ -49,16 +51,32 @@ std::ptrdiff_t sheettext::read(char* buf, std::size_t n) {
     pututf8(one, cp);
     out = static_cast<std::size_t>(std::copy(one.begin(), one.end(), buf + out) - buf);
   };
+  if (!fault_.empty()) return -1;
   while (out + 4 <= n) {
     if (!fill(4)) return out ? static_cast<std::ptrdiff_t>(out) : -1;
     if (!started_) start();
     if (ahead() == 0) break;
     const std::string_view b(buf_);
-    if (form_ == utf16le || form_ == utf16be) {
-      const long cp = decode16(b, pos_, form_ == utf16le);
-      pos_ = std::min(pos_, buf_.size());  // past a last byte alone
-      put(cp < 0 ? 0xFFFD : cp);  // a surrogate without its pair: no character of any sheet
-    } else if (form_ == cp1252) {
+    if (form_ == form::utf16le || form_ == form::utf16be) {
+      const std::size_t at = pos_;
+      const long cp = decode16(b, pos_, form_ == form::utf16le);
+      if (cp < 0) {  // no character of any sheet: the text stops here, said as its fault
+        char hex[40];
+        if (at + 1 >= buf_.size()) {  // the input ended, as fill was asked for more
+          fault_ = "it is UTF-16, but its last byte stands alone: the file is cut short";
+        } else {
+          const bool le = form_ == form::utf16le;
+          const unsigned hi = static_cast<unsigned char>(b[at + (le ? 1 : 0)]);
+          const unsigned lo = static_cast<unsigned char>(b[at + (le ? 0 : 1)]);
+          std::snprintf(hex, sizeof hex, "0x%04X", hi << 8 | lo);
+          fault_ = "its UTF-16 holds the surrogate " + std::string(hex) +
+                   " without its pair, which stands for no character";
+        }
+        errno = EILSEQ;
+        return out ? static_cast<std::ptrdiff_t>(out) : -1;
+      }
+      put(cp);
+    } else if (form_ == form::win1252) {
       const auto c = static_cast<unsigned char>(b[pos_++]);
       if (c < 0x80) {
         buf[out++] = static_cast<char>(c);
@@ -77,7 +95,7 @@ std::ptrdiff_t sheettext::read(char* buf, std::size_t n) {
       // The first byte beyond ASCII: UTF-8 if a character starts there, else Windows-1252.
       std::size_t at = pos_;
       told_ = true;
-      if (decode(b.substr(0, pos_ + 4), at) < 0) form_ = cp1252, odd_ = b[pos_];
+      if (decode(b.substr(0, pos_ + 4), at) < 0) form_ = form::win1252, odd_ = b[pos_];
     }
   }
   return static_cast<std::ptrdiff_t>(out);

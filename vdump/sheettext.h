@@ -19,11 +19,14 @@ class sheettext final : public source {
   explicit sheettext(source& in) : in_(in) {}
   std::ptrdiff_t read(char* buf, std::size_t n) override;
 
-  enum form { utf8, utf16le, utf16be, cp1252 };
+  enum class form { utf8, utf16le, utf16be, win1252 };
   // The form of the text as far as it has been read: utf8 until another is told.
   form is() const { return form_; }
   // The byte that told Windows-1252, the first beyond ASCII.
   unsigned char odd() const { return odd_; }
+  // Why a read failed that was no failure to read: UTF-16 that holds a surrogate without its
+  // pair, or that ends in a byte alone. Empty otherwise.
+  const std::string& fault() const { return fault_; }
 
  private:
   // Has at least n bytes ahead of pos_ unless the input ends first: false on a read error.
@@ -37,8 +40,9 @@ class sheettext final : public source {
   std::size_t chunk_ = 1 << 12;  // read at a time: small first, for the many small sheets
   bool started_ = false, end_ = false;
   bool told_ = false;  // of a form without a byte order mark: whether a byte beyond ASCII came
-  form form_ = utf8;
+  form form_ = form::utf8;
   unsigned char odd_ = 0;
+  std::string fault_;
 };
 
 }  // namespace varnook

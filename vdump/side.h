@@ -18,9 +18,9 @@ namespace varnook {
 
 class side {
  public:
-  // At most held bytes of a control file's compiled records are kept in memory; the rest go to a
-  // temporary file.
-  explicit side(std::size_t held = side::held) : spool_(held) {}
+  // At most inmemory bytes of a control file's compiled records are kept in memory; the rest go to
+  // a temporary file.
+  explicit side(std::size_t inmemory = side::held) : spool_(inmemory) {}
   side(const side&) = delete;
   side& operator=(const side&) = delete;
 

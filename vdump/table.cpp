@@ -43,18 +43,19 @@ walked table(const kind& k, recordbytes& bytes, textsink& out,
     for (std::size_t i = 0; i < k.compilepass.targets.size(); ++i) {
       const target& s = k.compilepass.targets[i];
       const unsigned char* at = rec + s.f.off;
-      std::size_t n = 0;
+      std::size_t cols = 0;
       if (s.how == conv::text)
-        n = static_cast<std::size_t>(std::find(reinterpret_cast<const char*>(at),
+        cols =
+            static_cast<std::size_t>(std::find(reinterpret_cast<const char*>(at),
                                                reinterpret_cast<const char*>(at) + s.f.width, 0) -
                                      reinterpret_cast<const char*>(at));
       else if (s.how == conv::real)
-        n = realtext(decodefixed32(at)).size();
+        cols = realtext(decodefixed32(at)).size();
       else
-        n = static_cast<std::size_t>(
+        cols = static_cast<std::size_t>(
             std::to_chars(nr, nr + sizeof nr, static_cast<std::int16_t>(decodefixed16(at))).ptr -
             nr);
-      wide[first + i] = std::max(wide[first + i], n);
+      wide[first + i] = std::max(wide[first + i], cols);
     }
     return true;
   });

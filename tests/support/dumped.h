@@ -67,7 +67,8 @@ inline textrecovered recover(const kind& k, std::string_view bytes, std::string_
 
 struct sheetrecovered {
   std::string text;                // the control file, empty when refused
-  std::optional<cellat> no;        // set when there is none, naming the row and column at fault
+  std::vector<cellat> no;          // the first faults, when there is none
+  std::uint64_t faults = 0;        // all of them
   std::vector<std::string> notes;  // as sheetrun's
 };
 
@@ -77,11 +78,12 @@ inline sheetrecovered recoversheet(std::string_view text, const sheetopts& o,
                                    std::string_view from) {
   memsource check(text);
   sheetrun first = recoversheet(check, o, from);
-  if (first.no) return {{}, first.no, first.notes};
+  if (first.faults) return {{}, std::move(first.no), first.faults, std::move(first.notes)};
   memsource again(text);
   stringsink out;
   sheetrun second = recoversheet(again, o, from, &out, first.records);
-  return {std::move(out.text), second.no, first.notes};
+  if (second.faults) out.text.clear();
+  return {std::move(out.text), std::move(second.no), second.faults, std::move(first.notes)};
 }
 
 }  // namespace varnook

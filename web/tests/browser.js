@@ -682,7 +682,7 @@ test('files that cannot be used get a clear message in the page', async () => {
   const cut = fs.readFileSync(path.join(tmp, 'examples', 'VARNOOK.PAY')).subarray(0, 150);
   const cases = [
     [{ 'notes.txt': Buffer.from('hello') }, /notes\.txt: not a file of the shop/],
-    [{ 'edited.csv': Buffer.from(euro) }, /edited\.csv: row 2, column 1 \(method\): it holds €/],
+    [{ 'edited.csv': Buffer.from(euro) }, /edited\.csv: A2 \(row 2, column 1, method\): it holds €/],
   ];
   for (const [files, want] of cases) {
     await give(files, 'pick');
