@@ -1007,6 +1007,12 @@ function page() {
     let rowh = 24, measured = false;
     let from = 0, to = 0; // the records in the page
     let asking = null;
+    function measure() {
+      if (measured || to === from || !body.children[1].offsetHeight) return;
+      rowh = (below.offsetTop - above.offsetTop - above.offsetHeight) / (to - from) || rowh;
+      measured = true;
+      place();
+    }
     function place() {
       above.style.height = `${from * rowh}px`;
       below.style.height = `${(t.count - to) * rowh}px`;
@@ -1030,11 +1036,8 @@ function page() {
               el('td', { class: row.nums[i] ? 'num' : '' }, v)))), below);
           from = want;
           to = want + r.rows.length;
-          if (!measured && body.children[1].offsetHeight) {
-            rowh = (below.offsetTop - above.offsetTop - above.offsetHeight) / (to - from) || rowh;
-            measured = true;
-          }
           place();
+          measure();
           return update();
         });
       return asking;
@@ -1051,6 +1054,7 @@ function page() {
     box.append(el('table', { 'aria-rowcount': t.count + 1 },
       el('thead', {}, el('tr', { 'aria-rowindex': 1 }, ...heads)), body));
     await update();
+    requestAnimationFrame(measure); // the first rows, once the table is in the page
     let frame = 0;
     box.addEventListener('scroll', () => {
       if (!frame) frame = requestAnimationFrame(() => ((frame = 0), update()));
