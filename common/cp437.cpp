@@ -107,6 +107,11 @@ int cp437byte(long cp) {
   return cp <= 0 || b == t.end() || b->glyph != cp ? -1 : b->byte;
 }
 
+int cp437textbyte(long cp) {
+  const int b = cp437byte(cp);
+  return cp >= 0x80 && (b == '\n' || b == '\r' || b == 0x1A) ? -1 : b;
+}
+
 std::size_t cp437(std::string_view text, std::string& bytes) {
   for (std::size_t at = 0; at < text.size();) {
     const std::size_t from = at;

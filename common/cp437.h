@@ -30,4 +30,10 @@ std::size_t cp437(std::string_view text, std::string& bytes);
 // character code page 437 lacks).
 int cp437byte(long cp);
 
+// The byte that a control file's text can hold for the code point cp: cp437byte's, but -1 for a
+// character other than ASCII whose byte would not stay in the text: the line feed and the
+// carriage return (of the glyphs for 10 and 13), which end or join lines, and Ctrl-Z (of the
+// glyph for 26), which ends the file.
+int cp437textbyte(long cp);
+
 }  // namespace varnook

@@ -319,6 +319,13 @@ TEST(check, findswhattheshopcannotshow) {
        "save the file in code page 437, or let vcheck --fix convert it\n"
        "F:3:6: error: \"☃\" (U+2603) has no character in code page 437: the shop shows it as "
        "\"Γÿâ\", in \"Snow Γÿâ\"; write it otherwise: vcheck --fix cannot convert it\n"},
+      // The glyph of byte 26 names a byte that would end the file, not a character of a text.
+      {pay, "Go \xE2\x86\x92\n1\nx\n1\n1\n&\n",
+       "F:1:4: warning: text in UTF-8: the shop shows code page 437, so it reads \"Go ΓåÆ\"; "
+       "save the file in code page 437, or let vcheck --fix convert it\n"
+       "F:1:4: error: \"→\" (U+2192) is in code page 437 a byte that would end a line or the "
+       "file: the shop shows it as \"ΓåÆ\", in \"Go ΓåÆ\"; write it otherwise: vcheck --fix "
+       "cannot convert it\n"},
       {pay, "Smile \xF0\x9F\x98\x80\n1\nx\n1\n1\n&\n",
        "F:1:7: warning: text in UTF-8: the shop shows code page 437, so it reads \"Smile ≡ƒÿÇ\"; "
        "save the file in code page 437, or let vcheck --fix convert it\n"

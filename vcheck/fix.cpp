@@ -78,7 +78,7 @@ std::string tocp437(std::string_view s, form f, bool replace, repaired& r) {
   std::size_t col = 1;
   for (std::size_t at = 0; at < s.size(); ++col) {
     long cp = next(s, at, f);
-    int b = cp == 0 ? 0 : cp437byte(cp);
+    int b = cp == 0 ? 0 : cp437textbyte(cp);
     if (b >= 0) {
       out += static_cast<char>(b);
       if (b == '\n') ++line, col = 0;
@@ -96,7 +96,9 @@ std::string tocp437(std::string_view s, form f, bool replace, repaired& r) {
         cp < 0
             ? "can't fix: bytes that are no " + std::string(formname[int(f)]) + " text stand here"
             : "can't fix: " + quotedutf8(cp) +
-                  " has no character in code page 437, which the shop shows; " +
+                  (cp437byte(cp) >= 0
+                       ? " is in code page 437 a byte that would end a line or the file; "
+                       : " has no character in code page 437, which the shop shows; ") +
                   (in.empty() ? std::string("write it otherwise")
                               : "write \"" + std::string(in) +
                                     "\" instead, or let vcheck --fix --replace do it");

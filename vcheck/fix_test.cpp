@@ -281,6 +281,28 @@ TEST(fix, replacingstillrefuseswhathasnostandin) {
   EXPECT_EQ(r.told.size(), 3u);
 }
 
+// The glyphs code page 437 shows for the bytes 10, 13 and 26 are no characters a text can hold:
+// written as those bytes they would end a line, join two, or end the file, so the file is not
+// converted; the glyphs of other control bytes convert as any letter does.
+TEST(fix, refusesglyphsofbytesthatendlinesorthefile) {
+  const std::string text = "Cat\nSkein \xE2\x86\x92 \xE2\x99\xAA \xE2\x97\x99\n1\n1\n&\n";
+  for (bool replace : {false, true}) {
+    repaired r = fix(text, replace);
+    EXPECT_FALSE(r.whole) << replace;
+    EXPECT_EQ(notes(r).substr(notes(r).find("F:2:7")),
+              "F:2:7: error: can't fix: \"→\" is in code page 437 a byte that would end a line or "
+              "the file; write it otherwise\n"
+              "F:2:9: error: can't fix: \"♪\" is in code page 437 a byte that would end a line or "
+              "the file; write it otherwise\n"
+              "F:2:11: error: can't fix: \"◙\" is in code page 437 a byte that would end a line or "
+              "the file; write it otherwise\n")
+        << replace;
+  }
+  repaired r = fix("Cat\nSkein \xE2\x80\xA2 \xE2\x98\xBA\n1\n1\n&\n");
+  EXPECT_TRUE(r.whole);
+  EXPECT_EQ(r.bytes, "Cat\nSkein \x07 \x01\n1\n1\n&\n");
+}
+
 // A single carriage return alone in a file of LF line ends is no line end: vcompile drops it
 // and reads one line, and the fix, which cannot tell what was meant, keeps it.
 TEST(fix, keepsalonecarriagereturninafileoflinefeeds) {

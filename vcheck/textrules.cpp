@@ -31,7 +31,9 @@ void lacking(const seen& s, outbox& out, long cp, std::size_t col, std::string_v
     hex.insert(hex.begin(), digits[(cp >> (4 * i)) & 0xF]);
   hex = "U+" + hex;
   std::string head =
-      quotedutf8(c) + " (" + hex + ")" + std::string(meant) + " has no character in code page 437";
+      quotedutf8(c) + " (" + hex + ")" + std::string(meant) +
+      (cp437byte(cp) >= 0 ? " is in code page 437 a byte that would end a line or the file"
+                          : " has no character in code page 437");
   std::string_view in = standin(cp);
   std::string tail =
       in.empty() ? "write it otherwise: vcheck --fix cannot convert it"
@@ -119,7 +121,7 @@ bool lacks(const seen& s, outbox& out) {
   for (std::size_t i = 0; i < t.size();) {
     std::size_t from = i;
     long cp = fm == form::utf8 ? decode(t, i) : cp1252(static_cast<unsigned char>(t[i++]));
-    if (cp < 0x80 || cp437byte(cp) >= 0 || before(from, cp)) continue;
+    if (cp < 0x80 || cp437textbyte(cp) >= 0 || before(from, cp)) continue;
     lacking(s, out, cp, skip + from + 1, t.substr(from, i - from),
             fm == form::cp1252 ? ", most likely meant by its Windows-1252 byte," : "");
   }
