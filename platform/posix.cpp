@@ -1,5 +1,6 @@
 // Linux, macOS and the BSDs.
 #include <fcntl.h>
+#include <poll.h>
 #include <pthread.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -16,7 +17,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <new>
 #include <thread>
 
@@ -65,8 +65,7 @@ lockgot lock(int fd, int how, onwait waiting) {
   if (errno != EWOULDBLOCK) return lockgot::failed;
   tellholder(fd, waiting);
   for (;;) {
-    const timespec pause{0, 20'000'000};
-    nanosleep(&pause, nullptr);  // cut short by a signal
+    poll(nullptr, 0, 20);  // 20 ms, cut short by a signal
     if (stopsignal()) return lockgot::stopped;
     if (flock(fd, how | LOCK_NB) == 0) return lockgot::held;
     if (errno != EWOULDBLOCK && errno != EINTR) return lockgot::failed;
