@@ -1,10 +1,14 @@
 #include "common/realchars.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
+#include "core/bitcast.h"
 #include "core/convert.h"
 
 namespace varnook {
@@ -91,14 +95,33 @@ std::string ownrealchars(float v) {
   return out += fixed.size() <= sci.size() ? fixed : sci;
 }
 
-std::string realchars(float v) {
+std::size_t realchars(float v, char* out) {
 #if defined(VARNOOK_STD_REALCHARS)
-  char buf[32];
-  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
-  return {buf, end};
+  return static_cast<std::size_t>(std::to_chars(out, out + realcharsmax, v).ptr - out);
 #else
-  return ownrealchars(v);
+  const std::string t = ownrealchars(v);
+  return static_cast<std::size_t>(std::copy(t.begin(), t.end(), out) - out);
 #endif
+}
+
+std::size_t realspellings::chars(float v, char* out) {
+  const std::uint32_t bits = bitcast<std::uint32_t>(v);
+  entry& e = kept_[(bits * 0x9E3779B1u) >> (32 - bits_)];
+  if (e.len != 0 && e.bits == bits) {
+    std::memcpy(out, e.text, sizeof e.text);
+    return e.len;
+  }
+  const std::size_t n = realchars(v, out);
+  if (n <= sizeof e.text) {
+    e.bits = bits, e.len = static_cast<unsigned char>(n);
+    std::memcpy(e.text, out, n);
+  }
+  return n;
+}
+
+std::string realchars(float v) {
+  char buf[realcharsmax];
+  return {buf, realchars(v, buf)};
 }
 
 }  // namespace varnook

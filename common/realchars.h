@@ -3,6 +3,8 @@
 // for float, the project's own where it does not (the WebAssembly toolchain's libc++ 13).
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <version>
 
@@ -16,6 +18,29 @@ namespace varnook {
 // The shortest text of the finite real v that reads back to v; of several, the nearest to v.
 // Plain notation unless scientific (1e+10, 1.5e-07) is shorter.
 std::string realchars(float v);
+
+// The most bytes realchars writes into a buffer.
+constexpr std::size_t realcharsmax = 32;
+
+// The same, written at out, which has room for realcharsmax bytes: how many bytes it wrote.
+std::size_t realchars(float v, char* out);
+
+// The texts of the reals spelt lately, kept so that each is made once: a shop's prices and
+// weights are few values, met again and again.
+class realspellings {
+ public:
+  // As realchars(v, out), from the text kept where v was spelt lately.
+  std::size_t chars(float v, char* out);
+
+ private:
+  static constexpr int bits_ = 12;  // 2^12 texts kept, by a hash of the real's bits
+  struct entry {
+    std::uint32_t bits = 0;
+    unsigned char len = 0;  // 0: none kept
+    char text[11] = {};     // longer texts are made each time
+  };
+  entry kept_[1 << bits_];
+};
 
 // The project's own way to realchars, used where the C++ library has no std::to_chars for
 // float; given here so that it can be held against the standard one where both exist.
