@@ -15,6 +15,7 @@
 #include "core/bitcast.h"
 #include "core/reader.h"
 #include "core/realbits.h"
+#include "vdump/lines.h"
 #include "vdump/spool.h"
 
 namespace varnook {
@@ -188,40 +189,48 @@ std::optional<refusal> recordlines(const kind& k, const unsigned char* rec, std:
 
 namespace {
 
-// The one reading of a compiled file for its control file: each record is checked, made into
-// its lines, which go to the compiler and to out, and kept until the compiler gives back the
-// record those lines compile to, which must be the same bytes.
+// The one reading of a compiled file for its control file: each record is checked and made
+// into its lines, a batch at a time, which go to the compiler and then to out; each batch is
+// kept until the compiler has given back the records its lines compile to, which must be the
+// same bytes.
 class oneread final : public source, public sink {
  public:
-  oneread(const kind& k, source& in, std::string heading, textsink& out)
-      : k_(k), records_(in, k.compilepass.size), pending_(std::move(heading)), out_(out) {}
+  oneread(const kind& k, source& in, std::string heading, textsink& out, threading t)
+      : k_(k), batches_(k, in, std::move(heading), t), out_(out) {}
 
-  // The text of the control file, for the compiler.
+  // The text of the control file, for the compiler: a batch's lines at most at a time, so that
+  // their records come back before many more are read.
   std::ptrdiff_t read(char* buf, std::size_t n) override {
-    if (at_ == pending_.size()) {
-      if (writefailed || (!pending_.empty() && !out_.put(pending_))) return writefailed = true, 0;
-      pending_.clear();
-      at_ = 0;
-      // The lines of as many records as the compiler asks bytes for, so that it reads blocks.
-      while (pending_.size() < n && !no) {
-        const unsigned char* rec = records_.next();
-        if (!rec) break;
-        if ((no = recordlines(k_, rec, records_.count(), pending_, spelt_.get()))) break;
+    while (!text_ || at_ == text_->text.size()) {
+      if (text_) {  // all its lines read: they go to out
+        if (!text_->text.empty() && !out_.put(text_->text)) writefailed = true;
+        text_ = nullptr;
       }
-      if (pending_.empty()) return records_.failed() && !no ? -1 : 0;
+      if (writefailed) return 0;
+      if (ended_) return batches_.failed() && !batches_.no ? -1 : 0;
+      if (taken_ - freed_ == linebatches::kept) {  // records read that never come back
+        mismatch = refusal{compared_ + 1, "", "the control file would not compile back to it"};
+        return 0;
+      }
+      if (!(text_ = batches_.take(taken_))) {
+        ended_ = true;
+        continue;
+      }
+      ++taken_, at_ = 0;
+      settle();
     }
-    n = std::min(n, pending_.size() - at_);
-    pending_.copy(buf, n, at_);
+    n = std::min(n, text_->text.size() - at_);
+    text_->text.copy(buf, n, at_);
     at_ += n;
     return static_cast<std::ptrdiff_t>(n);
   }
-  // The records the compiler makes of it, each held against the one kept.
+  // The records the compiler makes of it, each held against the one read.
   bool write(const unsigned char* p, std::size_t n) override {
     const std::size_t size = k_.compilepass.size;
     for (std::size_t i = 0; i < n; i += size, ++compared_) {
       if (mismatch) continue;
-      const unsigned char* rec = records_.oldest();
-      if (!rec) {  // a record more than the file has
+      const unsigned char* rec = nextrecord();
+      if (!rec) {  // a record more than the lines read give
         mismatch = refusal{compared_ + 1, "", "the control file would not compile back to it"};
         continue;
       }
@@ -231,28 +240,51 @@ class oneread final : public source, public sink {
         mismatch = refusal{compared_ + 1, fieldat(k_, off),
                            "the control file would not compile back to it"};
       }
-      records_.release();
     }
     return true;
   }
-  // True when every record read was given back by the compiler, and no other.
-  bool whole() const { return !mismatch && !records_.oldest(); }
-  const recordring& records() const { return records_; }
+  // Once the compiler is done: reads no more, so that how the reading ended is known.
+  void finish() { batches_.stop(); }
+  // After finish: true when every record read was given back by the compiler, and no other.
+  bool whole() const {
+    return !mismatch && ended_ && !batches_.no && compared_ == batches_.count();
+  }
+  const linebatches& records() const { return batches_; }
   // The first record the compiler did not give back, or a record of its own beyond them.
   std::uint64_t lacking() const { return compared_ + 1; }
 
-  std::optional<refusal> no;        // the first record no lines give
   std::optional<refusal> mismatch;  // the first record the lines do not compile back to
   bool writefailed = false;         // out could not take the text
 
  private:
+  // The next record read that the compiler has not given back, of the batches whose lines it
+  // has been given; null if there is none.
+  const unsigned char* nextrecord() {
+    while (cmpseq_ < taken_) {
+      if (!cmp_) cmp_ = batches_.take(cmpseq_);  // made already: no wait
+      if (at2_ < cmp_->n) return cmp_->recs.get() + at2_++ * k_.compilepass.size;
+      if (cmpseq_ + 1 == taken_) return nullptr;
+      ++cmpseq_, at2_ = 0, cmp_ = nullptr;
+      settle();
+    }
+    return nullptr;
+  }
+  // Lets go of the batches that both the lines given and the records compared are past.
+  void settle() {
+    for (const std::uint64_t past = std::min(cmpseq_, taken_ - 1); freed_ < past; ++freed_)
+      batches_.letgo();
+  }
+
   const kind& k_;
-  recordring records_;
-  std::string pending_;  // text not yet given to the compiler, and then to out
-  std::unique_ptr<realspellings> spelt_ =
-      std::make_unique<realspellings>();  // 64 KiB: not on a stack
-  std::size_t at_ = 0;
+  linebatches batches_;
   textsink& out_;
+  const batch* text_ = nullptr;  // batch taken_ - 1 while its lines are given
+  std::size_t at_ = 0;           // of its lines given
+  std::uint64_t taken_ = 0, freed_ = 0;
+  bool ended_ = false;          // no batch follows the last taken
+  const batch* cmp_ = nullptr;  // batch cmpseq_, whose records are compared
+  std::uint64_t cmpseq_ = 0;
+  std::size_t at2_ = 0;  // of its records compared
   std::uint64_t compared_ = 0;
 };
 
@@ -299,17 +331,18 @@ std::optional<refusal> differs(const kind& k, recordbytes& bytes, std::string_vi
   } nowhere;
   std::unique_ptr<source> in = bytes.open();
   if (!in) return refusal{1, "", "it cannot be read"};
-  oneread r(k, *in, std::string(heading), nowhere);
+  oneread r(k, *in, std::string(heading), nowhere, {});
   std::vector<unsigned char> rec(k.compilepass.size);
   direct h(r);
   const result made = compile(r, h, k.compilepass, rec.data(), defaultworkspace());
-  if (r.no) return r.no;
+  r.finish();
+  if (r.records().no) return r.records().no;
   if (made.st == status::ok && r.whole() && !r.records().failed()) return std::nullopt;
   return r.mismatch ? r.mismatch
                     : refusal{r.lacking(), "", "the control file would not compile back to it"};
 }
 
-recovered recover(const kind& k, recordbytes& bytes, textsink& out, bool held) {
+recovered recover(const kind& k, recordbytes& bytes, textsink& out, bool held, threading t) {
   const std::size_t size = k.compilepass.size;
   std::int64_t all = bytes.size();
   if (all < 0) {  // counted first, by a reading of its own
@@ -321,13 +354,14 @@ recovered recover(const kind& k, recordbytes& bytes, textsink& out, bool held) {
   std::unique_ptr<source> in = bytes.open();
   if (!in) return {std::nullopt, {0, 0, true, false, false}};
   heldtext hold;
-  oneread r(k, *in, heading(k, bytes.name(), n), held ? static_cast<textsink&>(hold) : out);
+  oneread r(k, *in, heading(k, bytes.name(), n), held ? static_cast<textsink&>(hold) : out, t);
   std::vector<unsigned char> rec(size);
   direct h(r);
   const result made = compile(r, h, k.compilepass, rec.data(), defaultworkspace());
-  const recordring& rd = r.records();
+  r.finish();
+  const linebatches& rd = r.records();
   walked w{rd.count(), rd.partial(), rd.failed(), rd.toolarge(), r.writefailed};
-  if (r.no) return {r.no, w};
+  if (rd.no) return {rd.no, w};
   if (w.failed || w.toolarge || w.writefailed) return {std::nullopt, w};
   if (w.partial)
     return {refusal{w.count + 1, "",

@@ -11,6 +11,7 @@
 #include "common/realchars.h"
 #include "common/textsink.h"
 #include "common/walk.h"
+#include "platform/threaded.h"
 
 namespace varnook {
 
@@ -36,7 +37,9 @@ std::string unwritable(const unsigned char* rec, const target& s);
 // once to count them); the control file is held until proved. Without held, it goes to out as
 // it is made, for an output dropped on a refusal (a new file that replaces its target only when
 // whole).
-recovered recover(const kind& k, recordbytes& bytes, textsink& out, bool held = true);
+// The lines are made on a thread of t's while the compiler reads them, where one is given.
+recovered recover(const kind& k, recordbytes& bytes, textsink& out, bool held = true,
+                  threading t = {});
 
 // The comment lines that head the control file of n records recovered from the file from.
 std::string heading(const kind& k, std::string_view from, std::uint64_t n);
