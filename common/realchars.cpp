@@ -95,33 +95,33 @@ std::string ownrealchars(float v) {
   return out += fixed.size() <= sci.size() ? fixed : sci;
 }
 
-std::size_t realchars(float v, char* out) {
+char* putrealchars(char* out, float v) {
 #if defined(VARNOOK_STD_REALCHARS)
-  return static_cast<std::size_t>(std::to_chars(out, out + realcharsmax, v).ptr - out);
+  return std::to_chars(out, out + realcharsmost, v).ptr;
 #else
   const std::string t = ownrealchars(v);
-  return static_cast<std::size_t>(std::copy(t.begin(), t.end(), out) - out);
+  return std::copy(t.begin(), t.end(), out);
 #endif
 }
 
-std::size_t realspellings::chars(float v, char* out) {
+char* realspellings::put(char* out, float v) {
   const std::uint32_t bits = bitcast<std::uint32_t>(v);
   entry& e = kept_[(bits * 0x9E3779B1u) >> (32 - bits_)];
   if (e.len != 0 && e.bits == bits) {
-    std::memcpy(out, e.text, sizeof e.text);
-    return e.len;
+    std::memcpy(out, e.text, e.len);
+    return out + e.len;
   }
-  const std::size_t n = realchars(v, out);
-  if (n <= sizeof e.text) {
+  char* const end = putrealchars(out, v);
+  if (const auto n = static_cast<std::size_t>(end - out); n <= sizeof e.text) {
     e.bits = bits, e.len = static_cast<unsigned char>(n);
     std::memcpy(e.text, out, n);
   }
-  return n;
+  return end;
 }
 
 std::string realchars(float v) {
-  char buf[realcharsmax];
-  return {buf, realchars(v, buf)};
+  char buf[realcharsmost];
+  return {buf, putrealchars(buf, v)};
 }
 
 }  // namespace varnook

@@ -19,18 +19,18 @@ namespace varnook {
 // Plain notation unless scientific (1e+10, 1.5e-07) is shorter.
 std::string realchars(float v);
 
-// The most bytes realchars writes into a buffer.
-constexpr std::size_t realcharsmax = 32;
+// The most bytes realchars gives: a sign, nine digits, the point and an exponent of two digits.
+inline constexpr std::size_t realcharsmost = 15;
 
-// The same, written at out, which has room for realcharsmax bytes: how many bytes it wrote.
-std::size_t realchars(float v, char* out);
+// Writes realchars(v) at out, which has room for realcharsmost bytes: returns the end.
+char* putrealchars(char* out, float v);
 
 // The texts of the reals spelt lately, kept so that each is made once: a shop's prices and
 // weights are few values, met again and again.
 class realspellings {
  public:
-  // As realchars(v, out), from the text kept where v was spelt lately.
-  std::size_t chars(float v, char* out);
+  // As putrealchars(out, v), from the text kept where v was spelt lately.
+  char* put(char* out, float v);
 
  private:
   static constexpr int bits_ = 12;  // 2^12 texts kept, by a hash of the real's bits

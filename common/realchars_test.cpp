@@ -38,11 +38,14 @@ TEST(realchars, writestheshortesttextthatreadsback) {
       {std::numeric_limits<float>::max(), "3.4028235e+38"},
       {std::numeric_limits<float>::denorm_min(), "1e-45"},
       {std::numeric_limits<float>::min(), "1.1754944e-38"},
-      {240823472.0f, "240823472"},  // a whole number gets all of its digits
+      {240823472.0f, "240823472"},            // a whole number gets all of its digits
+      {-1.00000075e-36f, "-1.00000075e-36"},  // as long as any is
   };
   for (const auto& c : cases) {
     EXPECT_EQ(ownrealchars(c.v), c.want) << c.want;
     EXPECT_EQ(realchars(c.v), c.want) << c.want;
+    char room[realcharsmost];
+    EXPECT_EQ(std::string(room, putrealchars(room, c.v)), c.want) << c.want;
   }
 }
 
@@ -69,9 +72,8 @@ TEST(realchars, ownagreeswiththestandardlibrary) {
 TEST(realspellings, givesthetextrealcharsgives) {
   auto spellings = std::make_unique<realspellings>();
   auto check = [&](float v) {
-    char got[realcharsmax];
-    const std::size_t n = spellings->chars(v, got);
-    ASSERT_EQ(std::string(got, n), realchars(v)) << realchars(v);
+    char got[realcharsmost];
+    ASSERT_EQ(std::string(got, spellings->put(got, v)), realchars(v)) << realchars(v);
   };
   for (float v : {6.95f, 6.95f, -6.95f, 0.0f, -0.0f, 1e10f, 1.17549435e-38f, -3.4028235e+38f,
                   1.17549435e-38f, 123456792.0f, 0.25f, 6.95f})

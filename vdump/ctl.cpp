@@ -168,8 +168,8 @@ std::optional<refusal> recordlines(const kind& k, const unsigned char* rec, std:
     if (s.how == conv::real && spelt) {  // a finite real, as realtext spells it
       const std::uint32_t bits = decodefixed32(rec + s.f.off);
       if (!realbits::special(bits)) {
-        char t[realcharsmax];
-        (text.append(t, spelt->chars(bitcast<float>(bits), t))).push_back(eol);
+        char t[realcharsmost];
+        text.append(t, spelt->put(t, bitcast<float>(bits))).push_back(eol);
         kept = text.size();
         continue;
       }
