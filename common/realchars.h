@@ -33,7 +33,7 @@ class realspellings {
   char* put(char* out, float v);
 
  private:
-  static constexpr int bits_ = 12;  // 2^12 texts kept, by a hash of the real's bits
+  static constexpr int bits_ = 14;  // 2^14 texts kept, by a hash of the real's bits
   struct entry {
     std::uint32_t bits = 0;
     unsigned char len = 0;  // 0: none kept

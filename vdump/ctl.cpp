@@ -124,6 +124,7 @@ std::ptrdiff_t plaintext(const unsigned char* at, std::size_t width) {
   const unsigned char* const nul = p;
   std::uint64_t any = 0;
   if (end - p >= 8) {
+    for (; end - p > 32; p += 32) any |= word(p) | word(p + 8) | word(p + 16) | word(p + 24);
     for (; end - p > 8; p += 8) any |= word(p);
     any |= word(end - 8);  // bytes from the NUL on, some of them again
   } else {
@@ -133,12 +134,32 @@ std::ptrdiff_t plaintext(const unsigned char* at, std::size_t width) {
   return nul - at;
 }
 
+// Copies the n bytes at from to out, eight at a time: the last eight overlapping those before
+// where n is not a multiple of eight; out has room for eight bytes at least.
+void copytext(char* out, const unsigned char* from, std::size_t n, std::size_t width) {
+  if (n >= 8) {
+    for (std::size_t i = 0; i + 8 <= n; i += 8) std::memcpy(out + i, from + i, 8);
+    std::memcpy(out + n - 8, from + n - 8, 8);
+  } else if (width >= 8) {
+    std::memcpy(out, from, 8);  // bytes of the field past the text too, written over later
+  } else {
+    std::memcpy(out, from, n);
+  }
+}
+
 }  // namespace
+
+std::size_t linesmost(const kind& k) {
+  std::size_t n = 2 + 8;  // "&" and its line end; eight bytes that copytext may write past a line
+  for (const target& s : k.compilepass.targets)
+    n += 1 + (s.how == conv::text ? s.f.width : s.how == conv::real ? realcharsmost : 6);
+  return n;
+}
 
 // The lines end with the terminator line and leave out trailing empty text lines beyond the
 // kind's fewest; the itemnr is checked first, then each field in line order, each read once.
-std::optional<refusal> recordlines(const kind& k, const unsigned char* rec, std::uint64_t nr,
-                                   std::string& text, realspellings* spelt) {
+std::optional<refusal> putlines(const kind& k, const unsigned char* rec, std::uint64_t nr,
+                                char*& out, realspellings* spelt) {
   if (k.itemnr && itemnr(k, rec) != static_cast<std::int16_t>(nr)) {
     std::string want = std::to_string(static_cast<std::int16_t>(nr));
     if (nr > 32767) want += " (" + std::to_string(nr) + " in 16 bits)";
@@ -146,45 +167,52 @@ std::optional<refusal> recordlines(const kind& k, const unsigned char* rec, std:
                    "it is " + std::to_string(itemnr(k, rec)) + ", not " + want +
                        ": records are numbered from 1 in file order"};
   }
-  const std::size_t from = text.size();
-  std::size_t kept = from;  // the end of the last line that is not a trailing empty one
+  char* p = out;
+  char* kept = p;  // the end of the last line that is not a trailing empty one
   const auto& targets = k.compilepass.targets;
   for (std::size_t j = 0; j < targets.size(); ++j) {
     const target& s = targets[j];
+    const unsigned char* const at = rec + s.f.off;
     if (s.how == conv::text) {
-      std::ptrdiff_t n = plaintext(rec + s.f.off, s.f.width);
+      std::ptrdiff_t n = plaintext(at, s.f.width);
       if (n < 0) {
-        if (std::string why = untextable(rec, s.f); !why.empty()) {
-          text.resize(from);
+        if (std::string why = untextable(rec, s.f); !why.empty())
           return refusal{nr, std::string(k.names[j]), why};
-        }
         n = static_cast<std::ptrdiff_t>(fieldtext(rec, s.f).size());
       }
-      text.append(reinterpret_cast<const char*>(rec + s.f.off), static_cast<std::size_t>(n));
-      text.push_back(eol);
-      if (n > 0 || j < k.minlines) kept = text.size();
+      copytext(p, at, static_cast<std::size_t>(n), s.f.width);
+      p += n;
+      *p++ = eol;
+      if (n > 0 || j < k.minlines) kept = p;
       continue;
     }
-    if (s.how == conv::real && spelt) {  // a finite real, as realtext spells it
-      const std::uint32_t bits = decodefixed32(rec + s.f.off);
-      if (!realbits::special(bits)) {
-        char t[realcharsmost];
-        text.append(t, spelt->put(t, bitcast<float>(bits))).push_back(eol);
-        kept = text.size();
-        continue;
-      }
+    const std::uint32_t bits = decodefixed32(at);
+    if (s.how == conv::real && spelt && !realbits::special(bits)) {  // as realtext spells it
+      p = spelt->put(p, bitcast<float>(bits));
+    } else {
+      if (std::string why = unwritable(rec, s); !why.empty())
+        return refusal{nr, std::string(k.names[j]), why};
+      const std::string v = value(rec, s);
+      p = std::copy(v.begin(), v.end(), p);
     }
-    if (std::string why = unwritable(rec, s); !why.empty()) {
-      text.resize(from);
-      return refusal{nr, std::string(k.names[j]), why};
-    }
-    putvalue(text, rec, s);
-    text.push_back(eol);
-    kept = text.size();
+    *p++ = eol;
+    kept = p;
   }
-  text.resize(kept);
-  (text += '&') += eol;
+  p = kept;
+  *p++ = '&';
+  *p++ = eol;
+  out = p;
   return std::nullopt;
+}
+
+std::optional<refusal> recordlines(const kind& k, const unsigned char* rec, std::uint64_t nr,
+                                   std::string& text, realspellings* spelt) {
+  const std::size_t from = text.size();
+  text.resize(from + linesmost(k));
+  char* end = text.data() + from;
+  std::optional<refusal> no = putlines(k, rec, nr, end, spelt);
+  text.resize(no ? from : static_cast<std::size_t>(end - text.data()));
+  return no;
 }
 
 namespace {
@@ -201,9 +229,9 @@ class oneread final : public source, public sink {
   // The text of the control file, for the compiler: a batch's lines at most at a time, so that
   // their records come back before many more are read.
   std::ptrdiff_t read(char* buf, std::size_t n) override {
-    while (!text_ || at_ == text_->text.size()) {
+    while (!text_ || at_ == text_->len) {
       if (text_) {  // all its lines read: they go to out
-        if (!text_->text.empty() && !out_.put(text_->text)) writefailed = true;
+        if (text_->len != 0 && !out_.put(text_->text())) writefailed = true;
         text_ = nullptr;
       }
       if (writefailed) return 0;
@@ -219,8 +247,8 @@ class oneread final : public source, public sink {
       ++taken_, at_ = 0;
       settle();
     }
-    n = std::min(n, text_->text.size() - at_);
-    text_->text.copy(buf, n, at_);
+    n = std::min(n, text_->len - at_);
+    std::memcpy(buf, text_->lines.get() + at_, n);
     at_ += n;
     return static_cast<std::ptrdiff_t>(n);
   }

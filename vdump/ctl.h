@@ -44,6 +44,15 @@ recovered recover(const kind& k, recordbytes& bytes, textsink& out, bool held = 
 // The comment lines that head the control file of n records recovered from the file from.
 std::string heading(const kind& k, std::string_view from, std::uint64_t n);
 
+// The most bytes putlines writes for a record of k.
+std::size_t linesmost(const kind& k);
+
+// Writes at out, which has room for linesmost(k) bytes, the lines of the record at rec, record
+// nr (from 1) of its file, and moves out past them; or returns why no lines give it. With spelt,
+// its reals are spelt from the texts it keeps.
+std::optional<refusal> putlines(const kind& k, const unsigned char* rec, std::uint64_t nr,
+                                char*& out, realspellings* spelt);
+
 // Appends to text the lines of the record at rec, record nr (from 1) of its file; or returns
 // why no lines give it, and appends nothing. With spelt, its reals are spelt from the texts it
 // keeps.

@@ -21,7 +21,8 @@ linebatches::linebatches(const kind& k, source& in, std::string heading, threadi
       cap_(std::max<std::size_t>(1, batchbytes / k.compilepass.size) * k.compilepass.size),
       carry_(new unsigned char[k.compilepass.size]),
       spelt_(std::make_unique<realspellings>()) {
-  for (batch& b : slots_) b.recs.reset(new unsigned char[cap_]);
+  const std::size_t room = heading_.size() + cap_ / k.compilepass.size * linesmost(k);
+  for (batch& b : slots_) b.recs.reset(new unsigned char[cap_]), b.lines.reset(new char[room]);
   // On one processor a thread could only take turns with the compiler.
   if (t.cpus() != 1)
     thread_ = t.start([](void* self) { static_cast<linebatches*>(self)->run(); }, this);
@@ -36,14 +37,15 @@ void linebatches::make(batch& b) {
   carried_ = len - n * size;
   std::memcpy(carry_.get(), b.recs.get() + n * size, r_.toolarge ? 0 : carried_);
   if (r_.done && !r_.toolarge) partial_ = carried_;
-  b.text.clear();
-  if (!headed_) b.text = std::move(heading_), headed_ = true;
+  char* p = b.lines.get();
+  if (!headed_) p = std::copy(heading_.begin(), heading_.end(), p), headed_ = true;
   b.n = n;
   for (std::size_t i = 0; i < n; ++i)
-    if ((no = recordlines(k_, b.recs.get() + i * size, ++count_, b.text, spelt_.get()))) {
+    if ((no = putlines(k_, b.recs.get() + i * size, ++count_, p, spelt_.get()))) {
       b.n = i;
       break;
     }
+  b.len = static_cast<std::size_t>(p - b.lines.get());
 }
 
 void linebatches::run() {

@@ -11,6 +11,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "common/kinds.h"
 #include "common/realchars.h"
@@ -25,7 +26,9 @@ namespace varnook {
 struct batch {
   std::unique_ptr<unsigned char[]> recs;  // whole records, then part of one read behind them
   std::size_t n = 0;                      // whole records with their lines
-  std::string text;                       // their lines, behind the heading in the first batch
+  std::unique_ptr<char[]> lines;          // theirs, behind the heading in the first batch
+  std::size_t len = 0;                    // bytes of them
+  std::string_view text() const { return {lines.get(), len}; }
 };
 
 class linebatches {
@@ -67,7 +70,7 @@ class linebatches {
   batch slots_[kept];
   std::unique_ptr<unsigned char[]> carry_;  // part of a record read behind the last batch's
   std::size_t carried_ = 0;
-  std::unique_ptr<realspellings> spelt_;  // 64 KiB: not on a stack
+  std::unique_ptr<realspellings> spelt_;  // 256 KiB: not on a stack
   boundedread r_;
   std::uint64_t count_ = 0;
   std::size_t partial_ = 0;
