@@ -15,6 +15,7 @@
 #include "core/bitcast.h"
 #include "core/reader.h"
 #include "core/realbits.h"
+#include "vdump/aside.h"
 #include "vdump/lines.h"
 #include "vdump/spool.h"
 
@@ -381,14 +382,18 @@ recovered recover(const kind& k, recordbytes& bytes, textsink& out, bool held, t
   const std::uint64_t n = static_cast<std::uint64_t>(all) / size;
   std::unique_ptr<source> in = bytes.open();
   if (!in) return {std::nullopt, {0, 0, true, false, false}};
+  // Held text is written to its temporary file on a thread of its own while it is proved; -o's
+  // new file is written here, on the thread that made it.
   heldtext hold;
-  oneread r(k, *in, heading(k, bytes.name(), n), held ? static_cast<textsink&>(hold) : out, t);
+  textaside aside(hold, t);
+  oneread r(k, *in, heading(k, bytes.name(), n), held ? static_cast<textsink&>(aside) : out, t);
   std::vector<unsigned char> rec(size);
   direct h(r);
   const result made = compile(r, h, k.compilepass, rec.data(), defaultworkspace());
   r.finish();
+  const bool written = aside.finish() && !r.writefailed;
   const linebatches& rd = r.records();
-  walked w{rd.count(), rd.partial(), rd.failed(), rd.toolarge(), r.writefailed};
+  walked w{rd.count(), rd.partial(), rd.failed(), rd.toolarge(), !written};
   if (rd.no) return {rd.no, w};
   if (w.failed || w.toolarge || w.writefailed) return {std::nullopt, w};
   if (w.partial)
