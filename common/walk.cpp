@@ -17,8 +17,8 @@ std::size_t boundedread::into(source& in, unsigned char* p, std::size_t n) {
   return static_cast<std::size_t>(got);
 }
 
-recordreader::recordreader(source& in, std::size_t size)
-    : in_(in), size_(size), buf_(std::max<std::size_t>(1, (1 << 16) / size) * size) {}
+recordreader::recordreader(source& in, std::size_t size, std::size_t bytes)
+    : in_(in), size_(size), buf_(std::max<std::size_t>(1, bytes / size) * size) {}
 
 const unsigned char* recordreader::next() {
   if (end_ - at_ < size_) {

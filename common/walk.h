@@ -65,7 +65,8 @@ struct boundedread {
 // Reads the records of one kind from a source, one at a time.
 class recordreader {
  public:
-  recordreader(source& in, std::size_t size);
+  // At least bytes of records are read at once (64 KiB by default), and at least one record.
+  recordreader(source& in, std::size_t size, std::size_t bytes = std::size_t{1} << 16);
   // The next whole record, valid until the next call; null at the end of the bytes, at a read
   // error, or past maxfilebytes.
   const unsigned char* next();
