@@ -228,6 +228,8 @@ async function showfile(name, key) {
   if (sel) await page.click(sel);
   else await click(name, '#files');
   await wait((n) => document.querySelector('#view h2, #view h3')?.firstChild.textContent === n, name);
+  // A control file's editor comes once the worker has given its text.
+  await wait(() => document.querySelector('#view').getAttribute('aria-busy') === 'false');
 }
 
 // The state a file's button shows: "2 errors, 1 warning", "opened, 0 records".
@@ -544,6 +546,32 @@ test('opening a file over one with edits not saved asks first, and keeps them un
   await idle();
   assert.doesNotMatch(await doc(), /Knitting needles/);
   assert.equal(await filestate('CATALOG.CTL'), '');
+});
+
+// Each kind of line end, typed at the end of the first line: the file keeps its own, and the
+// editor shows a carriage return alone as the end of a line.
+const lineends = [['CR', '\r'], ['CR LF', '\r\n'], ['LF', '\n']];
+const shippersending = (eol) => Buffer.from(examples['SHIPPERS.CTL'].toString('latin1').replace(/\r?\n/g, eol), 'latin1');
+
+test('a new line typed in a file keeps the file\'s own line ends: CR, CR LF or LF', async () => {
+  for (const [label, eol] of lineends) {
+    const bytes = shippersending(eol);
+    await givechecked({ 'SHIPPERS.CTL': bytes }, 'pick');
+    await showfile('SHIPPERS.CTL');
+    assert.equal(await page.$eval('.cm-content', (e) => e.cmView.view.state.doc.lines),
+      bytes.toString('latin1').split(eol).length, `${label}: a line for each line end`);
+    await page.focus('.cm-content');
+    await page.keyboard.press('End');
+    await page.keyboard.type('x');
+    await page.keyboard.press('Enter');
+    await page.keyboard.type('; typed');
+    await idle();
+    const text = bytes.toString('latin1');
+    const first = text.indexOf(eol);
+    const want = text.slice(0, first) + 'x' + eol + '; typed' + text.slice(first);
+    const got = await saved('Save SHIPPERS.CTL', '#view');
+    assert.equal(got.bytes.toString('latin1'), want, `${label}: saved as typed, with the file's line ends`);
+  }
 });
 
 // A shippers file as a spreadsheet program on Windows might leave it: a UTF-8 byte-order mark, a
