@@ -39,38 +39,56 @@ export function lineends(bytes) {
   return crlf === lf ? 'crlf' : 'lf';
 }
 
-// The text of a control file's bytes (or of a part that starts at a line), each line end of the
-// file's kind as "\n", and that kind.
-export function decode(bytes, ends = lineends(bytes)) {
-  const units = new Uint16Array(bytes.length);
+// The text of a control file's bytes (or of a part that starts at a line) as UTF-16 code units,
+// each line end of the file's kind (ends) as "\n".
+function units(bytes, ends) {
+  const u = new Uint16Array(bytes.length);
   let n = 0;
   for (let i = 0; i < bytes.length; i++) {
     const b = bytes[i];
     if (b === 13 && ends === 'crlf' && bytes[i + 1] === 10) continue;
-    units[n++] = b === 13 && ends === 'cr' ? 10 : shown[b];
+    u[n++] = b === 13 && ends === 'cr' ? 10 : shown[b];
   }
-  return { text: new TextDecoder('utf-16le').decode(units.subarray(0, n)), ends };
+  return u.subarray(0, n);
 }
 
-// The text of the bytes as its lines, some thousands at a time, each part cut after a line end:
-// given to f as an array of lines. Each part after the first begins with an empty line, which
-// the line before it ends, as the editor appends one text to another.
-export function eachlines(bytes, ends, f, part = 20000) {
+// The text of a control file's bytes, and the kind of its line ends.
+export function decode(bytes, ends = lineends(bytes)) {
+  return { text: new TextDecoder('utf-16le').decode(units(bytes, ends)), ends };
+}
+
+// The lines of a text of code units, each a string of its own, whose characters up to U+00FF
+// take a byte each: a decoder's string would take two, and lines split from it would keep it.
+function linesof(u) {
+  const lines = [];
+  for (let from = 0; ;) {
+    const at = u.indexOf(10, from);
+    const line = u.subarray(from, at < 0 ? u.length : at);
+    let text = '';
+    for (let i = 0; i < line.length; i += 8192) {
+      text += String.fromCharCode.apply(null, line.subarray(i, i + 8192));
+    }
+    lines.push(text);
+    if (at < 0) return lines;
+    from = at + 1;
+  }
+}
+
+// The text of the bytes in parts of some thousands of lines, each cut after a line end, given
+// to f as its lines: one part's first line goes on the last of the part before, which is empty
+// (as an editor's text appends another).
+export function eachpart(bytes, ends, f, lines = 20000) {
   const eol = ends === 'cr' ? 13 : 10;
-  let from = 0, first = true;
-  while (first || from < bytes.length) {
-    let to = from, count = 0;
-    while (to < bytes.length && count < part) {
+  let from = 0;
+  do {
+    let to = from;
+    for (let count = 0; to < bytes.length && count < lines; count++) {
       const at = bytes.indexOf(eol, to);
       to = at < 0 ? bytes.length : at + 1;
-      count++;
     }
-    const lines = decode(bytes.subarray(from, to), ends).text.split('\n');
-    if (to < bytes.length) lines.pop(); // the empty rest after the part's last line end
-    f(first ? lines : ['', ...lines]);
-    first = false;
+    f(linesof(units(bytes.subarray(from, to), ends)));
     from = to;
-  }
+  } while (from < bytes.length);
 }
 
 const eolbytes = { lf: [10], crlf: [13, 10], cr: [13] };

@@ -54,6 +54,7 @@ function page() {
       const source = $('programs').textContent + '\n' + $('worker').textContent;
       worker = new Worker(URL.createObjectURL(new Blob([source], { type: 'text/javascript' })));
       worker.onmessage = (e) => {
+        if (e.data.keptblob) return keptblob(e.data.keptblob, e.data.blob);
         const w = waiting.get(e.data.id);
         if (!w) return;
         if ('progress' in e.data) return w.progress && w.progress(e.data.progress);
@@ -286,7 +287,7 @@ function page() {
     }
     const c = { name, kind, key, origin: { ...origin, at: new Date() }, version: 0,
       edited: false, findings: [], summary: '', checked: -1, ends: 'lf' };
-    settext(c, r.kept[name]);
+    settext(c, null, size);
     readfindings(c, utf8(r.out));
     c.checked = c.version;
     controls.set(kind.ctl, c);
@@ -295,11 +296,12 @@ function page() {
 
   let keys = 0;
 
-  // Gives c the bytes of blob, which the worker holds: its editor's state is made, from the text
-  // the worker decodes, when the file is next shown.
-  function settext(c, blob) {
+  // Gives c the bytes of blob (null: a copy the worker makes of those it holds, to come), which
+  // the worker holds: its editor's state is made, from the text the worker decodes, when the
+  // file is next shown.
+  function settext(c, blob, size = blob.size) {
     c.blob = blob; // the bytes of version blobversion
-    c.size = blob.size;
+    c.size = size;
     c.state = null;
     c.base = null;
     c.basebad = [];
@@ -324,8 +326,9 @@ function page() {
         from: byteat(base, basebad, fromA, c.ends), to: byteat(base, basebad, toA, c.ends),
         text: inserted.toString() }));
       u = { key: c.key, ends: c.ends, splices };
-    } else if (c.blobversion === c.version) u = { key: c.key, blob: c.blob };
-    else u = { key: c.key, ends: c.ends, text: c.state.doc.toString() };
+    } else if (c.blobversion === c.version && c.blob) u = { key: c.key, blob: c.blob };
+    else if (c.state) u = { key: c.key, ends: c.ends, text: c.state.doc.toString() };
+    else throw new Error(`${c.name}: the page lost the file before it had a copy: open it again`);
     c.base = c.state ? c.state.doc : null;
     c.basebad = c.badpos;
     c.pending = null;
@@ -335,9 +338,14 @@ function page() {
   }
   const updates = (...cs) => cs.map(update).filter(Boolean);
 
+  // The copy of the bytes kept under key, as they were opened.
+  function keptblob(key, blob) {
+    for (const c of controls.values()) if (c.key === key && !c.blob) c.blob = blob;
+  }
+
   // The text of c as the worker decodes its bytes, as a Text of the editor's, built from its
-  // lines as they come, each part in a task of its own: the page is not held for as long as one
-  // large text would take to arrive and be split. Null when c changed meanwhile.
+  // parts as they come, each in a task of its own: the page is not held for as long as one large
+  // text would take to arrive and be split. Null when c changed meanwhile.
   function loadtext(c) {
     if (!c.loading) {
       let doc = null;
@@ -728,7 +736,7 @@ function page() {
 
   // The bytes of c as its text stands, as a Blob: those opened, or those the worker holds.
   async function blobof(c) {
-    if (c.blobversion === c.version) return c.blob;
+    if (c.blobversion === c.version && c.blob) return c.blob;
     const version = c.version;
     const r = await request({ blob: c.key, update: updates(c) }).catch((err) => {
       c.held = false;

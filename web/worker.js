@@ -4,7 +4,7 @@
 // the page's heavy lifting, so that the page stays free while it goes: it holds the bytes of the
 // control files (the page holds their text), applies the page's edits to them, decodes them for
 // the editor, and gives the rows of the compiled files' tables. Bundled by esbuild.
-import { eachlines, encode, lineends } from './cp437.js';
+import { eachpart, encode, lineends } from './cp437.js';
 import { hold, slice, drop } from './tables.js';
 
 (() => {
@@ -214,7 +214,7 @@ import { hold, slice, drop } from './tables.js';
   // One message, answered with its id. Any may carry update, a list of updates of the control
   // files kept, applied first. Then one of:
   // - text: key: the text of the control file kept under key, sent as its lines, some thousands
-  //   at a time ({ lines }), then its line ends;
+  //   at a time ({ lines }, as eachpart gives them), then its line ends;
   // - blob: key: that file's bytes as a Blob;
   // - unkeep: key: lets that file go;
   // - snapshot: a Blob (a File the operator chose): a copy of its bytes as they are now;
@@ -222,7 +222,7 @@ import { hold, slice, drop } from './tables.js';
   //   by, down }: some of its records; drop: table: lets it go (tables.js);
   // - program, args: a run of that program on files (name to bytes, an ArrayBuffer or a Blob) and
   //   on the control files kept (kept: name to key), with the options of exec; keep: name to
-  //   key keeps a given file's bytes under key, and sends them back as a Blob (kept), and
+  //   key keeps a given file's bytes under key, and sends a copy as a Blob once made, and
   //   keepback: name to key keeps the file as the run left it (with back).
   async function answer(msg) {
     const { id } = msg;
@@ -231,7 +231,7 @@ import { hold, slice, drop } from './tables.js';
       const b = kept.get(msg.text);
       if (!b) throw new Error('the worker no longer holds the file');
       const ends = lineends(b);
-      eachlines(b, ends, (lines) => self.postMessage({ id, lines }));
+      eachpart(b, ends, (lines) => self.postMessage({ id, lines }));
       return { ends, size: b.length };
     }
     if (msg.blob) {
@@ -261,11 +261,6 @@ import { hold, slice, drop } from './tables.js';
       files[name] = kept.get(key);
       if (!files[name]) throw new Error('the worker no longer holds the file');
     }
-    const keptblobs = {};
-    for (const [name, key] of Object.entries(msg.keep || {})) {
-      kept.set(key, files[name]);
-      keptblobs[name] = await blob(files[name].slice());
-    }
     try {
       await start(msg.program);
     } catch (err) {
@@ -282,7 +277,15 @@ import { hold, slice, drop } from './tables.js';
       const names = Object.keys(r.made);
       (await blobs(Object.values(r.made))).forEach((b, i) => (r.made[names[i]] = b));
     }
-    return { ...r, kept: keptblobs };
+    // A file kept is kept as a copy of the worker's own, whose memory it can let go of when the
+    // file changes; the bytes read go to make the Blob, which comes after the answer:
+    // { keptblob: key, blob }.
+    for (const [name, key] of Object.entries(msg.keep || {})) {
+      kept.set(key, files[name].slice());
+      blob(files[name]).then((b) => self.postMessage({ keptblob: key, blob: b }),
+        () => {}); // the page then asks the worker for the bytes when it needs them
+    }
+    return r;
   }
 
   // The messages are answered one at a time, in the order sent: an update waits for the runs

@@ -83,9 +83,9 @@ async function launch() {
 }
 
 // Files handed to the page as a drop on it (drop) or through its file picker.
-async function give(files, how = 'drop') {
+async function give(files, how = 'drop', written = null) {
   if (how === 'pick') {
-    const dir = folder(`pick${++downloads}`, files);
+    const dir = written || folder(`pick${++downloads}`, files);
     const input = await page.$('#pick');
     await input.uploadFile(...Object.keys(files).map((n) => path.join(dir, n)));
     return;
@@ -854,18 +854,26 @@ test('a generated shop of several megabytes: progress, a switch of file and a ca
 
 test('a generated shop of 50 MB: how long the main thread is held, printed', async () => {
   const { dir, files, mb } = generated('huge', 290000, 30000, 30000);
-  const check = native(opt.vcheck, [], dir);
-  const ref = native(opt.vcompile, [], dir);
+  // The native programs' times: the fastest of three runs each.
+  const fastest = (program, args) => Math.min(...[0, 1, 2].map(() => native(program, args, dir).s));
+  const check = { s: fastest(opt.vcheck, []) };
+  const ref = { s: fastest(opt.vcompile, []) };
   let csv = 0;
-  for (const n of outs) csv += native(opt.vdump, ['--csv', n], dir).s;
+  for (const n of outs) csv += fastest(opt.vdump, ['--csv', n]);
   await page.reload();
-  let t = Date.now();
+  // Each time runs from the operator's act to the frame that shows what it gives.
+  const upto = (f, ...args) => page.waitForFunction(f, { timeout: 0, polling: 'raf' }, ...args);
+  const chosen = folder('huge-chosen', files);
+  let checked = 0;
   const opening = await longest(async () => {
-    await give(files, 'pick');
-    await wait(() => document.querySelectorAll('#files button[data-key$=".CTL"]').length === 3);
+    const t = Date.now();
+    await give(files, 'pick', chosen);
+    await upto(() => document.querySelectorAll('#files button[data-key$=".CTL"]').length === 3 &&
+      document.querySelector('#busy').hidden &&
+      ![...document.querySelectorAll('#files button')].some((b) => /checking/.test(b.textContent)));
+    checked = (Date.now() - t) / 1000;
     await idle();
   });
-  const checked = (Date.now() - t) / 1000;
   await showfile('CATALOG.CTL');
   // A typed character: from its key to the frame that shows it.
   let typedms = 0;
@@ -886,17 +894,16 @@ test('a generated shop of 50 MB: how long the main thread is held, printed', asy
     await page.keyboard.press('Backspace');
     await idle();
   });
-  t = Date.now();
+  let compiled = 0;
   const compiling = await longest(async () => {
     const before = await runs('vcompile ');
+    const t = Date.now();
     await click('Compile', '#files');
-    await wait(() => /^Compiling: \d+%/.test(document.querySelector('#busytext').textContent));
-    await shots('huge-compiling');
-    await wait((was) => performance.getEntriesByType('measure').filter((m) => m.name === 'vcompile ')
+    await upto((was) => performance.getEntriesByType('measure').filter((m) => m.name === 'vcompile ')
       .length > was && document.querySelector('#view').getAttribute('aria-busy') === 'false', before);
+    compiled = (Date.now() - t) / 1000;
     await idle();
   });
-  const compiled = (Date.now() - t) / 1000;
   const heap = (await page.metrics()).JSHeapUsedSize / 1e6;
   // The tab: the resident memory of the largest renderer process this browser started, the
   // page's, where it and its worker run.
@@ -917,6 +924,14 @@ test('a generated shop of 50 MB: how long the main thread is held, printed', asy
     ` file chosen to findings shown ${checked.toFixed(2)} s against native vcheck ${check.s.toFixed(2)} s` +
     ` (${(checked / check.s).toFixed(1)}x); Compile to the three tables ${compiled.toFixed(2)} s against` +
     ` native vcompile and three vdump --csv ${(ref.s + csv).toFixed(2)} s (${(compiled / (ref.s + csv)).toFixed(1)}x)`);
+  // The shop while it compiles again, at both widths.
+  const before = await runs('vcompile ');
+  await click('Compile', '#files');
+  await wait(() => /^Compiling: \d+%/.test(document.querySelector('#busytext').textContent));
+  await shots('huge-compiling');
+  await wait((was) => performance.getEntriesByType('measure').filter((m) => m.name === 'vcompile ')
+    .length > was && document.querySelector('#view').getAttribute('aria-busy') === 'false', before);
+  await idle();
 }, 'chromium');
 
 async function main() {
