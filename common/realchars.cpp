@@ -1,5 +1,6 @@
 #include "common/realchars.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -91,14 +92,18 @@ std::string ownrealchars(float v) {
   return out += fixed.size() <= sci.size() ? fixed : sci;
 }
 
-std::string realchars(float v) {
+char* putrealchars(char* out, float v) {
 #if defined(VARNOOK_STD_REALCHARS)
-  char buf[32];
-  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
-  return {buf, end};
+  return std::to_chars(out, out + realcharsmost, v).ptr;
 #else
-  return ownrealchars(v);
+  const std::string t = ownrealchars(v);
+  return std::copy(t.begin(), t.end(), out);
 #endif
+}
+
+std::string realchars(float v) {
+  char buf[realcharsmost];
+  return {buf, putrealchars(buf, v)};
 }
 
 }  // namespace varnook

@@ -3,6 +3,7 @@
 // for float, the project's own where it does not (the WebAssembly toolchain's libc++ 13).
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <version>
 
@@ -16,6 +17,12 @@ namespace varnook {
 // The shortest text of the finite real v that reads back to v; of several, the nearest to v.
 // Plain notation unless scientific (1e+10, 1.5e-07) is shorter.
 std::string realchars(float v);
+
+// The most bytes realchars gives: a sign, nine digits, the point and an exponent of two digits.
+inline constexpr std::size_t realcharsmost = 15;
+
+// Writes realchars(v) at out, which has room for realcharsmost bytes: returns the end.
+char* putrealchars(char* out, float v);
 
 // The project's own way to realchars, used where the C++ library has no std::to_chars for
 // float; given here so that it can be held against the standard one where both exist.

@@ -36,11 +36,14 @@ TEST(realchars, writestheshortesttextthatreadsback) {
       {std::numeric_limits<float>::max(), "3.4028235e+38"},
       {std::numeric_limits<float>::denorm_min(), "1e-45"},
       {std::numeric_limits<float>::min(), "1.1754944e-38"},
-      {240823472.0f, "240823472"},  // a whole number gets all of its digits
+      {240823472.0f, "240823472"},            // a whole number gets all of its digits
+      {-1.00000075e-36f, "-1.00000075e-36"},  // as long as any is
   };
   for (const auto& c : cases) {
     EXPECT_EQ(ownrealchars(c.v), c.want) << c.want;
     EXPECT_EQ(realchars(c.v), c.want) << c.want;
+    char room[realcharsmost];
+    EXPECT_EQ(std::string(room, putrealchars(room, c.v)), c.want) << c.want;
   }
 }
 
