@@ -906,21 +906,32 @@ test('a generated shop of 50 MB: how long the main thread is held, printed', asy
   });
   const heap = (await page.metrics()).JSHeapUsedSize / 1e6;
   // The tab: the resident memory of the largest renderer process this browser started, the
-  // page's, where it and its worker run.
-  const procs = spawnSync('ps', ['-e', '-o', 'pid=,ppid=,rss=,args=']).stdout.toString().split('\n')
-    .map((l) => l.trim().split(/\s+/)).filter((f) => f.length > 3)
-    .map(([pid, ppid, rss, ...args]) => ({ pid: +pid, ppid: +ppid, rss: +rss, args: args.join(' ') }));
-  const ours = new Set([browser.process().pid]);
-  for (let grew = true; grew;) {
-    grew = false;
-    for (const p of procs) if (ours.has(p.ppid) && !ours.has(p.pid)) ours.add(p.pid), (grew = true);
-  }
-  const renderers = procs.filter((p) => ours.has(p.pid) && p.args.includes('--type=renderer'));
-  const tab = Math.max(0, ...renderers.map((p) => p.rss)) / 1024;
+  // page's, where it and its worker run; and the browser's own process, which keeps the Blobs.
+  const resident = () => {
+    const procs = spawnSync('ps', ['-e', '-o', 'pid=,ppid=,rss=,args=']).stdout.toString().split('\n')
+      .map((l) => l.trim().split(/\s+/)).filter((f) => f.length > 3)
+      .map(([pid, ppid, rss, ...args]) => ({ pid: +pid, ppid: +ppid, rss: +rss, args: args.join(' ') }));
+    const ours = new Set([browser.process().pid]);
+    for (let grew = true; grew;) {
+      grew = false;
+      for (const p of procs) if (ours.has(p.ppid) && !ours.has(p.pid)) ours.add(p.pid), (grew = true);
+    }
+    const renderers = procs.filter((p) => ours.has(p.pid) && p.args.includes('--type=renderer'));
+    const own = procs.find((p) => p.pid === browser.process().pid);
+    return { renderers: renderers.length, tab: Math.max(0, ...renderers.map((p) => p.rss)) / 1024,
+      browser: (own ? own.rss : 0) / 1024 };
+  };
+  const { renderers, tab, browser: kept } = resident();
+  // The same once the page and its worker have collected their garbage.
+  const collect = async (client) => client.send('HeapProfiler.collectGarbage').catch(() => {});
+  await collect(await page.target().createCDPSession());
+  for (const w of page.workers()) await collect(w.client);
+  const collected = resident().tab;
   console.log(`generated shop, ${mb.toFixed(1)} MB: longest main-thread task opening and checking ${opening} ms,` +
     ` typing ${typed} ms, compiling and showing ${compiling} ms; a typed character on screen in` +
     ` ${typedms.toFixed(0)} ms; the page's JavaScript heap ${heap.toFixed(0)} MB,` +
-    ` the page's renderer process ${tab.toFixed(0)} MB resident (of ${renderers.length});` +
+    ` the page's renderer process ${tab.toFixed(0)} MB resident (of ${renderers}),` +
+    ` ${collected.toFixed(0)} MB once collected, the browser's process ${kept.toFixed(0)} MB;` +
     ` file chosen to findings shown ${checked.toFixed(2)} s against native vcheck ${check.s.toFixed(2)} s` +
     ` (${(checked / check.s).toFixed(1)}x); Compile to the three tables ${compiled.toFixed(2)} s against` +
     ` native vcompile and three vdump --csv ${(ref.s + csv).toFixed(2)} s (${(compiled / (ref.s + csv)).toFixed(1)}x)`);
