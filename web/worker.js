@@ -200,8 +200,7 @@ import { hold, slice, drop } from './tables.js';
   }
 
   // An update of a control file's bytes kept under key: the edits since (splices), its text
-  // whole (text) or its bytes (blob).
-  // The bytes it replaces are let go at once.
+  // whole (text) or its bytes (blob). The bytes it replaces are let go at once.
   async function update({ key, splices, text, blob, ends }) {
     const b = kept.get(key);
     if (blob) kept.set(key, await bytesof(blob));
