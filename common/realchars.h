@@ -24,6 +24,11 @@ inline constexpr std::size_t realcharsmost = 15;
 // Writes realchars(v) at out, which has room for realcharsmost bytes: returns the end.
 char* putrealchars(char* out, float v);
 
+// True when realchars(v) is sure to take at most n bytes, told at a glance: false for a real
+// whose every text of n bytes or fewer reads back as another (or one too large or too small to
+// tell so quickly).
+bool realcharswithin(float v, std::size_t n);
+
 // The project's own way to realchars, used where the C++ library has no std::to_chars for
 // float; given here so that it can be held against the standard one where both exist.
 std::string ownrealchars(float v);
