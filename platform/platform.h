@@ -128,8 +128,7 @@ thread* startthread(void (*run)(void*), void* arg);
 // Waits for t to end, and frees it.
 void jointhread(thread* t);
 // Sleeps while word holds old, until wakeone is called on it; may also return for no reason, so
-// that the caller looks again. Unlike the standard library's wait, it neither spins nor gives up
-// its turn first: where each side waits long for the other, those cost more than they save.
+// that the caller looks again. One file, sleeps.cpp, supplies both for every hosted platform.
 void sleepon(const std::atomic<std::uint32_t>& word, std::uint32_t old);
 // Wakes one thread that sleeps on word, if any does.
 void wakeone(std::atomic<std::uint32_t>& word);

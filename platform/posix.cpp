@@ -7,9 +7,7 @@
 #include <unistd.h>
 
 #if defined(__linux__)
-#include <linux/futex.h>
 #include <sched.h>
-#include <sys/syscall.h>
 #include <sys/sysmacros.h>
 #endif
 
@@ -167,22 +165,6 @@ unsigned cpus() {
 #endif
   return std::thread::hardware_concurrency();
 }
-
-#if defined(__linux__)
-static_assert(sizeof(std::atomic<std::uint32_t>) == sizeof(std::uint32_t));
-
-void sleepon(const std::atomic<std::uint32_t>& word, std::uint32_t old) {
-  syscall(SYS_futex, &word, FUTEX_WAIT_PRIVATE, old, nullptr, nullptr, 0);
-}
-
-void wakeone(std::atomic<std::uint32_t>& word) {
-  syscall(SYS_futex, &word, FUTEX_WAKE_PRIVATE, 1, nullptr, nullptr, 0);
-}
-#else
-void sleepon(const std::atomic<std::uint32_t>& word, std::uint32_t old) { word.wait(old); }
-
-void wakeone(std::atomic<std::uint32_t>& word) { word.notify_one(); }
-#endif
 
 struct thread {
   pthread_t id;

@@ -1,6 +1,5 @@
 // Threads through the standard library, where the system has no signal to keep from them
 // (Windows).
-#include <atomic>
 #include <new>
 #include <system_error>
 #include <thread>
@@ -29,9 +28,5 @@ void jointhread(thread* t) {
   t->t.join();
   delete t;
 }
-
-void sleepon(const std::atomic<std::uint32_t>& word, std::uint32_t old) { word.wait(old); }
-
-void wakeone(std::atomic<std::uint32_t>& word) { word.notify_one(); }
 
 }  // namespace varnook::platform

@@ -29,11 +29,6 @@ thread* startthread(void (*)(void*), void*) { return nullptr; }
 
 void jointhread(thread*) {}
 
-// With no thread, no other can change a word: never called.
-void sleepon(const std::atomic<std::uint32_t>&, std::uint32_t) {}
-
-void wakeone(std::atomic<std::uint32_t>&) {}
-
 bool binaryout() { return true; }
 
 }  // namespace varnook::platform
