@@ -48,7 +48,7 @@ TEST(threaded, writesblocksinorderinlineoronathread) {
       {
         threaded h(out, 3, refusing::threads());
         for (int v = 0; v < n && ok; ++v) {
-          if (v >= 3) ok = h.take();
+          if (v >= 3) ok = h.take(1);
           if (!ok) break;
           ring[v % 3] = static_cast<unsigned char>('A' + v);
           ok = h.give(&ring[v % 3], 1, v == n - 1);
