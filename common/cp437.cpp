@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <cstring>
 
 #include "common/utf8.h"
 
@@ -61,6 +63,28 @@ const std::array<back, 255>& backs() {
   return table;
 }
 
+// The UTF-8 of each byte's character.
+struct code {
+  char bytes[utf8most];
+  unsigned char size;
+};
+constexpr std::array<code, 256> codes = [] {
+  std::array<code, 256> t{};
+  for (std::size_t b = 0; b < 256; ++b) {
+    const unsigned cp = glyph[b];
+    auto& [u, n] = t[b];
+    if (cp < 0x80) {
+      u[0] = static_cast<char>(cp), n = 1;
+    } else if (cp < 0x800) {
+      u[0] = static_cast<char>(0xC0 | cp >> 6), u[1] = static_cast<char>(0x80 | (cp & 0x3F)), n = 2;
+    } else {
+      u[0] = static_cast<char>(0xE0 | cp >> 12), u[1] = static_cast<char>(0x80 | (cp >> 6 & 0x3F));
+      u[2] = static_cast<char>(0x80 | (cp & 0x3F)), n = 3;
+    }
+  }
+  return t;
+}();
+
 }  // namespace
 
 std::string utf8(std::string_view bytes) {
@@ -70,26 +94,42 @@ std::string utf8(std::string_view bytes) {
 }
 
 void pututf8(std::string& out, std::string_view bytes) {
-  // The UTF-8 of each byte's character, its length in the last byte.
-  static const std::array<std::array<char, 4>, 256> coded = [] {
-    std::array<std::array<char, 4>, 256> t{};
-    for (std::size_t b = 0; b < 256; ++b) {
-      std::string u;
-      pututf8(u, glyph[b]);
-      std::copy(u.begin(), u.end(), t[b].begin());
-      t[b][3] = static_cast<char>(u.size());
-    }
-    return t;
-  }();
+  const std::size_t at = out.size();
+  out.resize(at + utf8most * bytes.size());
+  bool marked = false;
+  out.resize(static_cast<std::size_t>(pututf8(out.data() + at, bytes, {}, marked) - out.data()));
+}
+
+char* pututf8(char* out, std::string_view bytes, const marks& m, bool& marked) {
+  constexpr std::uint64_t ones = 0x0101010101010101u, highs = ones * 0x80;
+  // Nonzero when a byte of w is 0; when a byte is below n (at most 0x80).
+  constexpr auto zero = [](std::uint64_t w) { return (w - ones) & ~w & highs; };
+  constexpr auto below = [](std::uint64_t w, unsigned n) { return (w - ones * n) & ~w & highs; };
+  const std::uint64_t a = ones * static_cast<unsigned char>(m.a);
+  const std::uint64_t b = ones * static_cast<unsigned char>(m.b);
   const char* p = bytes.data();
   const char* const end = p + bytes.size();
-  while (p < end) {
-    const char* run = p;
-    while (p < end && *p >= ' ' && *p <= '~') ++p;
-    out.append(run, p);
-    for (; p < end && !(*p >= ' ' && *p <= '~'); ++p) {
-      const auto& c = coded[static_cast<unsigned char>(*p)];
-      out.append(c.data(), static_cast<std::size_t>(c[3]));
+  for (;;) {
+    for (std::uint64_t w = 0; end - p >= 8; p += 8, out += 8) {
+      std::memcpy(&w, p, 8);
+      if ((w & highs) | below(w, ' ') | zero(w ^ (ones * 0x7F)) | zero(w ^ a) | zero(w ^ b)) break;
+      std::memcpy(out, p, 8);
+    }
+    if (p == end) return out;
+    // A byte at a time up to the next eight, which are tried again as a whole.
+    for (const char* stop = end - p > 8 ? p + 8 : end; p < stop; ++p) {
+      const char c = *p;
+      if (c >= ' ' && c <= '~') {
+        if (c == m.a || c == m.b) {
+          marked = true;
+          if (const char before = c == m.a ? m.beforea : m.beforeb) *out++ = before;
+        }
+        *out++ = c;
+      } else {
+        const code& u = codes[static_cast<unsigned char>(c)];
+        std::memcpy(out, u.bytes, utf8most);
+        out += u.size;
+      }
     }
   }
 }

@@ -11,9 +11,23 @@ namespace varnook {
 // glyphs, so that nothing written can move a terminal's cursor.
 std::string utf8(std::string_view bytes);
 
-// Appends utf8(bytes) to out: a run of printable ASCII at a time, each other byte's character
-// from a table.
+// Appends utf8(bytes) to out.
 void pututf8(std::string& out, std::string_view bytes);
+
+// The printable ASCII bytes a form of text marks as it writes them (a quote or a backslash to
+// escape, a separator to notice): up to two, a or b, each written after its own mark, if any.
+struct marks {
+  char a = 0, b = 0;              // NUL where there is none
+  char beforea = 0, beforeb = 0;  // NUL where nothing goes before
+};
+
+// The most bytes utf8 writes for one byte, and pututf8 for a byte marked.
+inline constexpr std::size_t utf8most = 3;
+
+// Writes utf8(bytes) at out, which has room for utf8most bytes for each byte of bytes, with the
+// marks of m, and returns its end; sets marked when a byte of m is met. Eight bytes of printable
+// ASCII at a time, none of them marked, each other byte's character from a table.
+char* pututf8(char* out, std::string_view bytes, const marks& m, bool& marked);
 
 // The columns a UTF-8 text takes in a terminal: one for each character, as every character
 // that utf8 writes, and every printable ASCII character, takes one column.

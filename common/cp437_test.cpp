@@ -37,6 +37,38 @@ TEST(cp437, givesadistinctprintablecharacterforeverybyte) {
   }
 }
 
+// Eight bytes at a time where they are plain: every kind of byte at every place of a word, and
+// texts that end inside one, give what each byte gives on its own, with the marks put where the
+// form puts them.
+TEST(cp437, writesrunsasbytebybyte) {
+  const std::string kinds = std::string("a~ \"\\,;\x7f\x1f\x01\x80\xff", 13) + '\0';
+  const marks forms[] = {{}, {'"', ',', '"', 0}, {'"', '\\', '\\', '\\'}};
+  for (const marks& m : forms) {
+    for (std::size_t size = 0; size <= 19; ++size) {
+      for (std::size_t at = 0; at < size; ++at) {
+        for (char odd : kinds) {
+          std::string bytes(size, 'x'), want;
+          bytes[at] = odd;
+          if (at + 9 < size) bytes[at + 9] = '"';  // a second in the next word
+          bool wantmarked = false;
+          for (char b : bytes) {
+            const bool ismarked = b != 0 && (b == m.a || b == m.b);
+            wantmarked |= ismarked;
+            const char before = !ismarked ? 0 : b == m.a ? m.beforea : m.beforeb;
+            if (before) want += before;
+            want += utf8(std::string(1, b));
+          }
+          std::string got(utf8most * size, '?');
+          bool marked = false;
+          got.resize(static_cast<std::size_t>(pututf8(got.data(), bytes, m, marked) - got.data()));
+          ASSERT_EQ(got, want) << size << " " << at << " " << int(odd) << " " << m.a;
+          ASSERT_EQ(marked, wantmarked) << size << " " << at << " " << int(odd) << " " << m.a;
+        }
+      }
+    }
+  }
+}
+
 }  // namespace
 
 namespace {

@@ -12,15 +12,6 @@
 
 namespace varnook {
 
-namespace {
-
-void putint(std::string& out, std::int16_t v) {
-  char digits[8];
-  out.append(digits, std::to_chars(digits, digits + sizeof digits, v).ptr);
-}
-
-}  // namespace
-
 rowcells::rowcells(const kind& k, spelling s) : k_(k), s_(s) {
   for (std::size_t i = 0; i < columns(k).size(); ++i) number_.push_back(false);
   start_.resize(number_.size() + 1);
@@ -29,39 +20,26 @@ rowcells::rowcells(const kind& k, spelling s) : k_(k), s_(s) {
 
 void rowcells::fill(const unsigned char* rec) {
   buf_.clear();
-  std::size_t c = 0;
-  if (k_.itemnr) {
-    putint(buf_, itemnr(k_, rec));
-    number_[c] = true;
-    wide_[c] = buf_.size();
-    start_[++c] = buf_.size();
-  }
-  for (const target& s : k_.compilepass.targets) {
-    const unsigned char* at = rec + s.f.off;
-    if (s.how == conv::text) {
-      const unsigned char* end = std::find(at, at + s.f.width, 0);
-      pututf8(buf_, std::string_view(reinterpret_cast<const char*>(at),
-                                     static_cast<std::size_t>(end - at)));
-      number_[c] = false;
-      wide_[c] = static_cast<std::size_t>(end - at);
-      start_[++c] = buf_.size();
-      continue;
-    } else if (s.how == conv::real) {
-      const std::uint32_t bits = decodefixed32(at);
-      if (s_ == spelling::data) {
-        putrealcell(buf_, bits);
-        number_[c] = !realbits::special(bits);
-      } else {
-        buf_ += realtext(bits);
-        number_[c] = true;
-      }
-    } else {
-      putint(buf_, static_cast<std::int16_t>(decodefixed16(at)));
-      number_[c] = true;
-    }
-    wide_[c] = buf_.size() - start_[c];
-    start_[++c] = buf_.size();
-  }
+  eachcell(
+      k_, rec, s_,
+      [&](std::size_t i, std::string_view bytes) {
+        pututf8(buf_, bytes);
+        number_[i] = false;
+        wide_[i] = bytes.size();
+        start_[i + 1] = buf_.size();
+      },
+      [&](std::size_t i, std::string_view chars, bool number) {
+        buf_ += chars;
+        number_[i] = number;
+        wide_[i] = chars.size();
+        start_[i + 1] = buf_.size();
+      });
+}
+
+char* putreal(char* out, std::uint32_t bits, spelling s) {
+  if (!realbits::special(bits)) return putrealchars(out, bitcast<float>(bits));
+  const std::string name = s == spelling::table ? realtext(bits) : realcell(bits);
+  return std::copy(name.begin(), name.end(), out);
 }
 
 std::vector<std::string_view> columns(const kind& k) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "common/cp437.h"
 #include "common/walk.h"
 #include "vdump/cells.h"
 
@@ -51,25 +52,44 @@ std::string csvcell(const cell& c, csvform form) {
 
 walked csv(const kind& k, recordbytes& bytes, textsink& out, csvform form) {
   const char sep = csvsep(form);
-  std::string rows(csvstart(form));
-  for (std::string_view name : columns(k)) (rows += name) += sep;
-  rows.back() = '\r';
-  rows += '\n';
-  rowcells row(k, spelling::data);
+  std::string head(csvstart(form));
+  for (std::string_view name : columns(k)) (head += name) += sep;
+  head.back() = '\r';
+  head += '\n';
+  // A row's most bytes: a cell of each field, quoted, and its separator or line end.
+  std::size_t most = 2 + (k.itemnr ? intmost + 1 : 0);
+  for (const target& t : k.compilepass.targets)
+    most += t.how == conv::text ? utf8most * t.f.width + 3 : realmost + 1;
+  textbuf rows(out, most);
+  if (!rows.put(head)) return {0, 0, false, false, true};
+  const marks quotes{'"', sep, '"', 0};
   walked w = eachrecord(k, bytes, [&](std::uint64_t, const unsigned char* rec) {
-    row.fill(rec);
-    for (std::size_t i = 0; i < row.size(); ++i) {
-      putcsvcell(rows, row.text(i), row.number(i), form);
-      rows += sep;
-    }
-    rows.back() = '\r';
-    rows += '\n';
-    if (rows.size() < (1 << 16)) return true;
-    const bool ok = out.put(rows);
-    rows.clear();
-    return ok;
+    char* p = rows.room();
+    eachcell(
+        k, rec, spelling::data,
+        [&](std::size_t, std::string_view text) {  // written after a room for its opening quote
+          bool quoted = false;
+          char* end = pututf8(p + 1, text, quotes, quoted);
+          if (quoted) {
+            *p = '"';
+            *end++ = '"';
+            p = end;
+          } else {
+            p = std::copy(p + 1, end, p);
+          }
+          *p++ = sep;
+        },
+        [&](std::size_t, std::string_view chars, bool number) {
+          // No number nor name of a real holds a quote or either separator.
+          p = std::copy(chars.begin(), chars.end(), p);
+          if (number && form == csvform::semicolon) std::replace(p - chars.size(), p, '.', ',');
+          *p++ = sep;
+        });
+    p[-1] = '\r';
+    *p++ = '\n';
+    return rows.done(p);
   });
-  if (!w.writefailed && !rows.empty() && !out.put(rows)) w.writefailed = true;
+  if (!w.writefailed && !rows.flush()) w.writefailed = true;
   return w;
 }
 

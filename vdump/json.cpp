@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "common/cp437.h"
 #include "common/utf8.h"
 #include "common/walk.h"
 #include "vdump/cells.h"
@@ -39,20 +40,6 @@ std::string jsonstring(std::string_view s) {
   return out;
 }
 
-void putjsonobject(std::string& out, const rowcells& row,
-                   const std::vector<std::string_view>& names) {
-  out += '{';
-  for (std::size_t i = 0; i < row.size(); ++i) {
-    if (i > 0) out += ", ";
-    ((out += '"') += names[i]) += "\": ";
-    if (row.number(i))
-      out += row.text(i);
-    else
-      putjsonstring(out, row.text(i));
-  }
-  out += '}';
-}
-
 std::string jsonobject(const std::vector<cell>& fields) {
   std::string out = "{";
   for (const cell& c : fields) {
@@ -67,24 +54,49 @@ std::string jsonobject(const std::vector<cell>& fields) {
 }
 
 walked json(const kind& k, recordbytes& bytes, textsink& out) {
-  std::string text = "{\n  \"file\": ";
-  putjsonstring(text, bytes.name());
-  text += ",\n  \"kind\": \"" + std::string(k.tag) +
+  std::string head = "{\n  \"file\": ";
+  putjsonstring(head, bytes.name());
+  head += ",\n  \"kind\": \"" + std::string(k.tag) +
           "\",\n  \"recordsize\": " + std::to_string(k.compilepass.size) + ",\n  \"records\": [";
-  rowcells row(k, spelling::data);
-  const std::vector<std::string_view> names = columns(k);
+  // What goes before each field: its name, after the one before it.
+  std::vector<std::string> before;
+  for (std::string_view name : columns(k))
+    before.push_back((before.empty() ? "{\"" : ", \"") + std::string(name) + "\": ");
+  // A record's most bytes: what goes before it, each field quoted, the brace that ends it.
+  std::size_t most = 7, c = k.itemnr ? 1 : 0;
+  if (k.itemnr) most += before[0].size() + intmost;
+  for (const target& t : k.compilepass.targets)
+    most += before[c++].size() + (t.how == conv::text ? utf8most * t.f.width + 2 : realmost + 2);
+  textbuf text(out, most);
+  if (!text.put(head)) return {0, 0, false, false, true};
+  constexpr marks escapes{'"', '\\', '\\', '\\'};
   walked w = eachrecord(k, bytes, [&](std::uint64_t nr, const unsigned char* rec) {
-    row.fill(rec);
-    text += nr == 1 ? "\n    " : ",\n    ";
-    putjsonobject(text, row, names);
-    if (text.size() < (1 << 16)) return true;
-    const bool ok = out.put(text);
-    text.clear();
-    return ok;
+    char* p = text.room();
+    const std::string_view lead = nr == 1 ? "\n    " : ",\n    ";
+    p = std::copy(lead.begin(), lead.end(), p);
+    auto name = [&](std::size_t i) { p = std::copy(before[i].begin(), before[i].end(), p); };
+    eachcell(
+        k, rec, spelling::data,
+        [&](std::size_t i, std::string_view bytes) {
+          name(i);
+          bool escaped = false;
+          *p++ = '"';
+          p = pututf8(p, bytes, escapes, escaped);
+          *p++ = '"';
+        },
+        [&](std::size_t i, std::string_view chars, bool number) {
+          name(i);  // no name of a real holds a quote, a backslash or a control character
+          if (!number) *p++ = '"';
+          p = std::copy(chars.begin(), chars.end(), p);
+          if (!number) *p++ = '"';
+        });
+    *p++ = '}';
+    return text.done(p);
   });
   if (w.writefailed) return w;
-  if (!w.failed && !w.toolarge) text += w.count > 0 ? "\n  ]\n}\n" : "]\n}\n";
-  if (!out.put(text)) w.writefailed = true;
+  if (!w.failed && !w.toolarge && !text.put(w.count > 0 ? "\n  ]\n}\n" : "]\n}\n"))
+    w.writefailed = true;
+  if (!w.writefailed && !text.flush()) w.writefailed = true;
   return w;
 }
 

@@ -26,8 +26,4 @@ void putjsonstring(std::string& out, std::string_view s);  // appends it to out,
 // strings.
 std::string jsonobject(const std::vector<cell>& fields);
 
-// Appends the cells of row as jsonobject writes them, each under its name of names.
-void putjsonobject(std::string& out, const rowcells& row,
-                   const std::vector<std::string_view>& names);
-
 }  // namespace varnook

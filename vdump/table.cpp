@@ -6,93 +6,124 @@
 #include <vector>
 
 #include "common/cp437.h"
-#include "common/fields.h"
+#include "common/realchars.h"
 #include "common/walk.h"
+#include "core/bitcast.h"
+#include "core/realbits.h"
 #include "vdump/cells.h"
 
 namespace varnook {
+
+namespace {
+
+// One line of the table, written at p: each cell padded to its column's width, to the right
+// for numbers, two spaces between columns and none at the end of the line.
+class line {
+ public:
+  line(char* p, const std::vector<std::size_t>& wide, const std::vector<bool>& right)
+      : p_(p), from_(p), wide_(wide), right_(right) {}
+  // The next cell: UTF-8 that takes cols columns, or code page 437 bytes, one column each.
+  void cell(std::string_view utf8, std::size_t cols) { put(utf8, cols, false); }
+  void bytes(std::string_view cp437) { put(cp437, cp437.size(), true); }
+  // Ends the line: its end.
+  char* end() {
+    while (p_ > from_ && p_[-1] == ' ') --p_;  // a text's own spaces too
+    *p_++ = '\n';
+    return p_;
+  }
+
+ private:
+  void put(std::string_view t, std::size_t cols, bool cp437) {
+    const std::size_t pad = wide_[c_] - std::min(wide_[c_], cols);
+    spaces_ += (c_ > 0 ? 2 : 0) + (right_[c_] ? pad : 0);
+    if (!t.empty()) {
+      p_ = std::fill_n(p_, spaces_, ' ');
+      bool marked = false;
+      p_ = cp437 ? pututf8(p_, t, {}, marked) : std::copy(t.begin(), t.end(), p_);
+      spaces_ = 0;
+    }
+    if (!right_[c_++]) spaces_ += pad;
+  }
+
+  char* p_;
+  char* const from_;
+  const std::vector<std::size_t>& wide_;
+  const std::vector<bool>& right_;
+  std::size_t c_ = 0;
+  std::size_t spaces_ = 0;  // owed before the next text: none are written at the line's end
+};
+
+// Widens the columns of wide to the cells of record n at rec: each byte of a text is one
+// character, and takes one column. A text is measured, and a real spelt, only where it may be
+// wider than its column: a text whose byte at the column's width is a NUL ends before it.
+void measure(const kind& k, std::vector<std::size_t>& wide, std::uint64_t n,
+             const unsigned char* rec) {
+  char chars[24];
+  auto widest = [](std::size_t& w, const char* end, const char* from) {
+    w = std::max(w, static_cast<std::size_t>(end - from));
+  };
+  widest(wide[0], std::to_chars(chars, chars + sizeof chars, n).ptr, chars);
+  std::size_t c = 1;
+  if (k.itemnr) widest(wide[c++], std::to_chars(chars, chars + intmost, itemnr(k, rec)).ptr, chars);
+  for (const target& t : k.compilepass.targets) {
+    const unsigned char* at = rec + t.f.off;
+    std::size_t& w = wide[c++];
+    if (t.how == conv::text) {
+      if (w < t.f.width && at[w] != 0) w = std::max(w, textat(at, t.f.width).size());
+    } else if (t.how == conv::real) {
+      const std::uint32_t bits = decodefixed32(at);
+      if (realbits::special(bits) || !realcharswithin(bitcast<float>(bits), w))
+        widest(w, putreal(chars, bits, spelling::table), chars);
+    } else {
+      const auto v = static_cast<std::int16_t>(decodefixed16(at));
+      widest(w, std::to_chars(chars, chars + intmost, v).ptr, chars);
+    }
+  }
+}
+
+}  // namespace
 
 walked table(const kind& k, recordbytes& bytes, textsink& out,
              const std::function<bool(const walked&)>& before) {
   std::vector<std::string_view> heading{"#"};
   std::vector<bool> right{true};
-  if (k.itemnr) heading.emplace_back("itemnr"), right.push_back(true);
-  for (std::size_t i = 0; i < k.compilepass.targets.size(); ++i)
-    heading.emplace_back(k.names[i]), right.push_back(k.compilepass.targets[i].how != conv::text);
-  // The cells of a row: the record's number, then the record's own.
-  rowcells row(k, spelling::table);
-  char nr[24];
-  std::string_view number;
-  auto cellat = [&](std::size_t c) { return c == 0 ? number : row.text(c - 1); };
-  auto wideat = [&](std::size_t c) { return c == 0 ? number.size() : row.width(c - 1); };
-  auto fill = [&](std::uint64_t n, const unsigned char* rec) {
-    number = std::string_view(
-        nr, static_cast<std::size_t>(std::to_chars(nr, nr + sizeof nr, n).ptr - nr));
-    row.fill(rec);
-  };
+  // A line's most bytes: each column's width, the most bytes of its cell, and two spaces.
+  std::size_t most = 1 + 20;  // the digits of a record's number
+  if (k.itemnr) heading.emplace_back("itemnr"), right.push_back(true), most += intmost;
+  for (std::size_t i = 0; i < k.compilepass.targets.size(); ++i) {
+    const target& t = k.compilepass.targets[i];
+    heading.emplace_back(k.names[i]), right.push_back(t.how != conv::text);
+    most += t.how == conv::text ? utf8most * t.f.width : realmost;
+  }
   std::vector<std::size_t> wide(heading.size());
   for (std::size_t c = 0; c < heading.size(); ++c) wide[c] = width(heading[c]);
-  // The widths alone: each byte of a text is one character, and takes one column.
-  const std::size_t first = k.itemnr ? 2 : 1;
+  char nr[24];
+  auto number = [&nr](std::uint64_t n) {
+    return std::string_view(
+        nr, static_cast<std::size_t>(std::to_chars(nr, nr + sizeof nr, n).ptr - nr));
+  };
   walked w = eachrecord(k, bytes, [&](std::uint64_t n, const unsigned char* rec) {
-    wide[0] =
-        std::max(wide[0], static_cast<std::size_t>(std::to_chars(nr, nr + sizeof nr, n).ptr - nr));
-    if (k.itemnr)
-      wide[1] = std::max(wide[1], static_cast<std::size_t>(
-                                      std::to_chars(nr, nr + sizeof nr, itemnr(k, rec)).ptr - nr));
-    for (std::size_t i = 0; i < k.compilepass.targets.size(); ++i) {
-      const target& s = k.compilepass.targets[i];
-      const unsigned char* at = rec + s.f.off;
-      std::size_t cols = 0;
-      if (s.how == conv::text)
-        cols =
-            static_cast<std::size_t>(std::find(reinterpret_cast<const char*>(at),
-                                               reinterpret_cast<const char*>(at) + s.f.width, 0) -
-                                     reinterpret_cast<const char*>(at));
-      else if (s.how == conv::real)
-        cols = realtext(decodefixed32(at)).size();
-      else
-        cols = static_cast<std::size_t>(
-            std::to_chars(nr, nr + sizeof nr, static_cast<std::int16_t>(decodefixed16(at))).ptr -
-            nr);
-      wide[first + i] = std::max(wide[first + i], cols);
-    }
+    measure(k, wide, n, rec);
     return true;
   });
   if (before && !before(w)) return w;
   if (w.failed || w.toolarge) return w;
-  std::string lines;
-  auto put = [&](auto cell, auto cellwidth) {
-    const std::size_t from = lines.size();
-    std::size_t spaces = 0;  // owed before the next text: none are written at the line's end
-    for (std::size_t c = 0; c < wide.size(); ++c) {
-      const std::string_view t = cell(c);
-      const std::size_t pad = wide[c] - std::min(wide[c], cellwidth(c));
-      spaces += (c > 0 ? 2 : 0) + (right[c] ? pad : 0);
-      if (!t.empty()) {
-        lines.append(spaces, ' ');
-        lines += t;
-        spaces = 0;
-      }
-      if (!right[c]) spaces += pad;
-    }
-    lines.erase(std::max(from, lines.find_last_not_of(' ') + 1));  // a text's own end too
-    lines += '\n';
-    if (lines.size() < (1 << 16)) return true;
-    const bool ok = out.put(lines);
-    lines.clear();
-    return ok;
-  };
-  if (!put([&](std::size_t c) { return heading[c]; },
-           [&](std::size_t c) { return width(heading[c]); }))
-    return {w.count, 0, false, false, true};
+  for (std::size_t c : wide) most += c + 2;  // the file may have changed: longer cells unpadded
+  textbuf lines(out, most);
+  line head(lines.room(), wide, right);
+  for (std::string_view h : heading) head.cell(h, width(h));
+  if (!lines.done(head.end())) return {w.count, 0, false, false, true};
   // Read again, the file may have changed: only the rows of the first reading are given.
   walked again = eachrecord(k, bytes, [&](std::uint64_t n, const unsigned char* rec) {
     if (n > w.count) return true;
-    fill(n, rec);
-    return put(cellat, wideat);
+    line row(lines.room(), wide, right);
+    row.cell(number(n), number(n).size());
+    eachcell(
+        k, rec, spelling::table, [&](std::size_t, std::string_view t) { row.bytes(t); },
+        [&](std::size_t, std::string_view t, bool) { row.cell(t, t.size()); });
+    return lines.done(row.end());
   });
-  if (!again.writefailed && !lines.empty() && !out.put(lines)) again.writefailed = true;
+  if (!again.writefailed && !lines.flush()) again.writefailed = true;
   return again;
 }
 
