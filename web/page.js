@@ -8,13 +8,10 @@ import { defaultKeymap, history, historyKeymap } from '@codemirror/commands';
 import { search, searchKeymap, openSearchPanel, gotoLine } from '@codemirror/search';
 import { lintGutter, lintKeymap, setDiagnostics } from '@codemirror/lint';
 import { decode, hasbyte } from './cp437.js';
-
-// The three kinds of shop file: control file, compiled file, its extension and record size.
-const kinds = [
-  { ctl: 'CATALOG.CTL', out: 'VARNOOK.CAT', ext: 'cat', record: 'products', size: 458 },
-  { ctl: 'PAYMETH.CTL', out: 'VARNOOK.PAY', ext: 'pay', record: 'paymethods', size: 102 },
-  { ctl: 'SHIPPERS.CTL', out: 'VARNOOK.SHP', ext: 'shp', record: 'shippers', size: 67 },
-];
+import { clock, el, heading, plural } from './dom.js';
+import { byteat, counts, place, readfindings } from './findings.js';
+import { extension, kindbyctl, kindbyext, kinds, runname } from './kinds.js';
+import { vtable } from './vtable.js';
 
 page();
 
@@ -26,19 +23,6 @@ page();
 
 function page() {
   const $ = (id) => document.getElementById(id);
-  const el = (tag, attrs = {}, ...kids) => {
-    const e = document.createElement(tag);
-    for (const [k, v] of Object.entries(attrs)) {
-      if (k.startsWith('on')) e.addEventListener(k.slice(2), v);
-      else if (v !== false && v !== undefined) e.setAttribute(k, v === true ? '' : v);
-    }
-    e.append(...kids);
-    return e;
-  };
-  // "1 warning", "2 warnings".
-  const plural = (n, word) => `${n} ${word}${n === 1 ? '' : 's'}`;
-  const clock = (t) => t.toTimeString().slice(0, 8);
-
   // A report of a program, shown as the console shows it: code page 437.
   const consoletext = (bytes) => decode(bytes).text;
   const utf8 = (bytes) => new TextDecoder().decode(bytes);
@@ -202,11 +186,6 @@ function page() {
   let showing = null;
   let viewtoken = 0; // a view's number: what an earlier view started does not land in a later one
 
-  const kindbyctl = (name) => kinds.find((k) => k.ctl === name.toUpperCase());
-  const extension = (name) => (name.includes('.') ? name.slice(name.lastIndexOf('.') + 1) : '');
-  const kindbyext = (name) => kinds.find((k) => k.ext === extension(name).toLowerCase());
-  // A name a program may be given: a file's own name, unless it would reach another folder.
-  const runname = (name, fallback) => (/[/\\]|^\.\.?$/.test(name) ? fallback : name);
   const records = (f) => Math.floor(f.blob.size / f.kind.size);
 
   // Opens the files given (File objects, which the worker reads).
@@ -368,15 +347,6 @@ function page() {
     return c.loading;
   }
 
-  // vcheck's counts from its summary line ("12 items, 1 error, 2 warnings", and what may follow),
-  // or from the findings until the summary is there.
-  function counts(c) {
-    const m = /(\d+) errors?, (\d+) warnings?\b/.exec(c.summary);
-    if (m) return { errors: +m[1], warnings: +m[2] };
-    const n = (level) => c.findings.filter((f) => f.level === level).length;
-    return { errors: n('error'), warnings: n('warning') };
-  }
-
   function badtext(c) {
     return `${plural(c.bad.length, 'character')} with no byte in code page 437`;
   }
@@ -488,10 +458,6 @@ function page() {
     if (h) h.focus();
   }
 
-  // A heading: the file's name, and where it comes from.
-  const heading = (tag, name, origin) =>
-    el(tag, { tabindex: '-1' }, name, el('span', { class: 'origin' }, ` ${origin}`));
-
   // ---- checking and editing a control file
 
   async function check(c) {
@@ -527,20 +493,6 @@ function page() {
     if (editor && editor.c === c) marks(c);
   }
 
-  // vcheck's report: "NAME:LINE[:COLUMN]: error|warning: TEXT" for each finding, then its summary.
-  function readfindings(c, out) {
-    c.findings = [];
-    c.summary = '';
-    for (const line of out.split('\n')) {
-      if (!line.startsWith(c.name + ':')) continue;
-      const rest = line.slice(c.name.length + 1);
-      const m = /^(\d+)(?::(\d+))?: (error|warning): (.*)$/.exec(rest);
-      if (m) c.findings.push({ line: +m[1], col: m[2] ? +m[2] : 0, level: m[3], text: m[4] });
-      else if (/^ error: /.test(rest)) c.findings.push({ line: 0, col: 0, level: 'error', text: rest.slice(8) });
-      else c.summary = rest.trim();
-    }
-  }
-
   // The editor, CodeMirror, holds the whole file however large, with vcheck's findings as its
   // diagnostics (marks in the gutter, the whole message on hover and in the list below), search
   // and go-to-line. Each control file keeps its editor state while another file is shown.
@@ -558,17 +510,6 @@ function page() {
         if (u.docChanged) changed(c, u.changes);
       }),
     ] });
-  }
-
-  // The byte of the text doc at pos, in a file of line ends ends (CR LF: two bytes for each "\n"),
-  // whose characters with no byte (none in the bytes) are bad.
-  function byteat(doc, bad, pos, ends) {
-    let n = pos + (ends === 'crlf' ? doc.lineAt(pos).number - 1 : 0);
-    for (const b of bad) {
-      if (b.at >= pos) break;
-      n -= b.n;
-    }
-    return n;
   }
 
   // An edit: the file is marked edited at once, its characters with no byte in code page 437
@@ -659,19 +600,6 @@ function page() {
     marks(c);
     ready(token);
     if (editor.jumpto) jump(c, editor.jumpto.line, editor.jumpto.col);
-  }
-
-  // A finding's place in the text: from its column (or the line's start) to the line's end. A
-  // file whose lines end with a carriage return alone is one line to vcheck, as to vcompile: its
-  // columns count from the file's start.
-  function place(c, doc, f) {
-    if (c.ends === 'cr' && f.line === 1 && f.col) {
-      const from = Math.min(f.col - 1, doc.length);
-      return { from, to: Math.min(from + 1, doc.lineAt(from).to) };
-    }
-    const line = doc.line(Math.min(Math.max(f.line, 1), doc.lines));
-    const from = line.from + Math.min(Math.max(f.col - 1, 0), line.length);
-    return { from, to: f.col ? Math.min(from + 1, line.to) : line.to };
   }
 
   // Puts the findings on the editor's lines and in the list. The characters with no byte in code
@@ -1051,7 +979,8 @@ function page() {
       }
       if (token !== viewtoken) return; // the operator has gone on to another view
       if (f.table.err) box.append(el('p', { class: 'error' }, f.table.err));
-      const t = await table(f);
+      const t = await vtable(f.table,
+        (rows) => request({ rows: { table: f.table.id, ...rows } }).then((r) => r.rows));
       if (token !== viewtoken) return;
       box.append(t);
     }
@@ -1064,78 +993,6 @@ function page() {
   // A compiled file taking the place of f: the table the worker holds for f goes.
   function forget(f) {
     if (f && f.table) request({ drop: f.table.id }).catch(() => {});
-  }
-
-  // The table of a compiled file, virtual: only the rows in view and some either side of it are
-  // in the page, asked of the worker as the table scrolls, in the order of the column last
-  // chosen; spacers above and below stand for the rest. Ready once its first rows are.
-  async function table(f) {
-    const t = f.table;
-    const box = el('div', { class: 'table' });
-    const columns = ['#', ...t.head];
-    const body = el('tbody');
-    const spacer = () => el('tr', { class: 'spacer', 'aria-hidden': 'true' },
-      el('td', { colspan: columns.length }));
-    const above = spacer(), below = spacer();
-    const around = 60; // rows kept beyond each edge of the view
-    // A row's height, as the first rows shown in the page have it: measured once, so that the
-    // spacers do not move under a scroll.
-    let rowh = 24, measured = false;
-    let from = 0, to = 0; // the records in the page
-    let asking = null;
-    function measure() {
-      if (measured || to === from || !body.children[1].offsetHeight) return;
-      rowh = (below.offsetTop - above.offsetTop - above.offsetHeight) / (to - from) || rowh;
-      measured = true;
-      place();
-    }
-    function place() {
-      above.style.height = `${from * rowh}px`;
-      below.style.height = `${(t.count - to) * rowh}px`;
-    }
-    // Shows the records about the view, unless those in the page already cover it.
-    function update() {
-      if (asking) return asking;
-      const seen = Math.ceil((box.clientHeight || 600) / rowh);
-      const top = Math.max(0, Math.min(Math.floor(box.scrollTop / rowh), t.count - seen));
-      const end = Math.min(t.count, top + seen);
-      if (!t.count || to > from && from <= Math.max(0, top - around / 2) &&
-        to >= Math.min(t.count, end + around / 2)) return null;
-      const want = Math.max(0, Math.min(top - around, t.count - seen - 2 * around));
-      const count = Math.min(t.count - want, seen + 2 * around);
-      asking = request({ rows: { table: t.id, from: want, count, by: t.by, down: t.down } })
-        .then((r) => {
-          asking = null;
-          if (!r.rows || !r.rows.length) return null;
-          body.replaceChildren(above, ...r.rows.map((row, k) => el('tr',
-            { 'aria-rowindex': want + k + 2 }, ...row.cells.map((v, i) =>
-              el('td', { class: row.nums[i] ? 'num' : '' }, v)))), below);
-          from = want;
-          to = want + r.rows.length;
-          place();
-          measure();
-          return update();
-        });
-      return asking;
-    }
-    const heads = columns.map((name, i) => el('th', {
-      'aria-sort': t.by === i ? (t.down ? 'descending' : 'ascending') : 'none', scope: 'col' },
-    el('button', { onclick: async () => {
-      t.down = t.by === i ? !t.down : false;
-      t.by = i;
-      const again = await table(f);
-      box.replaceWith(again);
-      again.querySelectorAll('th button')[i].focus();
-    } }, name)));
-    box.append(el('table', { 'aria-rowcount': t.count + 1 },
-      el('thead', {}, el('tr', { 'aria-rowindex': 1 }, ...heads)), body));
-    await update();
-    requestAnimationFrame(measure); // the first rows, once the table is in the page
-    let frame = 0;
-    box.addEventListener('scroll', () => {
-      if (!frame) frame = requestAnimationFrame(() => ((frame = 0), update()));
-    });
-    return box;
   }
 
   function saveas(f, option, name) {
