@@ -86,7 +86,9 @@ export function eachpart(bytes, ends, f, lines = 20000) {
       const at = bytes.indexOf(eol, to);
       to = at < 0 ? bytes.length : at + 1;
     }
-    f(linesof(units(bytes.subarray(from, to), ends)));
+    const u = units(bytes.subarray(from, to), ends);
+    f(linesof(u));
+    u.buffer.transfer?.(0); // its memory goes now, not at the next collection
     from = to;
   } while (from < bytes.length);
 }

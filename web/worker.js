@@ -13,19 +13,25 @@ import { hold, slice, drop } from './tables.js';
   const modules = {}; // the programs started, once each is ready
   let run = null; // the run in progress
 
-  // Bytes written by a program, kept in a buffer that doubles.
+  // Bytes written by a program, kept in a buffer that doubles; each buffer left behind is let go
+  // at once (release).
   class bytes {
     constructor() { this.buf = new Uint8Array(1 << 16); this.n = 0; }
     add(part) {
       if (this.n + part.length > this.buf.length) {
         const more = new Uint8Array(Math.max(this.buf.length * 2, this.n + part.length));
         more.set(this.buf.subarray(0, this.n));
+        release(this.buf);
         this.buf = more;
       }
       this.buf.set(part, this.n);
       this.n += part.length;
     }
-    take() { return this.buf.slice(0, this.n); }
+    take() {
+      const b = this.buf.slice(0, this.n);
+      release(this.buf);
+      return b;
+    }
   }
 
   // Tells the page how far the program has read its input files, ten times a second at most;
