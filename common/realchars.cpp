@@ -104,15 +104,41 @@ char* putrealchars(char* out, float v) {
 #endif
 }
 
-char* realspellings::put(char* out, float v) {
+bool realcharswithin(float v, std::size_t n) {
+  // Where 2^-13 <= |v| < 2^23, v times a power of ten up to 10^12 is exact in a double, and so
+  // is the whole number nearest it. A text with f digits after the point reads back as v when
+  // the nearest number of f decimals is nearer v than half the gap to the real beside it (on
+  // its side; below a power of two the gap is half as wide); the shortest text is then no
+  // longer than the sign, the whole digits, the point and f digits, a carry taking the point's
+  // place.
+  static constexpr double tens[] = {1e0, 1e1, 1e2, 1e3,  1e4,  1e5, 1e6,
+                                    1e7, 1e8, 1e9, 1e10, 1e11, 1e12};
+  const std::uint32_t bits = bitcast<std::uint32_t>(v), ex = bits >> 23 & 0xFF;
+  if (ex < 127 - 13 || ex >= 127 + 23) return false;
+  const double x = std::fabs(static_cast<double>(v));
+  std::size_t lead = (bits >> 31) + 2;  // the sign, a whole digit and the point
+  for (auto whole = static_cast<std::uint32_t>(x); whole >= 10; whole /= 10) ++lead;
+  if (n < lead) return false;
+  const std::size_t f = std::min<std::size_t>(n - lead, 12);
+  const double half = bitcast<double>(static_cast<std::uint64_t>(ex - 151 + 1023) << 52);
+  constexpr double whole = 0x1p52;  // added and taken away, rounds to the nearest whole number
+  const double scaled = x * tens[f];
+  if (scaled >= whole) return false;
+  const double off = (scaled + whole) - whole - scaled;
+  const double gap = (off > 0 || (bits & 0x7FFFFF) != 0 ? half : half / 2) * tens[f];
+  return std::fabs(off) < gap;
+}
+
+char* realspellings::chars(float v, char* out) {
   const std::uint32_t bits = bitcast<std::uint32_t>(v);
   entry& e = kept_[(bits * 0x9E3779B1u) >> (32 - bits_)];
   if (e.len != 0 && e.bits == bits) {
-    std::memcpy(out, e.text, e.len);
+    std::memcpy(out, e.text, sizeof e.text);
     return out + e.len;
   }
-  char* const end = putrealchars(out, v);
-  if (const auto n = static_cast<std::size_t>(end - out); n <= sizeof e.text) {
+  char* end = putrealchars(out, v);
+  const auto n = static_cast<std::size_t>(end - out);
+  if (n <= sizeof e.text) {
     e.bits = bits, e.len = static_cast<unsigned char>(n);
     std::memcpy(e.text, out, n);
   }

@@ -25,12 +25,16 @@ inline constexpr std::size_t realcharsmost = 15;
 // Writes realchars(v) at out, which has room for realcharsmost bytes: returns the end.
 char* putrealchars(char* out, float v);
 
+// True when realchars(v) is sure to take at most n bytes, told at a glance: false for a real
+// whose every text of n bytes or fewer reads back as another (or one too large or too small to
+// tell so quickly).
+bool realcharswithin(float v, std::size_t n);
 // The texts of the reals spelt lately, kept so that each is made once: a shop's prices and
 // weights are few values, met again and again.
 class realspellings {
  public:
-  // As putrealchars(out, v), from the text kept where v was spelt lately.
-  char* put(char* out, float v);
+  // As putrealchars(out, v), from the text kept where v was spelt lately: returns the end.
+  char* chars(float v, char* out);
 
  private:
   static constexpr int bits_ = 14;  // 2^14 texts kept, by a hash of the real's bits

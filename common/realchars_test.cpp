@@ -49,6 +49,28 @@ TEST(realchars, writestheshortesttextthatreadsback) {
   }
 }
 
+// The glance is never wrong, and sees the texts of the shop's prices at their own lengths (a
+// whole number's at one more, the room of a point).
+TEST(realchars, tellsatextthatisnolongerthanasked) {
+  for (float v : {6.95f, 0.25f, -3.25f, 1391.23f, 0.001f, 99.99f, 0.7f, 8388607.5f, 1500.0f}) {
+    const std::size_t n = realchars(v).size() + (v == static_cast<int>(v) ? 1 : 0);
+    EXPECT_TRUE(realcharswithin(v, n)) << v;
+    EXPECT_FALSE(realcharswithin(v, n - 1)) << v;
+  }
+  std::mt19937 r(31);
+  for (int i = 0; i < 200000; ++i) {
+    float v = bitcast<float>(static_cast<std::uint32_t>(r()));
+    if (i % 2) v = static_cast<float>(r() % 10000000) / (i % 4 == 1 ? 1000.0f : 100.0f);
+    if (!std::isfinite(v)) continue;
+    const std::size_t n = realchars(v).size();
+    for (std::size_t k = 0; k <= 16; ++k) {
+      if (realcharswithin(v, k)) {
+        ASSERT_LE(n, k) << realchars(v) << " within " << k;
+      }
+    }
+  }
+}
+
 // The project's own way agrees with the C++ library's wherever the library has one, on reals of
 // every magnitude and on whole numbers, where the library writes each digit.
 TEST(realchars, ownagreeswiththestandardlibrary) {
@@ -73,7 +95,7 @@ TEST(realspellings, givesthetextrealcharsgives) {
   auto spellings = std::make_unique<realspellings>();
   auto check = [&](float v) {
     char got[realcharsmost];
-    ASSERT_EQ(std::string(got, spellings->put(got, v)), realchars(v)) << realchars(v);
+    ASSERT_EQ(std::string(got, spellings->chars(v, got)), realchars(v)) << realchars(v);
   };
   for (float v : {6.95f, 6.95f, -6.95f, 0.0f, -0.0f, 1e10f, 1.17549435e-38f, -3.4028235e+38f,
                   1.17549435e-38f, 123456792.0f, 0.25f, 6.95f})

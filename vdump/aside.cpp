@@ -18,7 +18,7 @@ bool textaside::put(std::string_view s) {
     if (b.size() < blockbytes) break;
     ok_ = writer_.give(reinterpret_cast<const unsigned char*>(b.data()), b.size(), false);
     // The block to fill next is free once the writer has given it back.
-    if (ok_ && ++given_ >= blocks) ok_ = writer_.take();
+    if (ok_ && ++given_ >= blocks) ok_ = writer_.take(1);
     block_[given_ % blocks].clear();
   }
   return ok_;

@@ -1,9 +1,11 @@
 // The fields of a compiled record as cells, for the table, CSV, JSON and the diff.
 #pragma once
 
+#include <bit>
 #include <charconv>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,6 +29,23 @@ inline constexpr std::size_t realmost = 15, intmost = 6;
 // the table, as realcell for data. Returns the end.
 char* putreal(char* out, std::uint32_t bits, spelling s);
 
+// The bytes of the text at at, a field of width bytes, up to its NUL (all of them if none):
+// fieldtext's, found eight bytes at a time in line, as most texts are short and many empty.
+inline std::string_view textat(const unsigned char* at, std::size_t width) {
+  constexpr std::uint64_t low = 0x7F7F7F7F7F7F7F7Fu;
+  std::size_t n = 0;
+  for (std::uint64_t w = 0; n + 8 <= width; n += 8) {
+    std::memcpy(&w, at + n, 8);
+    if (const std::uint64_t nul = ~(((w & low) + low) | w | low)) {  // the high bit of each NUL
+      const int bit = std::endian::native == std::endian::little ? std::countr_zero(nul)
+                                                                 : std::countl_zero(nul);
+      return {reinterpret_cast<const char*>(at), n + static_cast<std::size_t>(bit) / 8};
+    }
+  }
+  while (n < width && at[n] != 0) ++n;
+  return {reinterpret_cast<const char*>(at), n};
+}
+
 // Gives each field of the record at rec to the one of two calls that takes it, in the order of
 // columns, numbered from 0: a text to text(i, bytes) as its code page 437 bytes up to its NUL;
 // an integer or a real to spelt(i, chars, number), as s spells reals, number as rowcells has it.
@@ -41,7 +60,7 @@ void eachcell(const kind& k, const unsigned char* rec, spelling s, T&& text, S&&
   for (const target& t : k.compilepass.targets) {
     const unsigned char* at = rec + t.f.off;
     if (t.how == conv::text) {
-      text(i++, fieldtext(rec, t.f));
+      text(i++, textat(at, t.f.width));
     } else if (t.how == conv::real) {
       const std::uint32_t bits = decodefixed32(at);
       spelt(i++, chars(putreal(buf, bits, s)), s == spelling::table || !realbits::special(bits));

@@ -6,7 +6,10 @@
 #include <vector>
 
 #include "common/cp437.h"
+#include "common/realchars.h"
 #include "common/walk.h"
+#include "core/bitcast.h"
+#include "core/realbits.h"
 #include "vdump/cells.h"
 
 namespace varnook {
@@ -50,6 +53,34 @@ class line {
   std::size_t spaces_ = 0;  // owed before the next text: none are written at the line's end
 };
 
+// Widens the columns of wide to the cells of record n at rec: each byte of a text is one
+// character, and takes one column. A text is measured, and a real spelt, only where it may be
+// wider than its column: a text whose byte at the column's width is a NUL ends before it.
+void measure(const kind& k, std::vector<std::size_t>& wide, std::uint64_t n,
+             const unsigned char* rec) {
+  char chars[24];
+  auto widest = [](std::size_t& w, const char* end, const char* from) {
+    w = std::max(w, static_cast<std::size_t>(end - from));
+  };
+  widest(wide[0], std::to_chars(chars, chars + sizeof chars, n).ptr, chars);
+  std::size_t c = 1;
+  if (k.itemnr) widest(wide[c++], std::to_chars(chars, chars + intmost, itemnr(k, rec)).ptr, chars);
+  for (const target& t : k.compilepass.targets) {
+    const unsigned char* at = rec + t.f.off;
+    std::size_t& w = wide[c++];
+    if (t.how == conv::text) {
+      if (w < t.f.width && at[w] != 0) w = std::max(w, textat(at, t.f.width).size());
+    } else if (t.how == conv::real) {
+      const std::uint32_t bits = decodefixed32(at);
+      if (realbits::special(bits) || !realcharswithin(bitcast<float>(bits), w))
+        widest(w, putreal(chars, bits, spelling::table), chars);
+    } else {
+      const auto v = static_cast<std::int16_t>(decodefixed16(at));
+      widest(w, std::to_chars(chars, chars + intmost, v).ptr, chars);
+    }
+  }
+}
+
 }  // namespace
 
 walked table(const kind& k, recordbytes& bytes, textsink& out,
@@ -71,15 +102,8 @@ walked table(const kind& k, recordbytes& bytes, textsink& out,
     return std::string_view(
         nr, static_cast<std::size_t>(std::to_chars(nr, nr + sizeof nr, n).ptr - nr));
   };
-  // The widths alone: each byte of a text is one character, and takes one column.
-  auto widest = [&wide](std::size_t c, std::string_view t) {
-    wide[c] = std::max(wide[c], t.size());
-  };
   walked w = eachrecord(k, bytes, [&](std::uint64_t n, const unsigned char* rec) {
-    widest(0, number(n));
-    eachcell(
-        k, rec, spelling::table, [&](std::size_t i, std::string_view t) { widest(i + 1, t); },
-        [&](std::size_t i, std::string_view t, bool) { widest(i + 1, t); });
+    measure(k, wide, n, rec);
     return true;
   });
   if (before && !before(w)) return w;
