@@ -99,7 +99,7 @@ compiledmem compilethreaded(const std::string& text, std::size_t failat, std::si
 }
 
 TEST(threaded, compilesthesamewhateverthethreads) {
-  // The writing thread given or refused, the parts read on two or four processors: each changes
+  // The writing thread given or refused, the parts read on three or four processors: each changes
   // nothing of what is written or said (the ThreadSanitizer build checks the threads).
   const std::string good = bigcatalog(), overlong = bigcatalog(9000);
   ASSERT_GT(good.size(), std::size_t{1} << 20);
@@ -129,7 +129,7 @@ TEST(threaded, compilesthesamewhateverthethreads) {
       EXPECT_EQ(refusing::asked(), 1u) << "the writing thread is asked for";
     }
     for (auto [cpus, window] :
-         {std::pair{2u, std::size_t{4000}}, {4u, std::size_t{4000}}, {4u, spreadspace::window}}) {
+         {std::pair{3u, std::size_t{4000}}, {4u, std::size_t{4000}}, {4u, spreadspace::window}}) {
       refusing r(0, cpus);
       expectsame(compilethreaded(c.bytes, c.failat, window));
     }

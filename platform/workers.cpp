@@ -7,58 +7,61 @@ namespace varnook {
 
 workers::workers(std::size_t most, threading t) : t_(t) {
   unsigned cpus = t_.cpus();
-  width_ =
-      std::clamp<std::size_t>(cpus == 0 ? 1 : cpus, 1, std::min(most, std::size(threads_) + 1));
+  width_ = cpus < 3 ? 1 : std::min<std::size_t>({cpus, most, std::size(threads_) + 1});
+  width_ = std::max<std::size_t>(width_, 1);
 }
 
 workers::~workers() {
-  {
-    std::lock_guard lock(m_);
-    quit_ = true;
+  for (std::size_t k = 0; k < started_; ++k) {
+    bells_[k].round.store(quit, std::memory_order_release);
+    bells_[k].round.notify_one();
   }
-  work_.notify_all();
-  for (std::size_t i = 0; i < started_; ++i) platform::jointhread(threads_[i]);
+  for (std::size_t k = 0; k < started_; ++k) platform::jointhread(threads_[k]);
 }
 
 void workers::start(job& j, std::size_t n) {
   if (!std::exchange(tried_, true) && width_ > 1) {
-    for (; started_ + 1 < width_; ++started_)
-      if (!(threads_[started_] =
-                t_.start([](void* self) { static_cast<workers*>(self)->serve(); }, this)))
-        break;
+    for (; started_ + 1 < width_; ++started_) {
+      seats_[started_] = {this, started_};
+      threads_[started_] = t_.start(
+          [](void* s) {
+            auto* at = static_cast<seat*>(s);
+            at->w->serve(at->k);
+          },
+          &seats_[started_]);
+      if (!threads_[started_]) break;
+    }
     width_ = started_ + 1;  // a refused thread leaves its parts to the others
   }
-  {
-    std::lock_guard lock(m_);
-    job_ = &j, n_ = n, next_ = 0, left_ = n, ++round_;
+  job_ = &j, n_ = n;
+  next_.store(0, std::memory_order_relaxed);
+  const std::size_t woken = std::min(started_, n);
+  busy_.store(static_cast<std::uint32_t>(woken), std::memory_order_relaxed);
+  if (++round_ == quit) round_ = 1;
+  for (std::size_t k = 0; k < woken; ++k) {
+    bells_[k].round.store(round_, std::memory_order_release);
+    bells_[k].round.notify_one();
   }
-  if (started_ > 0) work_.notify_all();
 }
 
 void workers::wait() {
-  std::unique_lock lock(m_);
-  share(lock);
-  done_.wait(lock, [this] { return left_ == 0; });
+  share();
+  for (std::uint32_t b; (b = busy_.load(std::memory_order_acquire)) != 0;)
+    busy_.wait(b, std::memory_order_acquire);
 }
 
-void workers::share(std::unique_lock<std::mutex>& lock) {
-  while (next_ < n_) {
-    std::size_t i = next_++;
-    job* j = job_;
-    lock.unlock();
-    j->part(i);
-    lock.lock();
-    if (--left_ == 0) done_.notify_one();
-  }
+void workers::share() {
+  for (std::size_t i; (i = next_.fetch_add(1, std::memory_order_relaxed)) < n_;) job_->part(i);
 }
 
-void workers::serve() {
-  std::unique_lock lock(m_);
-  for (std::uint64_t seen = 0;;) {
-    work_.wait(lock, [&] { return round_ != seen || quit_; });
-    if (quit_) return;
-    seen = round_;
-    share(lock);
+void workers::serve(std::size_t k) {
+  std::atomic<std::uint32_t>& bell = bells_[k].round;
+  for (std::uint32_t seen = 0;;) {
+    bell.wait(seen, std::memory_order_acquire);
+    seen = bell.load(std::memory_order_acquire);
+    if (seen == quit) return;
+    share();
+    if (busy_.fetch_sub(1, std::memory_order_acq_rel) == 1) busy_.notify_one();
   }
 }
 

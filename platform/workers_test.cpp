@@ -17,12 +17,12 @@ class counting final : public job {
 };
 
 TEST(workers, callseachpartonceineveryjob) {
-  // Threads given, refused one or all, or one processor: every part read once, and the width
-  // what was had.
+  // Threads given, refused one or all, or one or two processors: every part read once, and the
+  // width what was had.
   struct {
     unsigned refuse, cpus;
     std::size_t width;
-  } cases[] = {{0, 4, 4}, {2, 4, 2}, {7, 4, 1}, {0, 1, 1}, {0, 8, 3}};
+  } cases[] = {{0, 4, 4}, {2, 4, 2}, {7, 4, 1}, {0, 1, 1}, {0, 2, 1}, {0, 8, 3}};
   for (const auto& c : cases) {
     refusing r(c.refuse, c.cpus);
     workers w(3 + (c.cpus == 4), refusing::threads());

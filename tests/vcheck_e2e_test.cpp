@@ -242,13 +242,15 @@ TEST_F(vcheck, replacesonlywhenasked) {
   EXPECT_EQ(o.status, 1);
   EXPECT_NE(o.out.find(console("CATALOG.CTL: 1 item, 2 errors, 1 warning\n")), std::string::npos)
       << o.out;
+  // Both count a column in bytes of the file, so that the fix names the place the check named.
+  EXPECT_NE(o.out.find("CATALOG.CTL:2:12: error: "), std::string::npos) << o.out;
   o = run("--fix --replace CATALOG.CTL");
   EXPECT_EQ(o.status, 0);
   EXPECT_EQ(o.out, console("CATALOG.CTL:1: note: fixed: converted the text from UTF-8 to code "
                            "page 437, which the shop shows\n"
                            "CATALOG.CTL:2:8: note: fixed: replaced \"\u20ac\" with \"EUR\", which "
                            "code page 437 has\n"
-                           "CATALOG.CTL:2:10: note: fixed: replaced \"\u2013\" with \"-\", which "
+                           "CATALOG.CTL:2:12: note: fixed: replaced \"\u2013\" with \"-\", which "
                            "code page 437 has\n"
                            "CATALOG.CTL: fixed: written back with 3 changes\n"
                            "CATALOG.CTL: 1 item, 0 errors, 0 warnings\n"));

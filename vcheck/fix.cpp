@@ -75,13 +75,18 @@ std::string tocp437(std::string_view s, form f, bool replace, repaired& r) {
   if (f == form::cp437) return std::string(s);
   std::string out;
   std::uint64_t line = 1;
-  std::size_t col = 1;
-  for (std::size_t at = 0; at < s.size(); ++col) {
+  // The column counts bytes of the file as given, as the check counts them; in UTF-16, where a
+  // byte is half a character, it counts characters.
+  bool wide = f == form::utf16le || f == form::utf16be;
+  std::size_t linefrom = 0, chars = 0;
+  for (std::size_t at = 0; at < s.size();) {
+    std::size_t from = at;
+    std::size_t col = wide ? ++chars : from - linefrom + 1;
     long cp = next(s, at, f);
     int b = cp == 0 ? 0 : cp437textbyte(cp);
     if (b >= 0) {
       out += static_cast<char>(b);
-      if (b == '\n') ++line, col = 0;
+      if (b == '\n') ++line, linefrom = at, chars = 0;
       continue;
     }
     std::string_view in = cp > 0 ? standin(cp) : std::string_view();

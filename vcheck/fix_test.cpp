@@ -89,8 +89,8 @@ TEST(fix, repairsdamagedfilestowhatwasmeant) {
   }
 }
 
-// What cannot be repaired without a guess is refused, named by line and column, and nothing is
-// given to write.
+// What cannot be repaired without a guess is refused, named by line and column (in bytes of the
+// file, as the check counts them; in characters for UTF-16), and nothing is given to write.
 TEST(fix, refusescharactersthatcodepage437lacks) {
   struct {
     std::string damaged, told;
@@ -99,9 +99,9 @@ TEST(fix, refusescharactersthatcodepage437lacks) {
        "fine\xE2\x80\x9D\n&\n",
        "F:4:8: error: can't fix: \"€\" has no character in code page 437, which the shop "
        "shows; write \"EUR\" instead, or let vcheck --fix --replace do it\n"
-       "F:4:11: error: can't fix: \"“\" has no character in code page 437, which the shop "
+       "F:4:13: error: can't fix: \"“\" has no character in code page 437, which the shop "
        "shows; write \"\"\" instead, or let vcheck --fix --replace do it\n"
-       "F:4:16: error: can't fix: \"”\" has no character in code page 437, which the shop "
+       "F:4:20: error: can't fix: \"”\" has no character in code page 437, which the shop "
        "shows; write \"\"\" instead, or let vcheck --fix --replace do it\n"},
       {"Laine m\xE9rinos\nPrix 5 \x80\n\x81\n",
        "F:2:8: error: can't fix: \"€\" has no character in code page 437, which the shop "
@@ -274,7 +274,7 @@ TEST(fix, replacingstillrefuseswhathasnostandin) {
   EXPECT_EQ(notes(r),
             "F:2:6: error: can't fix: \"☃\" has no character in code page 437, which the shop "
             "shows; write it otherwise\n"
-            "F:2:13: error: can't fix: \"✓\" has no character in code page 437, which the shop "
+            "F:2:17: error: can't fix: \"✓\" has no character in code page 437, which the shop "
             "shows; write it otherwise\n");
   r = fix(text);
   EXPECT_FALSE(r.whole);
@@ -292,9 +292,9 @@ TEST(fix, refusesglyphsofbytesthatendlinesorthefile) {
     EXPECT_EQ(notes(r).substr(notes(r).find("F:2:7")),
               "F:2:7: error: can't fix: \"→\" is in code page 437 a byte that would end a line or "
               "the file; write it otherwise\n"
-              "F:2:9: error: can't fix: \"♪\" is in code page 437 a byte that would end a line or "
+              "F:2:11: error: can't fix: \"♪\" is in code page 437 a byte that would end a line or "
               "the file; write it otherwise\n"
-              "F:2:11: error: can't fix: \"◙\" is in code page 437 a byte that would end a line or "
+              "F:2:15: error: can't fix: \"◙\" is in code page 437 a byte that would end a line or "
               "the file; write it otherwise\n")
         << replace;
   }
