@@ -95,7 +95,7 @@ TEST(realspellings, givesthetextrealcharsgives) {
   auto spellings = std::make_unique<realspellings>();
   auto check = [&](float v) {
     char got[realcharsmost];
-    ASSERT_EQ(std::string(got, spellings->chars(v, got)), realchars(v)) << realchars(v);
+    ASSERT_EQ(std::string(got, spellings->put(got, v)), realchars(v)) << realchars(v);
   };
   for (float v : {6.95f, 6.95f, -6.95f, 0.0f, -0.0f, 1e10f, 1.17549435e-38f, -3.4028235e+38f,
                   1.17549435e-38f, 123456792.0f, 0.25f, 6.95f})
