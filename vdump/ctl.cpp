@@ -189,7 +189,7 @@ std::optional<refusal> putlines(const kind& k, const unsigned char* rec, std::ui
     }
     const std::uint32_t bits = decodefixed32(at);
     if (s.how == conv::real && spelt && !realbits::special(bits)) {  // as realtext spells it
-      p = spelt->chars(bitcast<float>(bits), p);
+      p = spelt->put(p, bitcast<float>(bits));
     } else {
       if (std::string why = unwritable(rec, s); !why.empty())
         return refusal{nr, std::string(k.names[j]), why};

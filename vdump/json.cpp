@@ -1,6 +1,7 @@
 #include "vdump/json.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "common/cp437.h"
 #include "common/utf8.h"
@@ -63,7 +64,7 @@ walked json(const kind& k, recordbytes& bytes, textsink& out) {
   for (std::string_view name : columns(k))
     before.push_back((before.empty() ? "{\"" : ", \"") + std::string(name) + "\": ");
   // A record's most bytes: what goes before it, each field quoted, the brace that ends it.
-  std::size_t most = 7, c = k.itemnr ? 1 : 0;
+  std::size_t most = 7 + spellroom, c = k.itemnr ? 1 : 0;  // a number's buffer copied whole
   if (k.itemnr) most += before[0].size() + intmost;
   for (const target& t : k.compilepass.targets)
     most += before[c++].size() + (t.how == conv::text ? utf8most * t.f.width + 2 : realmost + 2);
@@ -87,7 +88,8 @@ walked json(const kind& k, recordbytes& bytes, textsink& out) {
         [&](std::size_t i, std::string_view chars, bool number) {
           name(i);  // no name of a real holds a quote, a backslash or a control character
           if (!number) *p++ = '"';
-          p = std::copy(chars.begin(), chars.end(), p);
+          std::memcpy(p, chars.data(), spellroom);
+          p += chars.size();
           if (!number) *p++ = '"';
         });
     *p++ = '}';
