@@ -26,7 +26,7 @@ class textaside final : public textsink {
   bool finish();
 
  private:
-  static constexpr std::size_t blocks = 4, blockbytes = std::size_t{1} << 17;
+  static constexpr std::size_t blocks = 4, blockbytes = std::size_t{1} << 16;
 
   struct tosink final : sink {
     explicit tosink(textsink& t) : out(t) {}
