@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "core/bitcast.h"
 #include "core/convert.h"
@@ -188,6 +189,22 @@ bool realcharswithin(float v, std::size_t n) {
   if (scaled >= wholes) return false;
   const double off = nearest(scaled) - scaled;
   return std::fabs(off) < (off > 0 ? up : down) * ten;
+}
+
+char* realspellings::chars(float v, char* out) {
+  const std::uint32_t bits = bitcast<std::uint32_t>(v);
+  entry& e = kept_[(bits * 0x9E3779B1u) >> (32 - bits_)];
+  if (e.len != 0 && e.bits == bits) {
+    std::memcpy(out, e.text, sizeof e.text);
+    return out + e.len;
+  }
+  char* end = putrealchars(out, v);
+  const auto n = static_cast<std::size_t>(end - out);
+  if (n <= sizeof e.text) {
+    e.bits = bits, e.len = static_cast<unsigned char>(n);
+    std::memcpy(e.text, out, n);
+  }
+  return end;
 }
 
 std::string realchars(float v) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <version>
 
@@ -28,6 +29,23 @@ char* putrealchars(char* out, float v);
 // whose every text of n bytes or fewer reads back as another (or one too large or too small to
 // tell so quickly).
 bool realcharswithin(float v, std::size_t n);
+
+// The texts of the reals spelt lately, kept so that each is made once: a shop's prices and
+// weights are few values, met again and again.
+class realspellings {
+ public:
+  // As putrealchars(out, v), from the text kept where v was spelt lately: returns the end.
+  char* chars(float v, char* out);
+
+ private:
+  static constexpr int bits_ = 12;  // 2^12 texts kept, by a hash of the real's bits
+  struct entry {
+    std::uint32_t bits = 0;
+    unsigned char len = 0;  // 0: none kept
+    char text[11] = {};     // longer texts are made each time
+  };
+  entry kept_[1 << bits_];
+};
 
 // The project's own way to realchars, used where the C++ library has no std::to_chars for
 // float; given here so that it can be held against the standard one where both exist.

@@ -15,9 +15,9 @@ class handoff {
   // given them back. last is true when no block follows. After a failed write nothing more is
   // written, so that the file holds no gap. Returns false once a write is known to have failed.
   virtual bool give(const unsigned char* p, std::size_t n, bool last) = 0;
-  // Waits until the block given longest ago and not yet taken back has been written, and gives
-  // it back: false once a write has failed.
-  virtual bool take() = 0;
+  // Waits until the n blocks given longest ago and not yet taken back (n at most those) have been
+  // written, and gives them back: false once a write has failed.
+  virtual bool take(std::size_t n) = 0;
   // Waits until every block given has been written: false if a write failed.
   virtual bool finish() = 0;
 };
@@ -29,7 +29,7 @@ class direct final : public handoff {
   bool give(const unsigned char* p, std::size_t n, bool) override {
     return ok_ = ok_ && (n == 0 || out_.write(p, n));
   }
-  bool take() override { return ok_; }
+  bool take(std::size_t) override { return ok_; }
   bool finish() override { return ok_; }
 
  private:

@@ -30,10 +30,11 @@ static_assert(VARNOOK_WRITEBLOCK >= 458 && VARNOOK_WRITERING >= 1 && VARNOOK_WRI
 // read, the next window is; while one set of blocks is filled, the other is being written. An
 // item longer than a window is read by the reading loop, and so is the rest of its file. No
 // more than two windows are read ahead of the records written, so that records come out of a
-// file that arrives slowly, through a pipe. Each window wakes the threads of its parts and each
-// block the writer's, so that larger ones cost less; memory bounds them: two windows of 512 KiB
-// and two sets of 2 MiB take 5 MiB, and a part's share of a set holds the records of a quarter
-// window of a typical catalog (about three times its bytes; fuller parts go on once written).
+// file that arrives slowly, through a pipe. Each window may wake the threads of its parts, and
+// each block a writer that waits, so that larger ones cost less; memory bounds them: two windows
+// of 512 KiB and two sets of 2 MiB take 5 MiB, and a part's share of a set holds the records of
+// its share of a window of a typical catalog (about three times its bytes, for up to four parts;
+// fuller parts go on once written).
 #ifndef VARNOOK_PARTS
 #define VARNOOK_PARTS 4
 #endif

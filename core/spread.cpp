@@ -132,7 +132,8 @@ result spreadcompile(source& in, handoff& out, const pass& p, unsigned char* rec
   std::uint64_t before[2] = {0, 0};    // blocks handed over by the end of the last two sets
   bool wrote = true;
   auto takeback = [&](std::uint64_t upto) {
-    for (; taken < upto; ++taken) wrote = out.take() && wrote;
+    if (taken < upto) wrote = out.take(static_cast<std::size_t>(upto - taken)) && wrote;
+    taken = std::max(taken, upto);
   };
   window win[2] = {{mem.bytes[0]}, {mem.bytes[1]}};
   fill(in, win[0], room, room / 2);

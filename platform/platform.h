@@ -11,6 +11,7 @@
 // last whole record. No file of platform/ includes a program's.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -126,6 +127,11 @@ struct thread;
 thread* startthread(void (*run)(void*), void* arg);
 // Waits for t to end, and frees it.
 void jointhread(thread* t);
+// Sleeps while word holds old, until wakeone is called on it; may also return for no reason, so
+// that the caller looks again. One file, sleeps.cpp, supplies both for every hosted platform.
+void sleepon(const std::atomic<std::uint32_t>& word, std::uint32_t old);
+// Wakes one thread that sleeps on word, if any does.
+void wakeone(std::atomic<std::uint32_t>& word);
 
 // Writes the UTF-8 text s to f (standard output or standard error): false if it could not all
 // be written. Where f is a console that would show UTF-8 bytes as characters of another code page

@@ -4,9 +4,9 @@
 // work, only add switches between them), each block is written in line as it is given.
 #pragma once
 
-#include <condition_variable>
+#include <atomic>
 #include <cstddef>
-#include <mutex>
+#include <cstdint>
 
 #include "core/handoff.h"
 #include "platform/platform.h"
@@ -27,9 +27,11 @@ class threaded final : public handoff {
   threaded(const threaded&) = delete;
   threaded& operator=(const threaded&) = delete;
 
-  // The first block is written in line; a thread is asked for when more follow.
+  // The first block is written in line; a thread is asked for when more follow. Each side sleeps
+  // only when it has to wait, and is woken only then: a writer busy with a block, or a reader
+  // with blocks to fill, is never woken.
   bool give(const unsigned char* p, std::size_t n, bool last) override;
-  bool take() override;
+  bool take(std::size_t n) override;
   bool finish() override;
   // True when the writes moved to a thread.
   bool onthread() const { return thread_ != nullptr; }
@@ -45,16 +47,20 @@ class threaded final : public handoff {
   sink& out_;
   const std::size_t ring_;
   const threading t_;
-  bool tried_ = false;     // a thread was asked for
-  std::size_t taken_ = 0;  // blocks taken back since the start, counted as given and done are
-  given queue_[8];         // of ring_ entries at most, the block given n at queue_[n % ring_]
-  // Shared with the thread once it runs, under m_.
-  std::mutex m_;
-  std::condition_variable cv_;  // only one side ever waits on it at a time
-  std::size_t given_ = 0, done_ = 0;
-  bool failed_ = false;  // a write failed
-  bool quit_ = false;    // finish was called
+  bool tried_ = false;                   // a thread was asked for
+  bool failedinline_ = false;            // a write in line failed
+  std::uint64_t given_ = 0, taken_ = 0;  // blocks given and taken back since the start
+  std::uint64_t from_ = 0;               // blocks written in line before the thread started
+  given queue_[8];  // of ring_ entries at most, the block given n at queue_[n % ring_]
   platform::thread* thread_ = nullptr;
+  // Shared with the thread once it runs, counts of blocks kept to their low 31 bits (no two are
+  // more than ring_ apart, so that their difference tells): asked_ is twice the blocks given,
+  // plus 1 once finish is called; done_ the blocks written; want_ those the caller waits for.
+  alignas(64) std::atomic<std::uint32_t> asked_{0};
+  alignas(64) std::atomic<std::uint32_t> done_{0};
+  std::atomic<std::uint32_t> want_{0};
+  std::atomic<bool> sleeping_{false};  // the thread sleeps, or is about to
+  std::atomic<bool> failed_{false};    // a write on the thread failed
 };
 
 }  // namespace varnook

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "core/passes.h"
@@ -34,13 +35,16 @@ class failsink final : public sink {
 };
 
 TEST(threaded, writesblocksinorderinlineoronathread) {
-  // 40 blocks through a ring of 3, each block one byte, the sink failing after stopat writes if
-  // set: the bytes written are the first blocks in order, nothing after a failed write.
+  // 40 blocks through a ring of 3, each block one byte, taken back one at a time or all three at
+  // once, the sink failing after stopat writes if set: the bytes written are the first blocks in
+  // order, nothing after a failed write (and ThreadSanitizer sees no block refilled too soon).
   constexpr int n = 40;
-  for (auto [refuse, ncpus] : {std::pair{0u, 2u}, {1u, 2u}, {0u, 1u}}) {
+  for (auto [refuse, ncpus, batch] :
+       {std::tuple{0u, 2u, 1}, {0u, 2u, 3}, {1u, 2u, 1}, {0u, 1u, 3}}) {
     for (int stopat : {0, 1, 5, 20}) {
       const std::string at = "refuse " + std::to_string(refuse) + " cpus " + std::to_string(ncpus) +
-                             " stop at " + std::to_string(stopat);
+                             " batch " + std::to_string(batch) + " stop at " +
+                             std::to_string(stopat);
       refusing r(refuse, ncpus);
       failsink out(stopat == 0 ? n : stopat);
       unsigned char ring[3];
@@ -48,7 +52,7 @@ TEST(threaded, writesblocksinorderinlineoronathread) {
       {
         threaded h(out, 3, refusing::threads());
         for (int v = 0; v < n && ok; ++v) {
-          if (v >= 3) ok = h.take();
+          if (v >= 3 && v % batch == 0) ok = h.take(static_cast<std::size_t>(batch));
           if (!ok) break;
           ring[v % 3] = static_cast<unsigned char>('A' + v);
           ok = h.give(&ring[v % 3], 1, v == n - 1);

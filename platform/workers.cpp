@@ -14,7 +14,7 @@ workers::workers(std::size_t most, threading t) : t_(t) {
 workers::~workers() {
   for (std::size_t k = 0; k < started_; ++k) {
     bells_[k].round.store(quit, std::memory_order_release);
-    bells_[k].round.notify_one();
+    platform::wakeone(bells_[k].round);
   }
   for (std::size_t k = 0; k < started_; ++k) platform::jointhread(threads_[k]);
 }
@@ -40,14 +40,14 @@ void workers::start(job& j, std::size_t n) {
   if (++round_ == quit) round_ = 1;
   for (std::size_t k = 0; k < woken; ++k) {
     bells_[k].round.store(round_, std::memory_order_release);
-    bells_[k].round.notify_one();
+    platform::wakeone(bells_[k].round);
   }
 }
 
 void workers::wait() {
   share();
   for (std::uint32_t b; (b = busy_.load(std::memory_order_acquire)) != 0;)
-    busy_.wait(b, std::memory_order_acquire);
+    platform::sleepon(busy_, b);
 }
 
 void workers::share() {
@@ -57,11 +57,12 @@ void workers::share() {
 void workers::serve(std::size_t k) {
   std::atomic<std::uint32_t>& bell = bells_[k].round;
   for (std::uint32_t seen = 0;;) {
-    bell.wait(seen, std::memory_order_acquire);
+    for (std::uint32_t now; (now = bell.load(std::memory_order_acquire)) == seen;)
+      platform::sleepon(bell, now);
     seen = bell.load(std::memory_order_acquire);
     if (seen == quit) return;
     share();
-    if (busy_.fetch_sub(1, std::memory_order_acq_rel) == 1) busy_.notify_one();
+    if (busy_.fetch_sub(1, std::memory_order_acq_rel) == 1) platform::wakeone(busy_);
   }
 }
 

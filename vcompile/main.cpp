@@ -26,6 +26,10 @@ namespace {
 // Blocks handed to the writing thread and not yet written, at most: those of a compile in parts.
 constexpr std::size_t ring = 2 * spreadspace::parts;
 
+// Parts of a window read at once, at most: two read a large file faster than the writing thread
+// writes its records, so that more only add wake-ups and processor time.
+constexpr std::size_t readers = 2;
+
 const pass* const passes[] = {&catalogpass, &paymethpass, &shipperspass};
 constexpr std::size_t npasses = sizeof passes / sizeof passes[0];
 
@@ -193,7 +197,7 @@ static int run() {
   int status = 0;
   {
     stdfiles f;
-    workers parts(spreadspace::parts);
+    workers parts(readers);
     const spreading spread{&spreadmem, &parts, ring};
     workspace w = mem.work();
     w.spread = &spread;

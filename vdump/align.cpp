@@ -23,16 +23,42 @@ std::vector<pairing> uniques(std::span<const std::uint64_t> a, std::span<const s
   all.reserve(std::size_t{r.a1} - r.a0 + r.b1 - r.b0);
   for (std::uint32_t i = r.a0; i < r.a1; ++i) all.push_back({a[i], i, false});
   for (std::uint32_t j = r.b0; j < r.b1; ++j) all.push_back({b[j], j, true});
-  std::sort(all.begin(), all.end(),
-            [](const entry& x, const entry& y) { return x.v != y.v ? x.v < y.v : x.inb < y.inb; });
-  std::vector<pairing> found;
+  // Sorted by value, a's first: put in place by the value's top byte, then each of those runs
+  // sorted on its own, in a cache (the values are fingerprints, spread evenly).
+  std::size_t start[257] = {};
+  for (const entry& e : all) ++start[(e.v >> 56) + 1];
+  for (std::size_t d = 0; d < 256; ++d) start[d + 1] += start[d];
+  std::size_t next[256];
+  std::copy(start, start + 256, next);
+  for (std::size_t d = 0; d < 256; ++d)
+    while (next[d] < start[d + 1]) {
+      entry& e = all[next[d]];
+      const std::size_t to = e.v >> 56;
+      if (to == d)
+        ++next[d];
+      else
+        std::swap(e, all[next[to]++]);
+    }
+  for (std::size_t d = 0; d < 256; ++d)
+    std::sort(
+        all.begin() + static_cast<std::ptrdiff_t>(start[d]),
+        all.begin() + static_cast<std::ptrdiff_t>(start[d + 1]),
+        [](const entry& x, const entry& y) { return x.v != y.v ? x.v < y.v : x.inb < y.inb; });
+  // Each of a's elements found once in each, with its partner in b, in a's order.
+  constexpr std::uint32_t none = ~std::uint32_t{0};
+  std::vector<std::uint32_t> partner(std::size_t{r.a1} - r.a0, none);
+  std::size_t n = 0;
   for (std::size_t i = 0; i < all.size();) {
     std::size_t e = i;
     while (e < all.size() && all[e].v == all[i].v) ++e;
-    if (e - i == 2 && !all[i].inb && all[i + 1].inb) found.emplace_back(all[i].at, all[i + 1].at);
+    if (e - i == 2 && !all[i].inb && all[i + 1].inb) partner[all[i].at - r.a0] = all[i + 1].at, ++n;
     i = e;
   }
-  std::sort(found.begin(), found.end());
+  std::vector<entry>().swap(all);
+  std::vector<pairing> found;
+  found.reserve(n);
+  for (std::uint32_t i = 0; i < partner.size(); ++i)
+    if (partner[i] != none) found.emplace_back(r.a0 + i, partner[i]);
   return found;
 }
 
@@ -41,7 +67,11 @@ std::vector<pairing> increasing(const std::vector<pairing>& p) {
   std::vector<std::uint32_t> tops;  // tops[l]: the index in p ending the best run of l + 1
   std::vector<std::uint32_t> back(p.size());
   for (std::uint32_t i = 0; i < p.size(); ++i) {
-    auto at = std::lower_bound(tops.begin(), tops.end(), p[i].second,
+    // Most runs only grow: the search is needed only where p[i] does not extend the longest.
+    auto at =
+        !tops.empty() && p[tops.back()].second < p[i].second
+            ? tops.end()
+            : std::lower_bound(tops.begin(), tops.end(), p[i].second,
                                [&](std::uint32_t t, std::uint32_t v) { return p[t].second < v; });
     back[i] = at == tops.begin() ? i : *(at - 1);
     if (at == tops.end())
@@ -132,7 +162,14 @@ std::vector<pairing> align(std::span<const std::uint64_t> a, std::span<const std
     }
     work.push_back({a0, r.a1, b0, r.b1});
   }
-  std::sort(out.begin(), out.end());
+  // In a's order: each element of a is in one pair at most, so each has its place.
+  constexpr std::uint32_t none = ~std::uint32_t{0};
+  std::vector<std::uint32_t> to(a.size(), none);
+  for (const pairing& p : out) to[p.first] = p.second;
+  std::size_t n = 0;
+  for (std::uint32_t i = 0; i < to.size(); ++i)
+    if (to[i] != none) out[n++] = {i, to[i]};
+  out.resize(n);
   return out;
 }
 

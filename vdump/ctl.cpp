@@ -9,9 +9,12 @@
 
 #include "common/fields.h"
 #include "common/memcompile.h"
+#include "common/realchars.h"
 #include "common/report.h"
 #include "common/walk.h"
+#include "core/bitcast.h"
 #include "core/reader.h"
+#include "core/realbits.h"
 #include "vdump/spool.h"
 
 namespace varnook {
@@ -134,7 +137,7 @@ std::ptrdiff_t plaintext(const unsigned char* at, std::size_t width) {
 // The lines end with the terminator line and leave out trailing empty text lines beyond the
 // kind's fewest; the itemnr is checked first, then each field in line order, each read once.
 std::optional<refusal> recordlines(const kind& k, const unsigned char* rec, std::uint64_t nr,
-                                   std::string& text) {
+                                   std::string& text, realspellings* spelt) {
   if (k.itemnr && itemnr(k, rec) != static_cast<std::int16_t>(nr)) {
     std::string want = std::to_string(static_cast<std::int16_t>(nr));
     if (nr > 32767) want += " (" + std::to_string(nr) + " in 16 bits)";
@@ -160,6 +163,15 @@ std::optional<refusal> recordlines(const kind& k, const unsigned char* rec, std:
       text.push_back(eol);
       if (n > 0 || j < k.minlines) kept = text.size();
       continue;
+    }
+    if (s.how == conv::real && spelt) {  // a finite real, as realtext spells it
+      const std::uint32_t bits = decodefixed32(rec + s.f.off);
+      if (!realbits::special(bits)) {
+        char t[realcharsmost];
+        text.append(t, spelt->chars(bitcast<float>(bits), t)).push_back(eol);
+        kept = text.size();
+        continue;
+      }
     }
     if (std::string why = unwritable(rec, s); !why.empty()) {
       text.resize(from);
@@ -194,7 +206,7 @@ class oneread final : public source, public sink {
       while (pending_.size() < n && !no) {
         const unsigned char* rec = records_.next();
         if (!rec) break;
-        if ((no = recordlines(k_, rec, records_.count(), pending_))) break;
+        if ((no = recordlines(k_, rec, records_.count(), pending_, spelt_.get()))) break;
       }
       if (pending_.empty()) return records_.failed() && !no ? -1 : 0;
     }
@@ -237,6 +249,8 @@ class oneread final : public source, public sink {
   const kind& k_;
   recordring records_;
   std::string pending_;  // text not yet given to the compiler, and then to out
+  std::unique_ptr<realspellings> spelt_ =
+      std::make_unique<realspellings>();  // 64 KiB: not on a stack
   std::size_t at_ = 0;
   textsink& out_;
   std::uint64_t compared_ = 0;

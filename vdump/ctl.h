@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "common/kinds.h"
+#include "common/realchars.h"
 #include "common/textsink.h"
 #include "common/walk.h"
 
@@ -41,9 +42,10 @@ recovered recover(const kind& k, recordbytes& bytes, textsink& out, bool held = 
 std::string heading(const kind& k, std::string_view from, std::uint64_t n);
 
 // Appends to text the lines of the record at rec, record nr (from 1) of its file; or returns
-// why no lines give it, and appends nothing.
+// why no lines give it, and appends nothing. With spelt, its reals are spelt from the texts it
+// keeps.
 std::optional<refusal> recordlines(const kind& k, const unsigned char* rec, std::uint64_t nr,
-                                   std::string& text);
+                                   std::string& text, realspellings* spelt = nullptr);
 
 // The first record and field where compiling the control file made of the records of bytes,
 // behind heading, from a fresh working record does not give them, if any.

@@ -14,21 +14,32 @@ namespace varnook {
 
 namespace {
 
-// A 64-bit fingerprint that tells records apart, taken 8 bytes a step; not a guard against
-// forgery. Records it calls equal are compared byte by byte before they are shown as the same.
+// A 64-bit fingerprint that tells records apart, taken 8 bytes a step in four lanes, each step
+// waiting only for the one before in its lane; not a guard against forgery. Records it calls
+// equal are compared byte by byte before they are shown as the same.
 constexpr std::uint64_t basis = 0x9E3779B97F4A7C15ull, prime = 0xFF51AFD7ED558CCDull;
 
+std::uint64_t step(std::uint64_t h, std::uint64_t w) {
+  h = (h ^ w) * prime;
+  return h ^ (h >> 31);
+}
+
 std::uint64_t mix(std::uint64_t h, const unsigned char* p, std::size_t n) {
-  std::size_t i = 0;
-  for (; i + 8 <= n; i += 8) {
+  // the order of the bytes is the machine's: the print stays here
+  auto word = [&](std::size_t at) {
     std::uint64_t w;
-    std::memcpy(&w, p + i, 8);  // the order of the bytes is the machine's: the print stays here
-    h = (h ^ w) * prime;
-    h ^= h >> 31;
-  }
+    std::memcpy(&w, p + at, 8);
+    return w;
+  };
+  std::uint64_t lane[4] = {h, h ^ 0x243F6A8885A308D3ull, h ^ 0x13198A2E03707344ull,
+                           h ^ 0xA4093822299F31D0ull};
+  std::size_t i = 0;
+  for (; i + 32 <= n; i += 32)
+    for (std::size_t l = 0; l < 4; ++l) lane[l] = step(lane[l], word(i + 8 * l));
+  for (std::size_t l = 0; i + 8 <= n; i += 8, ++l) lane[l] = step(lane[l], word(i));
   std::uint64_t w = n;  // the length, so that texts that differ only by NULs at the end differ
   for (std::size_t j = 0; i + j < n; ++j) w ^= std::uint64_t{p[i + j]} << (8 * j + 8);
-  h = (h ^ w) * prime;
+  h = step(step(step(step(lane[0], lane[1]), lane[2]), lane[3]), w);
   return h ^ (h >> 29);
 }
 

@@ -325,6 +325,13 @@ TEST(align, pairsequalelementsinorder) {
       }
     }
     std::vector<pairing> p = align(a, b);
+    // Only which elements are equal counts: the same pairs when the values are spread over
+    // the whole range, in another order.
+    auto spread = [](std::vector<std::uint64_t> v) {
+      for (auto& x : v) x *= 0x9E3779B97F4A7C15ull;
+      return v;
+    };
+    ASSERT_EQ(align(spread(a), spread(b)), p) << round;
     for (std::size_t i = 0; i < p.size(); ++i) {
       ASSERT_EQ(a[p[i].first], b[p[i].second]) << round;
       if (i > 0) {

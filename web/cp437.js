@@ -15,7 +15,8 @@ const glyphs = ' \u263a\u263b\u2665\u2666\u2663\u2660\u2022\u25d8\u25cb\u25d9\u2
   '\u03a3\u03c3\u00b5\u03c4\u03a6\u0398\u03a9\u03b4\u221e\u03c6\u03b5\u2229\u2261\u00b1\u2265' +
   '\u2264\u2320\u2321\u00f7\u2248\u00b0\u2219\u00b7\u221a\u207f\u00b2\u25a0\u00a0';
 // In the editor every byte stays itself: a NUL shows as a symbol of its own, a tab as a tab,
-// and a line feed (with the carriage return before it, in a file of CR LF line ends) as a line.
+// and the file's line end (a line feed, a carriage return and line feed, or a carriage return
+// alone) as a line.
 const shown = Array.from(glyphs, (c) => c.charCodeAt(0));
 shown[0] = 0x2400;
 shown[9] = 9;
@@ -23,36 +24,88 @@ shown[10] = 10;
 const byteof = new Map(shown.map((c, b) => [c, b]));
 byteof.set(0x25cb, 9); // the glyph of a tab, typed, is a tab
 
-// The text of a control file's bytes, and whether its lines end with CR LF.
-export function decode(bytes) {
-  let lf = 0, crlf = 0;
+// The line ends of a control file: 'crlf' where a carriage return stands before every line feed,
+// 'cr' where carriage returns alone end its lines (it has no line feed), else 'lf'. A carriage
+// return that ends no line is a character of its line.
+export function lineends(bytes) {
+  let lf = 0, crlf = 0, cr = 0;
   for (let i = 0; i < bytes.length; i++) {
     if (bytes[i] === 10) {
       lf++;
       if (i > 0 && bytes[i - 1] === 13) crlf++;
-    }
+    } else if (bytes[i] === 13) cr++;
   }
-  const dos = lf > 0 && crlf === lf;
-  const units = new Uint16Array(bytes.length);
-  let n = 0;
-  for (let i = 0; i < bytes.length; i++) {
-    if (dos && bytes[i] === 13 && bytes[i + 1] === 10) continue;
-    units[n++] = shown[bytes[i]];
-  }
-  return { text: new TextDecoder('utf-16le').decode(units.subarray(0, n)), dos };
+  if (!lf) return cr ? 'cr' : 'lf';
+  return crlf === lf ? 'crlf' : 'lf';
 }
 
-// The bytes of an edited text, with the file's own line ends; bad lists the characters that
-// code page 437 has no byte for, by line and column.
-export function encode(text, dos) {
+// The text of a control file's bytes (or of a part that starts at a line) as UTF-16 code units,
+// each line end of the file's kind (ends) as "\n".
+function units(bytes, ends) {
+  const u = new Uint16Array(bytes.length);
+  let n = 0;
+  for (let i = 0; i < bytes.length; i++) {
+    const b = bytes[i];
+    if (b === 13 && ends === 'crlf' && bytes[i + 1] === 10) continue;
+    u[n++] = b === 13 && ends === 'cr' ? 10 : shown[b];
+  }
+  return u.subarray(0, n);
+}
+
+// The text of a control file's bytes, and the kind of its line ends.
+export function decode(bytes, ends = lineends(bytes)) {
+  return { text: new TextDecoder('utf-16le').decode(units(bytes, ends)), ends };
+}
+
+// The lines of a text of code units, each a string of its own, whose characters up to U+00FF
+// take a byte each: a decoder's string would take two, and lines split from it would keep it.
+function linesof(u) {
+  const lines = [];
+  for (let from = 0; ;) {
+    const at = u.indexOf(10, from);
+    const line = u.subarray(from, at < 0 ? u.length : at);
+    let text = '';
+    for (let i = 0; i < line.length; i += 8192) {
+      text += String.fromCharCode.apply(null, line.subarray(i, i + 8192));
+    }
+    lines.push(text);
+    if (at < 0) return lines;
+    from = at + 1;
+  }
+}
+
+// The text of the bytes in parts of some thousands of lines, each cut after a line end, given
+// to f as its lines: one part's first line goes on the last of the part before, which is empty
+// (as an editor's text appends another).
+export function eachpart(bytes, ends, f, lines = 20000) {
+  const eol = ends === 'cr' ? 13 : 10;
+  let from = 0;
+  do {
+    let to = from;
+    for (let count = 0; to < bytes.length && count < lines; count++) {
+      const at = bytes.indexOf(eol, to);
+      to = at < 0 ? bytes.length : at + 1;
+    }
+    const u = units(bytes.subarray(from, to), ends);
+    f(linesof(u));
+    u.buffer.transfer?.(0); // its memory goes now, not at the next collection
+    from = to;
+  } while (from < bytes.length);
+}
+
+const eolbytes = { lf: [10], crlf: [13, 10], cr: [13] };
+
+// The bytes of an edited text, each "\n" the file's own line end (ends); bad lists the characters
+// that code page 437 has no byte for, by line and column.
+export function encode(text, ends) {
+  const eol = eolbytes[ends] || eolbytes.lf;
   const out = new Uint8Array(text.length * 2);
   const bad = [];
   let n = 0, line = 1, col = 1;
   for (const ch of text) {
     const c = ch.codePointAt(0);
     if (c === 10) {
-      if (dos) out[n++] = 13;
-      out[n++] = 10;
+      for (const b of eol) out[n++] = b;
       line++;
       col = 1;
       continue;

@@ -7,14 +7,11 @@ import { EditorView, keymap, lineNumbers, highlightActiveLine, highlightActiveLi
 import { defaultKeymap, history, historyKeymap } from '@codemirror/commands';
 import { search, searchKeymap, openSearchPanel, gotoLine } from '@codemirror/search';
 import { lintGutter, lintKeymap, setDiagnostics } from '@codemirror/lint';
-import { decode, encode, hasbyte } from './cp437.js';
-
-// The three kinds of shop file: control file, compiled file, its extension and record size.
-const kinds = [
-  { ctl: 'CATALOG.CTL', out: 'VARNOOK.CAT', ext: 'cat', record: 'products', size: 458 },
-  { ctl: 'PAYMETH.CTL', out: 'VARNOOK.PAY', ext: 'pay', record: 'paymethods', size: 102 },
-  { ctl: 'SHIPPERS.CTL', out: 'VARNOOK.SHP', ext: 'shp', record: 'shippers', size: 67 },
-];
+import { decode, hasbyte } from './cp437.js';
+import { clock, el, heading, plural } from './dom.js';
+import { byteat, counts, place, readfindings } from './findings.js';
+import { extension, kindbyctl, kindbyext, kinds, runname } from './kinds.js';
+import { vtable } from './vtable.js';
 
 page();
 
@@ -26,19 +23,6 @@ page();
 
 function page() {
   const $ = (id) => document.getElementById(id);
-  const el = (tag, attrs = {}, ...kids) => {
-    const e = document.createElement(tag);
-    for (const [k, v] of Object.entries(attrs)) {
-      if (k.startsWith('on')) e.addEventListener(k.slice(2), v);
-      else if (v !== false && v !== undefined) e.setAttribute(k, v === true ? '' : v);
-    }
-    e.append(...kids);
-    return e;
-  };
-  // "1 warning", "2 warnings".
-  const plural = (n, word) => `${n} ${word}${n === 1 ? '' : 's'}`;
-  const clock = (t) => t.toTimeString().slice(0, 8);
-
   // A report of a program, shown as the console shows it: code page 437.
   const consoletext = (bytes) => decode(bytes).text;
   const utf8 = (bytes) => new TextDecoder().decode(bytes);
@@ -54,6 +38,7 @@ function page() {
       const source = $('programs').textContent + '\n' + $('worker').textContent;
       worker = new Worker(URL.createObjectURL(new Blob([source], { type: 'text/javascript' })));
       worker.onmessage = (e) => {
+        if (e.data.keptblob) return keptblob(e.data.keptblob, e.data.blob);
         const w = waiting.get(e.data.id);
         if (!w) return;
         if ('progress' in e.data) return w.progress && w.progress(e.data.progress);
@@ -82,31 +67,29 @@ function page() {
     });
   }
 
-  // Runs a program on files (name to bytes): its status, standard output and error, the files
-  // it made and (with extra.back) the given files as it left them; extra.table holds its output
-  // in the worker as a table, extra.check has the worker encode a text first, extra.decoded
-  // gives the text of the file it names (worker.js), as a Text of the editor's. Its
-  // time goes to the browser's performance timeline, for the tests; the page shows none.
+  // Runs a program on files (name to bytes, or a Blob: the page keeps no bytes it gives), with
+  // the options of the worker's (worker.js): its status, standard output and error, and the
+  // files it made. Its time goes to the browser's performance timeline, for the tests; the page
+  // shows none. A run that fails leaves the worker not holding the control files it updated.
   function runprogram(program, args, files, label, extra = {}) {
-    const copies = {};
-    for (const [name, b] of Object.entries(files)) copies[name] = b.slice().buffer;
+    const moved = Object.values(files).filter((b) => b instanceof Uint8Array).map((b) => b.buffer);
     const t0 = performance.now();
     if (label) progress(label, 0);
-    // The text comes in parts of whole lines, each taken in its own task: the page is not held
-    // for as long as one large text would take to arrive and be split.
-    let doc = null;
-    const part = (lines) => {
-      const t = Text.of(lines);
-      doc = doc ? doc.append(t) : t;
-    };
-    return request({ program, args, files: copies, ...extra }, Object.values(copies),
-      label && ((f) => progress(label, f)), part).finally(() => {
+    return request({ program, args, files, ...extra }, moved,
+      label && ((f) => progress(label, f))).finally(() => {
       if (label) progress(null);
     }).then((r) => {
       performance.measure(`${program} ${args.join(' ')}`, { start: t0, detail: { worker: r.ms } });
-      if (r.decoded) r.decoded.text = doc || Text.empty;
       return r;
+    }, (err) => {
+      unhold(extra.update);
+      throw err;
     });
+  }
+
+  // The control files of updates sent with a request that failed: the worker may not hold them.
+  function unhold(list = []) {
+    for (const u of list) for (const c of controls.values()) if (c.key === u.key) c.held = false;
   }
 
   // Ends every run at once: the worker is stopped and a new one started for what comes next.
@@ -190,10 +173,12 @@ function page() {
 
   // ---- what is open
 
-  // Control files by kind: { name, kind, bytes, dos, lines, version, edited, origin, ... }.
+  // Control files by kind: { name, kind, key, blob, ends, state, version, edited, origin, ... }:
+  // the worker holds the bytes (under key), the page the text, once shown (state), and the bytes
+  // as opened (blob), should the worker be started again.
   const controls = new Map();
   // Compiled files by where they come from and kind ("opened:cat", "compiled:cat"):
-  // { key, name, kind, bytes, how, at, run, sources, table }. A file opened never takes the
+  // { key, name, kind, blob, how, at, run, sources, table }. A file opened never takes the
   // place of one compiled, nor the other way round.
   const compiled = new Map();
   let report = null; // of the last compile
@@ -201,26 +186,15 @@ function page() {
   let showing = null;
   let viewtoken = 0; // a view's number: what an earlier view started does not land in a later one
 
-  const kindbyctl = (name) => kinds.find((k) => k.ctl === name.toUpperCase());
-  const extension = (name) => (name.includes('.') ? name.slice(name.lastIndexOf('.') + 1) : '');
-  const kindbyext = (name) => kinds.find((k) => k.ext === extension(name).toLowerCase());
-  // A name a program may be given: a file's own name, unless it would reach another folder.
-  const runname = (name, fallback) => (/[/\\]|^\.\.?$/.test(name) ? fallback : name);
-  const records = (f) => Math.floor(f.bytes.length / f.kind.size);
+  const records = (f) => Math.floor(f.blob.size / f.kind.size);
 
+  // Opens the files given (File objects, which the worker reads).
   async function open(files) {
     $('messages').replaceChildren();
     let first = null;
     for (const f of files) {
-      let bytes;
       try {
-        bytes = new Uint8Array(await f.arrayBuffer());
-      } catch (err) {
-        tell(`${f.name}: can't read: ${err.message}`);
-        continue;
-      }
-      try {
-        const shown = await openone(f.name, bytes);
+        const shown = await openone(f.name, f);
         first = first || shown;
       } catch (err) {
         tell(`${f.name}: ${err.message}`);
@@ -231,21 +205,23 @@ function page() {
   }
 
   // Opens one file by its kind: returns what to show, or nothing.
-  async function openone(name, bytes) {
+  async function openone(name, file) {
     const kc = kindbyctl(name);
-    if (kc) return addcontrol(name, kc, bytes, { how: 'opened' });
+    if (kc) return addcontrol(name, kc, file, { how: 'opened' });
     const ke = kindbyext(name);
     if (ke) {
       const key = `opened:${ke.ext}`;
+      // The file as it is now: a copy, which a later change of the file on disk leaves alone.
+      const { blob } = await request({ snapshot: file });
       const old = compiled.get(key);
       if (old) tell(`${name} takes the place of the ${old.name} opened before.`, 'note');
       forget(old);
-      compiled.set(key, { key, name, kind: ke, bytes, how: 'opened', at: new Date() });
+      compiled.set(key, { key, name, kind: ke, blob, how: 'opened', at: new Date() });
       return { compiled: key };
     }
     if (extension(name).toLowerCase() === 'csv') {
       const sheet = runname(name, 'sheet.csv');
-      const r = await runprogram('vdump', ['--ctl', sheet], { [sheet]: bytes });
+      const r = await runprogram('vdump', ['--ctl', sheet], { [sheet]: file });
       if (r.status !== 0) {
         tell(utf8(r.err).trim() || `${name}: vdump gave no control file (status ${r.status})`);
         return null;
@@ -263,7 +239,7 @@ function page() {
   }
 
   // Holds a control file; one with edits not saved is replaced only when the operator says so.
-  async function addcontrol(name, kind, bytes, origin) {
+  async function addcontrol(name, kind, source, origin) {
     const old = controls.get(kind.ctl);
     if (old && old.edited) {
       const yes = await ask(`${old.name} has edits that are not saved. Open ${name} in its place ` +
@@ -275,60 +251,100 @@ function page() {
     } else if (old && old.name !== name) {
       tell(`${name} takes the place of ${old.name}`, 'note');
     }
-    // One run checks the file, gives its text and has the worker keep its bytes.
+    // One run checks the file and has the worker keep its bytes; its text comes when it is shown.
     const key = `ctl${++keys}`;
-    const r = await runprogram('vcheck', [name], { [name]: bytes },
-      bytes.length > 1 << 20 ? `Checking ${name}` : null, { decoded: name, keep: key });
-    if (controls.get(kind.ctl) !== old) return null; // another took its place meanwhile
+    const size = source.size ?? source.length;
+    const r = await runprogram('vcheck', [name], { [name]: source },
+      size > 1 << 20 ? `Checking ${name}` : null, { keep: { [name]: key } });
+    if (controls.get(kind.ctl) !== old) { // another took its place meanwhile
+      request({ unkeep: key }).catch(() => {});
+      return null;
+    }
     if (old) {
       untell(old.name);
       request({ unkeep: old.key }).catch(() => {});
     }
     const c = { name, kind, key, origin: { ...origin, at: new Date() }, version: 0,
-      edited: false, findings: [], summary: '', checked: -1 };
-    settext(c, bytes, r.decoded);
-    c.held = true;
+      edited: false, findings: [], summary: '', checked: -1, ends: 'lf' };
+    settext(c, null, size);
     readfindings(c, utf8(r.out));
     c.checked = c.version;
     controls.set(kind.ctl, c);
     return { control: kind.ctl };
   }
 
-  // Gives c the bytes b, as they are, with their text (as the worker decoded it) and line ends.
   let keys = 0;
 
-  // The editor's state is made when the file is first shown: until then the text waits as it is.
-  // The worker may not hold these bytes: the next check sends the text whole.
-  function settext(c, b, { text, dos }) {
-    c.held = false;
-    c.pending = null;
-    c.badpos = [];
-    c.bytes = b;
-    c.dos = dos;
+  // Gives c the bytes of blob (null: a copy the worker makes of those it holds, to come), which
+  // the worker holds: its editor's state is made, from the text the worker decodes, when the
+  // file is next shown.
+  function settext(c, blob, size = blob.size) {
+    c.blob = blob; // the bytes of version blobversion
+    c.size = size;
     c.state = null;
-    c.text = text;
+    c.base = null;
+    c.basebad = [];
+    c.badpos = [];
     c.bad = [];
-    c.encoded = ++c.version;
+    c.pending = null;
+    c.blobversion = ++c.version;
+    c.held = true; // the worker holds the bytes of version sent
+    c.sent = c.version;
   }
 
-  // The bytes of c as it stands, encoded at most once for each version of its text.
-  function encoded(c) {
-    if (c.encoded !== c.version) {
-      const e = encode(textof(c), c.dos);
-      c.bytes = e.bytes;
-      c.bad = e.bad;
-      c.encoded = c.version;
+  // What the worker is to apply so that the bytes it keeps of c are those of its text as it
+  // stands, or null when they are: the edits since it last had them, where it holds the bytes
+  // they apply to; else the bytes of c as opened, or its text whole. Made only as it is sent.
+  function update(c) {
+    if (c.held && c.sent === c.version) return null;
+    let u;
+    if (c.held && c.pending && c.base) {
+      const { base, basebad } = c;
+      const splices = [];
+      c.pending.iterChanges((fromA, toA, fromB, toB, inserted) => splices.push({
+        from: byteat(base, basebad, fromA, c.ends), to: byteat(base, basebad, toA, c.ends),
+        text: inserted.toString() }));
+      u = { key: c.key, ends: c.ends, splices };
+    } else if (c.blobversion === c.version && c.blob) u = { key: c.key, blob: c.blob };
+    else if (c.state) u = { key: c.key, ends: c.ends, text: c.state.doc.toString() };
+    else throw new Error(`${c.name}: the page lost the file before it had a copy: open it again`);
+    c.base = c.state ? c.state.doc : null;
+    c.basebad = c.badpos;
+    c.pending = null;
+    c.held = true;
+    c.sent = c.version;
+    return u;
+  }
+  const updates = (...cs) => cs.map(update).filter(Boolean);
+
+  // The copy of the bytes kept under key, as they were opened.
+  function keptblob(key, blob) {
+    for (const c of controls.values()) if (c.key === key && !c.blob) c.blob = blob;
+  }
+
+  // The text of c as the worker decodes its bytes, as a Text of the editor's, built from its
+  // parts as they come, each in a task of its own: the page is not held for as long as one large
+  // text would take to arrive and be split. Null when c changed meanwhile.
+  function loadtext(c) {
+    if (!c.loading) {
+      let doc = null;
+      const part = (lines) => {
+        const t = Text.of(lines);
+        doc = doc ? doc.append(t) : t;
+      };
+      const version = c.version;
+      c.loading = request({ text: c.key, update: updates(c) }, [], null, part).then((r) => {
+        c.loading = null;
+        if (c.version !== version || c.state) return null;
+        c.ends = r.ends;
+        return doc || Text.empty;
+      }, (err) => {
+        c.loading = null;
+        c.held = false;
+        throw err;
+      });
     }
-    return c;
-  }
-
-  // vcheck's counts from its summary line ("12 items, 1 error, 2 warnings", and what may follow),
-  // or from the findings until the summary is there.
-  function counts(c) {
-    const m = /(\d+) errors?, (\d+) warnings?\b/.exec(c.summary);
-    if (m) return { errors: +m[1], warnings: +m[2] };
-    const n = (level) => c.findings.filter((f) => f.level === level).length;
-    return { errors: n('error'), warnings: n('warning') };
+    return c.loading;
   }
 
   function badtext(c) {
@@ -434,18 +450,13 @@ function page() {
     showing = what;
     const token = filling();
     leave();
-    if (what.control) viewcontrol(controls.get(what.control));
+    if (what.control) viewcontrol(controls.get(what.control), token);
     else if (what.compiled) viewcompiled([compiled.get(what.compiled)]);
     else if (what.report) viewreport();
-    if (what.control) ready(token);
     nav();
     const h = $('view').querySelector('h2');
     if (h) h.focus();
   }
-
-  // A heading: the file's name, and where it comes from.
-  const heading = (tag, name, origin) =>
-    el(tag, { tabindex: '-1' }, name, el('span', { class: 'origin' }, ` ${origin}`));
 
   // ---- checking and editing a control file
 
@@ -457,38 +468,18 @@ function page() {
     c.checking = true;
     do {
       c.again = false;
-      // The bytes of the text as it stands; an edited text is encoded by the worker, from the
-      // edits since it last did where it holds the file, else whole.
-      const version = c.version, current = c.encoded === version;
-      const big = c.bytes.length > 1 << 20 ? `Checking ${c.name}` : null;
-      let extra = {};
-      if (!current) {
-        const check = { name: c.name, key: c.key, dos: c.dos };
-        if (c.held && c.base) {
-          const { base, basebad } = c;
-          check.splices = [];
-          c.pending?.iterChanges((fromA, toA, fromB, toB, inserted) => check.splices.push({
-            from: byteat(base, basebad, fromA, c.dos), to: byteat(base, basebad, toA, c.dos),
-            text: inserted.toString() }));
-        } else check.text = textof(c);
-        extra = { check };
-        c.base = c.state.doc;
-        c.basebad = c.badpos;
-        c.pending = null;
-        c.held = true;
-      }
+      // The bytes of the text as it stands, which the worker encodes from the edits since it last
+      // did.
+      const version = c.version;
+      const big = c.size > 1 << 20 ? `Checking ${c.name}` : null;
       try {
-        const r = await runprogram('vcheck', [c.name], current ? { [c.name]: c.bytes } : {}, big, extra);
+        const r = await runprogram('vcheck', [c.name], {}, big,
+          { update: updates(c), kept: { [c.name]: c.key } });
         if (c.version === version) {
-          if (!current) {
-            c.bytes = r.encoded.bytes;
-            c.encoded = version;
-          }
           readfindings(c, utf8(r.out));
           c.checked = version;
         }
       } catch (err) {
-        if (!current) c.held = false;
         if (c.version === version) {
           c.findings = [];
           c.summary = err instanceof cancelled ? 'not checked: cancelled' : `not checked: ${err.message}`;
@@ -500,20 +491,6 @@ function page() {
     if (controls.get(c.kind.ctl) !== c) return; // replaced meanwhile
     nav();
     if (editor && editor.c === c) marks(c);
-  }
-
-  // vcheck's report: "NAME:LINE[:COLUMN]: error|warning: TEXT" for each finding, then its summary.
-  function readfindings(c, out) {
-    c.findings = [];
-    c.summary = '';
-    for (const line of out.split('\n')) {
-      if (!line.startsWith(c.name + ':')) continue;
-      const rest = line.slice(c.name.length + 1);
-      const m = /^(\d+)(?::(\d+))?: (error|warning): (.*)$/.exec(rest);
-      if (m) c.findings.push({ line: +m[1], col: m[2] ? +m[2] : 0, level: m[3], text: m[4] });
-      else if (/^ error: /.test(rest)) c.findings.push({ line: 0, col: 0, level: 'error', text: rest.slice(8) });
-      else c.summary = rest.trim();
-    }
   }
 
   // The editor, CodeMirror, holds the whole file however large, with vcheck's findings as its
@@ -533,19 +510,6 @@ function page() {
         if (u.docChanged) changed(c, u.changes);
       }),
     ] });
-  }
-
-  const textof = (c) => (c.state ? c.state.doc : c.text).toString();
-
-  // The byte of the text doc at pos, in a file of CR LF line ends (dos) or not, whose characters
-  // with no byte (none in the bytes) are bad.
-  function byteat(doc, bad, pos, dos) {
-    let n = pos + (dos ? doc.lineAt(pos).number - 1 : 0);
-    for (const b of bad) {
-      if (b.at >= pos) break;
-      n -= b.n;
-    }
-    return n;
   }
 
   // An edit: the file is marked edited at once, its characters with no byte in code page 437
@@ -585,11 +549,12 @@ function page() {
 
   // Ends the editor on show, its state kept with its file.
   function leave() {
-    if (editor) editor.view.destroy();
+    if (editor && editor.view) editor.view.destroy();
     editor = null;
   }
 
-  function viewcontrol(c) {
+  // The view of a control file; its editor once its text is there (ready then).
+  function viewcontrol(c, token) {
     const list = el('ol', { class: 'findings', 'aria-label': `Findings in ${c.name}` });
     const summary = el('p', { class: 'summary', role: 'status' });
     const bad = el('p', { class: 'error', hidden: true });
@@ -597,6 +562,7 @@ function page() {
     const box = el('div', { class: 'editor' });
     const opened = compiled.get(`opened:${c.kind.ext}`);
     const head = heading('h2', c.name, origintext(c));
+    const inview = (f) => () => editor && editor.view && f(editor.view);
     $('view').replaceChildren(
       head,
       el('div', { class: 'actions' },
@@ -605,25 +571,35 @@ function page() {
         opened ? runbutton(`What changes against ${opened.name} (opened)`,
           () => whatchanges(opened, { control: c.kind.ctl })) : '',
         runbutton('Compile', compile),
-        el('button', { onclick: () => openSearchPanel(editor.view) }, 'Search'),
-        el('button', { onclick: () => gotoLine(editor.view) }, 'Go to line')),
+        el('button', { onclick: inview(openSearchPanel) }, 'Search'),
+        el('button', { onclick: inview(gotoLine) }, 'Go to line')),
       fix, summary, bad, list, box);
-    if (!c.state) {
-      c.state = editorstate(c, c.text);
-      c.text = null;
-      c.base = c.state.doc; // the text of the bytes the worker holds, when it holds them
-      c.basebad = [];
-    }
-    const view = new EditorView({ state: c.state, parent: box });
-    editor = { c, view, list, summary, bad, fix, head, marked: null };
+    editor = { c, view: null, list, summary, bad, fix, head, box, marked: null, jumpto: null };
     marks(c);
+    if (c.state) return mount(c, token);
+    box.append(el('p', { class: 'hint' }, `Reading the text of ${c.name}.`));
+    loadtext(c).then((doc) => {
+      if (doc && !c.state) {
+        c.state = editorstate(c, doc);
+        c.base = c.state.doc; // the text of the bytes the worker holds, when it holds them
+        c.basebad = [];
+      }
+      if (c.state && editor && editor.c === c && !editor.view && token === viewtoken) mount(c, token);
+    }, (err) => {
+      if (editor && editor.c === c && token === viewtoken) {
+        box.replaceChildren(el('p', { class: 'error' }, `${c.name}: ${err.message}`));
+        ready(token);
+      }
+    });
   }
 
-  // A finding's place in the text: from its column (or the line's start) to the line's end.
-  function place(doc, f) {
-    const line = doc.line(Math.min(Math.max(f.line, 1), doc.lines));
-    const from = line.from + Math.min(Math.max(f.col - 1, 0), line.length);
-    return { from, to: f.col ? Math.min(from + 1, line.to) : line.to };
+  // The editor of the control file on view, once its state is there.
+  function mount(c, token) {
+    editor.box.replaceChildren();
+    editor.view = new EditorView({ state: c.state, parent: editor.box });
+    marks(c);
+    ready(token);
+    if (editor.jumpto) jump(c, editor.jumpto.line, editor.jumpto.col);
   }
 
   // Puts the findings on the editor's lines and in the list. The characters with no byte in code
@@ -636,11 +612,10 @@ function page() {
         'has no byte in code page 437: the file cannot be saved or compiled with it' }));
     const all = [...own, ...c.findings];
     // The findings of the text as it was checked; those of an older text wait for the next check.
-    const current = c.checked === c.version && c.encoded === c.version;
-    if (current && editor.marked !== c.version) {
+    if (view && c.checked === c.version && editor.marked !== c.version) {
       editor.marked = c.version;
       const doc = view.state.doc;
-      view.dispatch(setDiagnostics(view.state, all.map((f) => ({ ...place(doc, f),
+      view.dispatch(setDiagnostics(view.state, all.map((f) => ({ ...place(c, doc, f),
         severity: f.level, source: f.own ? 'page' : 'vcheck', message: f.text }))));
     }
     const said = c.checked === c.version ? (c.summary ? `vcheck: ${c.summary}` : '') : 'vcheck: checking';
@@ -664,32 +639,50 @@ function page() {
     all.length > listed.length ? el('li', {}, `and ${all.length - listed.length} more`) : '');
   }
 
-  // Puts the cursor at a line (and column) and scrolls it into view.
+  // Puts the cursor at a line (and column) and scrolls it into view, once the editor is there.
   function jump(c, line, col) {
     if (!line) return;
     if (!editor || editor.c !== c) show({ control: c.kind.ctl });
     const view = editor.view;
-    const { from } = place(view.state.doc, { line, col });
+    if (!view) {
+      editor.jumpto = { line, col };
+      return;
+    }
+    editor.jumpto = null;
+    const { from } = place(c, view.state.doc, { line, col });
     view.dispatch({ selection: { anchor: from }, effects: EditorView.scrollIntoView(from, { y: 'center' }) });
     view.focus();
   }
 
-  // The bytes of c to save or compile, or an error naming what stops them.
-  function bytesof(c) {
-    encoded(c);
-    if (editor && editor.c === c) marks(c);
+  // Throws an error naming what stops c from being saved or compiled, if anything does.
+  function usable(c) {
     if (c.bad.length) {
       throw new Error(`${c.name}: ${badtext(c)} (the first at line ${c.bad[0].line}): change ` +
         `${c.bad.length === 1 ? 'it' : 'them'} first`);
     }
-    return c.bytes;
   }
 
-  function savecontrol(c) {
+  // The bytes of c as its text stands, as a Blob: those opened, or those the worker holds.
+  async function blobof(c) {
+    if (c.blobversion === c.version && c.blob) return c.blob;
+    const version = c.version;
+    const r = await request({ blob: c.key, update: updates(c) }).catch((err) => {
+      c.held = false;
+      throw err;
+    });
+    if (c.version === version) {
+      c.blob = r.blob;
+      c.blobversion = version;
+    }
+    return r.blob;
+  }
+
+  async function savecontrol(c) {
     untell(c.name);
     let b;
     try {
-      b = bytesof(c);
+      usable(c);
+      b = await blobof(c);
     } catch (err) {
       tell(err.message, 'error', c.name);
       return false;
@@ -709,9 +702,10 @@ function page() {
   async function dryrun(c) {
     const token = viewtoken;
     await held(`Repairs of ${c.name}`, async () => {
-      const b = bytesof(c);
+      usable(c);
       const version = c.version;
-      const r = await runprogram('vcheck', ['--fix', '--dry-run', c.name], { [c.name]: b });
+      const r = await runprogram('vcheck', ['--fix', '--dry-run', c.name], {}, null,
+        { update: updates(c), kept: { [c.name]: c.key } });
       if (token !== viewtoken || !editor || editor.c !== c) return;
       const text = utf8(r.out);
       const box = editor.fix;
@@ -738,17 +732,24 @@ function page() {
       if (controls.get(c.kind.ctl) !== c || c.version !== version) {
         throw new Error(`${c.name} changed after the list of repairs was made: press Fix again`);
       }
-      const r = await runprogram('vcheck', ['--fix', c.name], { [c.name]: bytesof(c) }, null, { back: true });
+      usable(c);
+      // The worker keeps the file as the repair leaves it under a key of its own, which becomes
+      // the file's once the repair is done.
+      const fixkey = `ctl${++keys}`;
+      const r = await runprogram('vcheck', ['--fix', c.name], {}, null,
+        { update: updates(c), kept: { [c.name]: c.key }, keepback: { [c.name]: fixkey } });
       const text = utf8(r.out) + utf8(r.err);
       const fixed = r.after[c.name];
       const done = text.includes(`${c.name}: fixed: written back`) && fixed;
       if (done && controls.get(c.kind.ctl) === c && c.version === version) {
-        settext(c, fixed, await request({ decode: fixed.slice().buffer }));
+        request({ unkeep: c.key }).catch(() => {});
+        c.key = fixkey;
+        settext(c, fixed);
         c.edited = true;
         c.origin = { how: 'fixed', at: new Date() };
         check(c);
         nav();
-      }
+      } else request({ unkeep: fixkey }).catch(() => {});
       if (token !== viewtoken || !editor || editor.c !== c) return;
       if (done) show({ control: c.kind.ctl });
       const box = editor.fix;
@@ -785,10 +786,12 @@ function page() {
     nav();
     $('view').querySelector('h2').focus();
     held('What changes', async () => {
-      const files = { [`shop/${old.kind.out}`]: old.bytes,
-        [newname]: to.control ? bytesof(nw) : nw.bytes };
+      if (to.control) usable(nw);
+      const files = { [`shop/${old.kind.out}`]: old.blob };
+      if (!to.control) files[newname] = nw.blob;
       const r = await runprogram('vdump', ['--diff', `shop/${old.kind.out}`, newname], files,
-        old.bytes.length + nw.bytes.length > 1 << 20 ? 'What changes' : null);
+        old.blob.size + (to.control ? nw.size : nw.blob.size) > 1 << 20 ? 'What changes' : null,
+        to.control ? { update: updates(nw), kept: { [newname]: nw.key } } : {});
       if (token !== viewtoken) return;
       const err = utf8(r.err).trim();
       out.replaceChildren(
@@ -807,23 +810,25 @@ function page() {
     const token = viewtoken;
     return held('Compiling', async () => {
       $('messages').replaceChildren();
-      const files = {}, sources = [];
-      for (const c of controls.values()) {
-        files[c.name] = bytesof(c);
+      const kept = {}, sources = [], cs = [...controls.values()];
+      cs.forEach(usable);
+      for (const c of cs) {
+        kept[c.name] = c.key;
         sources.push({ kind: c.kind.ctl, name: c.name, version: c.version, edited: c.edited,
           checked: c.checked === c.version, counts: counts(c), findings: c.findings });
       }
-      const total = Object.values(files).reduce((n, b) => n + b.length, 0);
-      const r = await runprogram('vcompile', [], files, total > 1 << 20 ? 'Compiling' : null);
+      const total = cs.reduce((n, c) => n + c.size, 0);
+      const r = await runprogram('vcompile', [], {}, total > 1 << 20 ? 'Compiling' : null,
+        { update: updates(...cs), kept, blobs: true });
       const run = ++compiles, at = new Date();
       const text = consoletext(r.out);
       report = { run, at, text, status: r.status, names: [], sources };
-      for (const [name, bytes] of Object.entries(r.made)) {
+      for (const [name, blob] of Object.entries(r.made)) {
         const kind = kindbyext(name);
         if (!kind) continue;
         const key = `compiled:${kind.ext}`;
         forget(compiled.get(key));
-        compiled.set(key, { key, name, kind, bytes, how: 'compiled', at, run, sources });
+        compiled.set(key, { key, name, kind, blob, how: 'compiled', at, run, sources });
         report.names.push(key);
       }
       report.names.sort((a, b) => kinds.indexOf(compiled.get(a).kind) - kinds.indexOf(compiled.get(b).kind));
@@ -918,12 +923,12 @@ function page() {
       for (const f of compiled.values()) {
         if (f.how !== 'compiled') continue;
         const note = compiledstate(f).replace(/^compiled [\d:]+(, )?/, '');
-        list.push([`${f.name}${note ? ` (${note})` : ''}`, () => (save(f.name, f.bytes), true)]);
+        list.push([`${f.name}${note ? ` (${note})` : ''}`, () => (save(f.name, f.blob), true)]);
       }
       const saved = [];
       for (let i = 0; i < list.length; i++) {
         if (i) await new Promise((r) => setTimeout(r, 700));
-        if (list[i][1]()) saved.push(list[i][0]);
+        if (await list[i][1]()) saved.push(list[i][0]);
       }
       tell(`Saved to the browser's downloads: ${saved.join(', ') || 'nothing'}.`, 'note');
     });
@@ -944,7 +949,7 @@ function page() {
         el('p', { class: n ? '' : 'warning' }, n ? `${plural(n, `${f.kind.record} record`)} of ${f.kind.size} bytes`
           : `0 ${f.kind.record} records: the file is empty`),
         el('div', { class: 'actions' },
-          el('button', { onclick: () => save(f.name, f.bytes) },
+          el('button', { onclick: () => save(f.name, f.blob) },
             `Save ${f.name}${note ? ` (${note})` : ''}`),
           runbutton('Save CSV for scripts', () => saveas(f, '--csv', `${f.name}.csv`)),
           runbutton('Save CSV for a spreadsheet (decimal points)',
@@ -960,8 +965,7 @@ function page() {
         const name = runname(f.name, f.kind.out);
         let r;
         try {
-          r = await runprogram('vdump', ['--csv', name], { [name]: f.bytes },
-            f.bytes.length > 1 << 20 ? `Reading ${f.name}` : null, { table: true });
+          r = await request({ table: { blob: f.blob, name, size: f.kind.size } });
         } catch (err) {
           if (token === viewtoken) box.append(el('p', { class: 'error' }, `${f.name}: ${err.message}`));
           ready(token);
@@ -971,11 +975,12 @@ function page() {
           forget({ table: { id: r.id } });
           return;
         }
-        f.table = { id: r.id, ...r.held, err: utf8(r.err).trim(), by: -1, down: false };
+        f.table = { id: r.id, head: r.head, count: r.count, err: r.err, by: -1, down: false };
       }
       if (token !== viewtoken) return; // the operator has gone on to another view
       if (f.table.err) box.append(el('p', { class: 'error' }, f.table.err));
-      const t = await table(f);
+      const t = await vtable(f.table,
+        (rows) => request({ rows: { table: f.table.id, ...rows } }).then((r) => r.rows));
       if (token !== viewtoken) return;
       box.append(t);
     }
@@ -990,83 +995,11 @@ function page() {
     if (f && f.table) request({ drop: f.table.id }).catch(() => {});
   }
 
-  // The table of a compiled file, virtual: only the rows in view and some either side of it are
-  // in the page, asked of the worker as the table scrolls, in the order of the column last
-  // chosen; spacers above and below stand for the rest. Ready once its first rows are.
-  async function table(f) {
-    const t = f.table;
-    const box = el('div', { class: 'table' });
-    const columns = ['#', ...t.head];
-    const body = el('tbody');
-    const spacer = () => el('tr', { class: 'spacer', 'aria-hidden': 'true' },
-      el('td', { colspan: columns.length }));
-    const above = spacer(), below = spacer();
-    const around = 60; // rows kept beyond each edge of the view
-    // A row's height, as the first rows shown in the page have it: measured once, so that the
-    // spacers do not move under a scroll.
-    let rowh = 24, measured = false;
-    let from = 0, to = 0; // the records in the page
-    let asking = null;
-    function measure() {
-      if (measured || to === from || !body.children[1].offsetHeight) return;
-      rowh = (below.offsetTop - above.offsetTop - above.offsetHeight) / (to - from) || rowh;
-      measured = true;
-      place();
-    }
-    function place() {
-      above.style.height = `${from * rowh}px`;
-      below.style.height = `${(t.count - to) * rowh}px`;
-    }
-    // Shows the records about the view, unless those in the page already cover it.
-    function update() {
-      if (asking) return asking;
-      const seen = Math.ceil((box.clientHeight || 600) / rowh);
-      const top = Math.max(0, Math.min(Math.floor(box.scrollTop / rowh), t.count - seen));
-      const end = Math.min(t.count, top + seen);
-      if (!t.count || to > from && from <= Math.max(0, top - around / 2) &&
-        to >= Math.min(t.count, end + around / 2)) return null;
-      const want = Math.max(0, Math.min(top - around, t.count - seen - 2 * around));
-      const count = Math.min(t.count - want, seen + 2 * around);
-      asking = request({ rows: { table: t.id, from: want, count, by: t.by, down: t.down } })
-        .then((r) => {
-          asking = null;
-          if (!r.rows || !r.rows.length) return null;
-          body.replaceChildren(above, ...r.rows.map((row, k) => el('tr',
-            { 'aria-rowindex': want + k + 2 }, ...row.cells.map((v, i) =>
-              el('td', { class: row.nums[i] ? 'num' : '' }, v)))), below);
-          from = want;
-          to = want + r.rows.length;
-          place();
-          measure();
-          return update();
-        });
-      return asking;
-    }
-    const heads = columns.map((name, i) => el('th', {
-      'aria-sort': t.by === i ? (t.down ? 'descending' : 'ascending') : 'none', scope: 'col' },
-    el('button', { onclick: async () => {
-      t.down = t.by === i ? !t.down : false;
-      t.by = i;
-      const again = await table(f);
-      box.replaceWith(again);
-      again.querySelectorAll('th button')[i].focus();
-    } }, name)));
-    box.append(el('table', { 'aria-rowcount': t.count + 1 },
-      el('thead', {}, el('tr', { 'aria-rowindex': 1 }, ...heads)), body));
-    await update();
-    requestAnimationFrame(measure); // the first rows, once the table is in the page
-    let frame = 0;
-    box.addEventListener('scroll', () => {
-      if (!frame) frame = requestAnimationFrame(() => ((frame = 0), update()));
-    });
-    return box;
-  }
-
   function saveas(f, option, name) {
     return held(`Writing ${name}`, async () => {
       const given = runname(f.name, f.kind.out);
-      const r = await runprogram('vdump', [option, given], { [given]: f.bytes },
-        f.bytes.length > 1 << 20 ? `Writing ${name}` : null);
+      const r = await runprogram('vdump', [option, given], { [given]: f.blob },
+        f.blob.size > 1 << 20 ? `Writing ${name}` : null);
       if (r.status !== 0) {
         throw new Error(utf8(r.err).trim() || `vdump ${option} stopped with status ${r.status}`);
       }
@@ -1074,7 +1007,7 @@ function page() {
     });
   }
 
-  // Hands the bytes to the browser as a download.
+  // Hands the bytes (or a Blob) to the browser as a download.
   function save(name, bytes) {
     const url = URL.createObjectURL(new Blob([bytes], { type: 'application/octet-stream' }));
     const a = el('a', { href: url, download: name });

@@ -1,9 +1,9 @@
-// The tables of compiled files, held in the worker: vdump's CSV read into rows once, and the page
-// given the rows it shows a slice at a time, in the order of any column.
+// The tables of compiled files, held in the worker: each its file, as a Blob, whose records are
+// read a screen at a time and shown as vdump --csv gives them, in the order of any column.
 
-// vdump's CSV (RFC 4180, CR LF line ends) is held as its text and where each row starts; a row's
-// cells are cut out only when it is shown or sorted, so that a table of many records costs its
-// text and an offset for each, not a string for each cell.
+// vdump --csv gives a record's row from that record alone: the rows of some records are those
+// of a file of them alone. So a table holds no text of its own; only where it is sorted, the
+// order of its records, found from the column's cells once.
 
 // Where each row of text starts, and past the last one: a row ends at a CR LF outside quotes.
 function rowstarts(text) {
@@ -95,37 +95,63 @@ function compare(a, b) {
   return x < y ? -1 : x > y ? 1 : 0;
 }
 
-const tables = new Map(); // a table's number to { text, at, by, down, order }
+const tables = new Map(); // a table's number to { blob, name, size, count, by, down, order }
+const utf8 = (b) => new TextDecoder().decode(b);
 
-// Holds the CSV text as table id: its header row and number of records.
-export function hold(id, text) {
+// The rows of vdump's CSV text, each its cells.
+function csvrows(text) {
   const at = rowstarts(text);
-  const head = at.length > 1 ? cells(text, at[0], at[1]) : [];
-  tables.set(id, { text, at, by: -1, down: false, order: null });
-  return { head, count: Math.max(0, at.length - 2) };
+  return Array.from({ length: at.length - 1 }, (_, i) => cells(text, at[i], at[i + 1]));
 }
 
-// The cells of record i (from 0) of table t.
-const record = (t, i) => cells(t.text, t.at[i + 1], t.at[i + 2]);
+// Holds the compiled file blob, named name (whose extension tells its kind to vdump), of records
+// of size bytes, as table id: its header row, number of records, and what vdump says of the file
+// (a file that is no whole number of records is read whole for it). vdump runs vdump (worker.js).
+export async function hold(id, { blob, name, size }, vdump) {
+  const count = Math.floor(blob.size / size);
+  const none = vdump(['--csv', name], { [name]: new Uint8Array(0) });
+  let err = none.status ? utf8(none.err).trim() : '';
+  if (!err && blob.size % size) {
+    err = utf8(vdump(['--csv', name], { [name]: new Uint8Array(await blob.arrayBuffer()) }).err).trim();
+  }
+  const head = none.status ? [] : csvrows(utf8(none.out))[0] || [];
+  tables.set(id, { blob, name, size, count: none.status ? 0 : count, by: -1, down: false, order: null });
+  return { head, count: none.status ? 0 : count, err };
+}
+
+// The number (from 0) of the record in place i of table t, in its order.
+function recordat(t, i) {
+  const j = t.down ? t.count - 1 - i : i;
+  return t.order ? t.order[j] : j;
+}
 
 // The records from..from+count in the order of column by (0 the record's number, then the
 // fields; -1 as written), down for descending: each its number and cells, and which are numbers.
-export function slice(id, from, count, by, down) {
+export async function slice(id, from, count, by, down, vdump) {
   const t = tables.get(id);
   if (!t) return null;
-  const rows = t.at.length - 2;
-  if (!t.order || t.by !== by || t.down !== down) {
-    t.order = Uint32Array.from({ length: rows }, (_, i) => i);
+  if (t.by !== by) {
+    t.order = null;
     if (by > 0) {
-      const keys = Array.from({ length: rows }, (_, i) => record(t, i)[by - 1] ?? '');
-      t.order = Uint32Array.from([...t.order].sort((a, b) => compare(keys[a], keys[b]) || a - b));
+      const all = vdump(['--csv', t.name], { [t.name]: new Uint8Array(await t.blob.arrayBuffer()) });
+      const text = utf8(all.out), at = rowstarts(text);
+      const rows = at.length - 2;
+      const keys = Array.from({ length: t.count },
+        (_, i) => (i < rows ? cells(text, at[i + 1], at[i + 2])[by - 1] : '') ?? '');
+      t.order = Uint32Array.from(keys.keys()).sort((a, b) => compare(keys[a], keys[b]) || a - b);
     }
-    if (down) t.order.reverse();
     t.by = by;
-    t.down = down;
   }
-  return [...t.order.subarray(from, from + count)].map((i) => {
-    const cells = [String(i + 1), ...record(t, i)];
+  t.down = down;
+  const n = Math.max(0, Math.min(count, t.count - from));
+  const which = Array.from({ length: n }, (_, i) => recordat(t, from + i));
+  const runs = which.every((r, i) => !i || r === which[i - 1] + 1);
+  const part = runs && n ? t.blob.slice(which[0] * t.size, (which[0] + n) * t.size)
+    : new Blob(which.map((r) => t.blob.slice(r * t.size, (r + 1) * t.size)));
+  const got = vdump(['--csv', t.name], { [t.name]: new Uint8Array(await part.arrayBuffer()) });
+  const rows = csvrows(utf8(got.out)).slice(1);
+  return which.map((r, i) => {
+    const cells = [String(r + 1), ...(rows[i] || [])];
     return { cells, nums: cells.map((v, k) => k === 0 || typeof sortkey(v) === 'number') };
   });
 }

@@ -1,30 +1,37 @@
 // The worker of the page varnook.html: one instance of each program (vcompile, vcheck, vdump,
 // built to WebAssembly, whose modules come before this script), started once and run as often as
 // the page asks (callMain), each run in a fresh folder of its memory file system. It also does
-// the page's heavy lifting, so that the page stays free while it goes: it decodes and encodes
-// control files (code page 437), gives their text split into lines, and holds the tables of
-// compiled files. Bundled by esbuild.
-import { decode, encode } from './cp437.js';
+// the page's heavy lifting, so that the page stays free while it goes: it holds the bytes of the
+// control files (the page holds their text), applies the page's edits to them, decodes them for
+// the editor, and gives the rows of the compiled files' tables. Bundled by esbuild.
+import { eachpart, encode, lineends } from './cp437.js';
 import { hold, slice, drop } from './tables.js';
 
 (() => {
   const factories = { vcompile: self.vcompile, vcheck: self.vcheck, vdump: self.vdump };
   const started = {};
+  const modules = {}; // the programs started, once each is ready
   let run = null; // the run in progress
 
-  // Bytes written by a program, kept in a buffer that doubles.
+  // Bytes written by a program, kept in a buffer that doubles; each buffer left behind is let go
+  // at once (release).
   class bytes {
     constructor() { this.buf = new Uint8Array(1 << 16); this.n = 0; }
     add(part) {
       if (this.n + part.length > this.buf.length) {
         const more = new Uint8Array(Math.max(this.buf.length * 2, this.n + part.length));
         more.set(this.buf.subarray(0, this.n));
+        release(this.buf);
         this.buf = more;
       }
       this.buf.set(part, this.n);
       this.n += part.length;
     }
-    take() { return this.buf.slice(0, this.n); }
+    take() {
+      const b = this.buf.slice(0, this.n);
+      release(this.buf);
+      return b;
+    }
   }
 
   // Tells the page how far the program has read its input files, ten times a second at most;
@@ -33,7 +40,7 @@ import { hold, slice, drop } from './tables.js';
     const read = m.FS.read;
     m.FS.read = function (stream, ...rest) {
       const got = read.call(this, stream, ...rest);
-      if (run && m.FS.isFile(stream.node.mode)) {
+      if (run && run.id && m.FS.isFile(stream.node.mode)) {
         run.read += got;
         const now = performance.now();
         if (now - run.told > 100 && run.total > 0) {
@@ -53,6 +60,7 @@ import { hold, slice, drop } from './tables.js';
       if (node.contents && node.usedBytes > 0 && node.contents.length < need) {
         const more = new Uint8Array(Math.max(need, node.contents.length * 2));
         more.set(node.contents.subarray(0, node.usedBytes));
+        if (!run.given.has(node.contents.buffer)) release(node.contents);
         node.contents = more;
       }
       return write.call(this, stream, buf, offset, length, position, ...rest);
@@ -67,104 +75,75 @@ import { hold, slice, drop } from './tables.js';
     return m;
   }
 
+  // Lets the memory of bytes go now, not at the next collection: the copies of a large file that
+  // grows, or that has been taken, would stay for a while. Where the browser has no such call,
+  // the collection takes them.
+  const release = (b) => b.buffer.transfer?.(0);
+
+  // Blobs of bytes (each given away), made by a worker of their own that ends once it has made
+  // them: a Blob keeps a copy of its bytes in the process that made it for as long as the Blob
+  // lives there, and this worker's would live until its next collection. The page holds the
+  // Blobs, whose bytes the browser keeps apart from the page's process. The next such worker
+  // starts as one ends, so that none is waited for.
+  const maker = typeof Worker === 'undefined' ? null : URL.createObjectURL(
+    new Blob(['onmessage = (e) => postMessage(e.data.map((b) => new Blob([b])))']));
+  let next = null;
+  function blobs(list) {
+    if (!maker) return Promise.resolve(list.map((b) => new Blob([b])));
+    const w = next || new Worker(maker);
+    next = new Worker(maker);
+    return new Promise((done, fail) => {
+      w.onmessage = (e) => (w.terminate(), done(e.data));
+      w.onerror = (e) => (w.terminate(), fail(new Error(`no Blob could be made: ${e.message}`)));
+      w.postMessage(list, [...new Set(list.map((b) => b.buffer))]);
+    });
+  }
+  const blob = async (b) => (await blobs([b]))[0];
+
   function start(name) {
     if (!started[name]) {
       started[name] = factories[name]({ stdin: () => null, stdout: () => {}, stderr: () => {} })
-        .then(watch);
+        .then(watch).then((m) => (modules[name] = m));
     }
     return started[name];
   }
 
-  // The bytes of each control file as last encoded, by the page's key for it.
-  const kept = new Map();
-
-  // bytes with each splice ({ from, to, text }: bytes from..to become the text's), the splices in
-  // ascending order and not overlapping, as the page's editor gives its changes.
-  function splice(bytes, splices, dos) {
-    if (!bytes) return null;
-    const parts = [];
-    let at = 0, n = 0;
-    for (const sp of splices) {
-      const put = encode(sp.text, dos).bytes;
-      parts.push(bytes.subarray(at, sp.from), put);
-      n += sp.from - at + put.length;
-      at = sp.to;
-    }
-    parts.push(bytes.subarray(at));
-    n += bytes.length - at;
-    const out = new Uint8Array(n);
-    let o = 0;
-    for (const p of parts) out.set(p, o), (o += p.length);
-    return out;
-  }
-
-  // Sends the text of a decoded file to the page as its lines, split as the editor splits a text,
-  // some thousands at a time; each part after the first begins with an empty line, which the
-  // line before it ends. What is left: its line ends.
-  function lines(id, { text, dos }) {
-    const all = text.split(/\r\n?|\n/);
-    const part = 20000;
-    for (let i = 0; i < all.length; i += part) {
-      const some = all.slice(i, i + part);
-      self.postMessage({ id, lines: i ? ['', ...some] : some });
-    }
-    return { dos };
-  }
-
   let folders = 0;
-  // Besides a program's run: { decode: bytes } gives the text and line ends of a control file;
-  // { rows: { table, from, count, by, down } } records of a table held; { drop: table } lets it go;
-  // { unkeep: key } lets a control file's bytes go.
-  self.onmessage = async (e) => {
-    const { id, program, args, back, table, check, decoded } = e.data;
-    if (e.data.decode) return self.postMessage({ id, ...decode(new Uint8Array(e.data.decode)) });
-    if (e.data.rows) {
-      const r = e.data.rows;
-      return self.postMessage({ id, rows: slice(r.table, r.from, r.count, r.by, r.down) });
-    }
-    if (e.data.drop) return drop(e.data.drop), self.postMessage({ id });
-    if (e.data.unkeep) return kept.delete(e.data.unkeep), self.postMessage({ id });
-    // With decoded, a file's name: its text is given back with the run's result, and its bytes
-    // kept under the key keep. With check, { name, key, dos } and the text whole (text) or the
-    // edits since the bytes kept under key (splices): the control file is encoded here, kept, and
-    // checked as it is. Both before any wait, so that the edits are applied in the order sent.
-    let files = e.data.files, encoded = null;
-    if (check) {
-      const b = check.splices ? splice(kept.get(check.key), check.splices, check.dos)
-        : encode(check.text, check.dos).bytes;
-      if (!b) return self.postMessage({ id, failed: 'the worker no longer holds the file' });
-      kept.set(check.key, b);
-      encoded = { bytes: b.slice() };
-      files = { [check.name]: b.slice().buffer };
-    }
-    const text = decoded ? lines(id, decode(new Uint8Array(files[decoded]))) : null;
-    if (decoded && e.data.keep) kept.set(e.data.keep, new Uint8Array(files[decoded]).slice());
-    let m;
-    try {
-      m = await start(program);
-    } catch (err) {
-      delete started[program];
-      self.postMessage({ id, failed: `${program} could not be started: ${err}` });
-      return;
-    }
+  // Runs a started program on files (name to bytes) in a fresh folder: its status, standard
+  // output and error, the files it made and, with back, the given files as the run left them;
+  // with blobs, those files as the file system held them, to be given away. A given file's
+  // bytes are the run's own only with back.
+  // The run that stops midway throws, and its program is not run again.
+  function exec(program, args, files, { id = 0, back = false, blobs = false } = {}) {
+    const m = modules[program];
     const dir = `/run${++folders}`;
     const FS = m.FS;
-    run = { id, out: new bytes(), err: new bytes(), read: 0, total: 0, told: performance.now() };
+    run = { id, out: new bytes(), err: new bytes(), read: 0, total: 0, told: performance.now(),
+      given: new Set() }; // the bytes given, which are not the run's to let go
     try {
       FS.mkdir(dir);
       FS.chdir(dir);
       // A name may stand in one folder below the run's: "shop/VARNOOK.CAT" beside "VARNOOK.CAT".
-      for (const [name, buf] of Object.entries(files)) {
+      for (const [name, b] of Object.entries(files)) {
         const sub = name.includes('/') ? name.slice(0, name.indexOf('/')) : '';
         if (sub && !FS.analyzePath(sub).exists) FS.mkdir(sub);
-        FS.writeFile(name, new Uint8Array(buf), { canOwn: true });
-        run.total += buf.byteLength;
+        const own = back ? b.slice() : b;
+        if (!back) run.given.add(own.buffer);
+        FS.writeFile(name, own, { canOwn: true });
+        run.total += b.length;
       }
       const t0 = performance.now();
       const status = m.callMain(args);
       const ms = performance.now() - t0;
-      // The files it made, and with back the given files as the run left them.
       const made = {}, after = {};
+      const take = (at) => {
+        const node = FS.lookupPath(at).node;
+        const b = node.contents ? node.contents.subarray(0, node.usedBytes) : new Uint8Array(0);
+        if (blobs) return b;
+        const got = b.slice();
+        if (node.contents && !run.given.has(node.contents.buffer)) release(node.contents);
+        return got;
+      };
       const clear = (folder) => {
         for (const name of FS.readdir(folder)) {
           if (name === '.' || name === '..') continue;
@@ -174,27 +153,157 @@ import { hold, slice, drop } from './tables.js';
             FS.rmdir(at);
             continue;
           }
-          if (!(at in files)) made[at] = FS.readFile(at);
-          else if (back) after[at] = FS.readFile(at);
+          if (!(at in files)) made[at] = take(at);
+          else if (back) after[at] = take(at);
           FS.unlink(at);
         }
       };
       clear('.');
       FS.chdir('/');
       FS.rmdir(dir);
-      let out = run.out.take();
-      const err = run.err.take();
-      const moved = [...Object.values(made), ...Object.values(after)].map((b) => b.buffer);
-      // With table, standard output (vdump's CSV) is held here as a table, numbered as the run.
-      const held = table ? hold(id, new TextDecoder().decode(out)) : null;
-      if (table) out = new Uint8Array(0);
-      if (encoded) moved.push(encoded.bytes.buffer);
-      self.postMessage({ id, status, out, err, made, after, ms, held, encoded, decoded: text },
-        [out.buffer, err.buffer, ...moved]);
+      return { status, out: run.out.take(), err: run.err.take(), made, after, ms };
     } catch (err) {
-      delete started[program]; // a program that stopped midway is not run again
-      self.postMessage({ id, failed: `${program} stopped unexpectedly: ${err}` });
+      delete started[program];
+      delete modules[program];
+      throw new Error(`${program} stopped unexpectedly: ${err}`);
+    } finally {
+      run = null;
     }
-    run = null;
+  }
+
+  // vdump run on files for the tables, once started.
+  const vdump = (args, files) => exec('vdump', args, files);
+
+  // The bytes of each control file as last encoded, by the page's key for it.
+  const kept = new Map();
+
+  // bytes with each splice ({ from, to, text }: bytes from..to become the text's), the splices in
+  // ascending order and not overlapping, as the page's editor gives its changes.
+  function splice(b, splices, ends) {
+    const parts = [];
+    let at = 0, n = 0;
+    for (const sp of splices) {
+      const put = encode(sp.text, ends).bytes;
+      parts.push(b.subarray(at, sp.from), put);
+      n += sp.from - at + put.length;
+      at = sp.to;
+    }
+    parts.push(b.subarray(at));
+    n += b.length - at;
+    const out = new Uint8Array(n);
+    let o = 0;
+    for (const p of parts) out.set(p, o), (o += p.length);
+    return out;
+  }
+
+  async function bytesof(b) {
+    if (!(b instanceof Blob)) return new Uint8Array(b);
+    try {
+      return new Uint8Array(await b.arrayBuffer());
+    } catch (err) {
+      throw new Error(`can't read: ${err.message}`);
+    }
+  }
+
+  // An update of a control file's bytes kept under key: the edits since (splices), its text
+  // whole (text) or its bytes (blob). The bytes it replaces are let go at once.
+  async function update({ key, splices, text, blob, ends }) {
+    const b = kept.get(key);
+    if (blob) kept.set(key, await bytesof(blob));
+    else if (text !== undefined) kept.set(key, encode(text, ends).bytes);
+    else if (!b) throw new Error('the worker no longer holds the file');
+    else kept.set(key, splice(b, splices, ends));
+    if (b) release(b);
+  }
+
+  // One message, answered with its id. Any may carry update, a list of updates of the control
+  // files kept, applied first. Then one of:
+  // - text: key: the text of the control file kept under key, sent as its lines, some thousands
+  //   at a time ({ lines }, as eachpart gives them), then its line ends;
+  // - blob: key: that file's bytes as a Blob;
+  // - unkeep: key: lets that file go;
+  // - snapshot: a Blob (a File the operator chose): a copy of its bytes as they are now;
+  // - table: { blob, name, size }: holds a compiled file as a table; rows: { table, from, count,
+  //   by, down }: some of its records; drop: table: lets it go (tables.js);
+  // - program, args: a run of that program on files (name to bytes, an ArrayBuffer or a Blob) and
+  //   on the control files kept (kept: name to key), with the options of exec; keep: name to
+  //   key keeps a given file's bytes under key, and sends a copy as a Blob once made, and
+  //   keepback: name to key keeps the file as the run left it (with back).
+  async function answer(msg) {
+    const { id } = msg;
+    for (const u of msg.update || []) await update(u);
+    if (msg.text) {
+      const b = kept.get(msg.text);
+      if (!b) throw new Error('the worker no longer holds the file');
+      const ends = lineends(b);
+      eachpart(b, ends, (lines) => self.postMessage({ id, lines }));
+      return { ends, size: b.length };
+    }
+    if (msg.blob) {
+      const b = kept.get(msg.blob);
+      if (!b) throw new Error('the worker no longer holds the file');
+      return { blob: await blob(b.slice()) };
+    }
+    if (msg.unkeep) {
+      if (kept.has(msg.unkeep)) release(kept.get(msg.unkeep));
+      kept.delete(msg.unkeep);
+      return {};
+    }
+    if (msg.snapshot) return { blob: await blob(await bytesof(msg.snapshot)) };
+    if (msg.table) {
+      await start('vdump');
+      return hold(id, msg.table, vdump);
+    }
+    if (msg.rows) {
+      await start('vdump');
+      const r = msg.rows;
+      return { rows: await slice(r.table, r.from, r.count, r.by, r.down, vdump) };
+    }
+    if (msg.drop) return drop(msg.drop), {};
+    const files = {};
+    for (const [name, b] of Object.entries(msg.files || {})) files[name] = await bytesof(b);
+    for (const [name, key] of Object.entries(msg.kept || {})) {
+      files[name] = kept.get(key);
+      if (!files[name]) throw new Error('the worker no longer holds the file');
+    }
+    try {
+      await start(msg.program);
+    } catch (err) {
+      delete started[msg.program];
+      throw new Error(`${msg.program} could not be started: ${err}`);
+    }
+    const r = exec(msg.program, msg.args, files,
+      { id, back: msg.back || Boolean(msg.keepback), blobs: msg.blobs });
+    for (const [name, key] of Object.entries(msg.keepback || {})) {
+      const b = r.after[name];
+      if (b) kept.set(key, b), (r.after[name] = await blob(b.slice()));
+    }
+    if (msg.blobs) {
+      const names = Object.keys(r.made);
+      (await blobs(Object.values(r.made))).forEach((b, i) => (r.made[names[i]] = b));
+    }
+    // A file kept is kept as a copy of the worker's own, whose memory it can let go of when the
+    // file changes; the bytes read go to make the Blob, which comes after the answer:
+    // { keptblob: key, blob }.
+    for (const [name, key] of Object.entries(msg.keep || {})) {
+      kept.set(key, files[name].slice());
+      blob(files[name]).then((b) => self.postMessage({ keptblob: key, blob: b }),
+        () => {}); // the page then asks the worker for the bytes when it needs them
+    }
+    return r;
+  }
+
+  // The messages are answered one at a time, in the order sent: an update waits for the runs
+  // before it, and a run for the updates before it.
+  let queue = Promise.resolve();
+  self.onmessage = (e) => {
+    const { id } = e.data;
+    queue = queue.then(() => answer(e.data)).then((r) => {
+      const moved = [];
+      for (const v of [r.out, r.err, ...Object.values(r.made || {}), ...Object.values(r.after || {})]) {
+        if (v instanceof Uint8Array) moved.push(v.buffer);
+      }
+      self.postMessage({ id, ...r }, moved);
+    }, (err) => self.postMessage({ id, failed: err.message || String(err) }));
   };
 })();

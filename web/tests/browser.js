@@ -83,9 +83,9 @@ async function launch() {
 }
 
 // Files handed to the page as a drop on it (drop) or through its file picker.
-async function give(files, how = 'drop') {
+async function give(files, how = 'drop', written = null) {
   if (how === 'pick') {
-    const dir = folder(`pick${++downloads}`, files);
+    const dir = written || folder(`pick${++downloads}`, files);
     const input = await page.$('#pick');
     await input.uploadFile(...Object.keys(files).map((n) => path.join(dir, n)));
     return;
@@ -228,6 +228,8 @@ async function showfile(name, key) {
   if (sel) await page.click(sel);
   else await click(name, '#files');
   await wait((n) => document.querySelector('#view h2, #view h3')?.firstChild.textContent === n, name);
+  // A control file's editor comes once the worker has given its text.
+  await wait(() => document.querySelector('#view').getAttribute('aria-busy') === 'false');
 }
 
 // The state a file's button shows: "2 errors, 1 warning", "opened, 0 records".
@@ -546,6 +548,32 @@ test('opening a file over one with edits not saved asks first, and keeps them un
   assert.equal(await filestate('CATALOG.CTL'), '');
 });
 
+// Each kind of line end, typed at the end of the first line: the file keeps its own, and the
+// editor shows a carriage return alone as the end of a line.
+const lineends = [['CR', '\r'], ['CR LF', '\r\n'], ['LF', '\n']];
+const shippersending = (eol) => Buffer.from(examples['SHIPPERS.CTL'].toString('latin1').replace(/\r?\n/g, eol), 'latin1');
+
+test('a new line typed in a file keeps the file\'s own line ends: CR, CR LF or LF', async () => {
+  for (const [label, eol] of lineends) {
+    const bytes = shippersending(eol);
+    await givechecked({ 'SHIPPERS.CTL': bytes }, 'pick');
+    await showfile('SHIPPERS.CTL');
+    assert.equal(await page.$eval('.cm-content', (e) => e.cmView.view.state.doc.lines),
+      bytes.toString('latin1').split(eol).length, `${label}: a line for each line end`);
+    await page.focus('.cm-content');
+    await page.keyboard.press('End');
+    await page.keyboard.type('x');
+    await page.keyboard.press('Enter');
+    await page.keyboard.type('; typed');
+    await idle();
+    const text = bytes.toString('latin1');
+    const first = text.indexOf(eol);
+    const want = text.slice(0, first) + 'x' + eol + '; typed' + text.slice(first);
+    const got = await saved('Save SHIPPERS.CTL', '#view');
+    assert.equal(got.bytes.toString('latin1'), want, `${label}: saved as typed, with the file's line ends`);
+  }
+});
+
 // A shippers file as a spreadsheet program on Windows might leave it: a UTF-8 byte-order mark, a
 // method in UTF-8, blanks before "&".
 const repairable = Buffer.from('\ufeffParcel post\r\n3.5\r\n2\r\n7\r\n10\r\n  &\r\nCourier r\u00e9gional\r\n' +
@@ -826,18 +854,26 @@ test('a generated shop of several megabytes: progress, a switch of file and a ca
 
 test('a generated shop of 50 MB: how long the main thread is held, printed', async () => {
   const { dir, files, mb } = generated('huge', 290000, 30000, 30000);
-  const check = native(opt.vcheck, [], dir);
-  const ref = native(opt.vcompile, [], dir);
+  // The native programs' times: the fastest of three runs each.
+  const fastest = (program, args) => Math.min(...[0, 1, 2].map(() => native(program, args, dir).s));
+  const check = { s: fastest(opt.vcheck, []) };
+  const ref = { s: fastest(opt.vcompile, []) };
   let csv = 0;
-  for (const n of outs) csv += native(opt.vdump, ['--csv', n], dir).s;
+  for (const n of outs) csv += fastest(opt.vdump, ['--csv', n]);
   await page.reload();
-  let t = Date.now();
+  // Each time runs from the operator's act to the frame that shows what it gives.
+  const upto = (f, ...args) => page.waitForFunction(f, { timeout: 0, polling: 'raf' }, ...args);
+  const chosen = folder('huge-chosen', files);
+  let checked = 0;
   const opening = await longest(async () => {
-    await give(files, 'pick');
-    await wait(() => document.querySelectorAll('#files button[data-key$=".CTL"]').length === 3);
+    const t = Date.now();
+    await give(files, 'pick', chosen);
+    await upto(() => document.querySelectorAll('#files button[data-key$=".CTL"]').length === 3 &&
+      document.querySelector('#busy').hidden &&
+      ![...document.querySelectorAll('#files button')].some((b) => /checking/.test(b.textContent)));
+    checked = (Date.now() - t) / 1000;
     await idle();
   });
-  const checked = (Date.now() - t) / 1000;
   await showfile('CATALOG.CTL');
   // A typed character: from its key to the frame that shows it.
   let typedms = 0;
@@ -858,37 +894,55 @@ test('a generated shop of 50 MB: how long the main thread is held, printed', asy
     await page.keyboard.press('Backspace');
     await idle();
   });
-  t = Date.now();
+  let compiled = 0;
   const compiling = await longest(async () => {
     const before = await runs('vcompile ');
+    const t = Date.now();
     await click('Compile', '#files');
-    await wait(() => /^Compiling: \d+%/.test(document.querySelector('#busytext').textContent));
-    await shots('huge-compiling');
-    await wait((was) => performance.getEntriesByType('measure').filter((m) => m.name === 'vcompile ')
+    await upto((was) => performance.getEntriesByType('measure').filter((m) => m.name === 'vcompile ')
       .length > was && document.querySelector('#view').getAttribute('aria-busy') === 'false', before);
+    compiled = (Date.now() - t) / 1000;
     await idle();
   });
-  const compiled = (Date.now() - t) / 1000;
   const heap = (await page.metrics()).JSHeapUsedSize / 1e6;
   // The tab: the resident memory of the largest renderer process this browser started, the
-  // page's, where it and its worker run.
-  const procs = spawnSync('ps', ['-e', '-o', 'pid=,ppid=,rss=,args=']).stdout.toString().split('\n')
-    .map((l) => l.trim().split(/\s+/)).filter((f) => f.length > 3)
-    .map(([pid, ppid, rss, ...args]) => ({ pid: +pid, ppid: +ppid, rss: +rss, args: args.join(' ') }));
-  const ours = new Set([browser.process().pid]);
-  for (let grew = true; grew;) {
-    grew = false;
-    for (const p of procs) if (ours.has(p.ppid) && !ours.has(p.pid)) ours.add(p.pid), (grew = true);
-  }
-  const renderers = procs.filter((p) => ours.has(p.pid) && p.args.includes('--type=renderer'));
-  const tab = Math.max(0, ...renderers.map((p) => p.rss)) / 1024;
+  // page's, where it and its worker run; and the browser's own process, which keeps the Blobs.
+  const resident = () => {
+    const procs = spawnSync('ps', ['-e', '-o', 'pid=,ppid=,rss=,args=']).stdout.toString().split('\n')
+      .map((l) => l.trim().split(/\s+/)).filter((f) => f.length > 3)
+      .map(([pid, ppid, rss, ...args]) => ({ pid: +pid, ppid: +ppid, rss: +rss, args: args.join(' ') }));
+    const ours = new Set([browser.process().pid]);
+    for (let grew = true; grew;) {
+      grew = false;
+      for (const p of procs) if (ours.has(p.ppid) && !ours.has(p.pid)) ours.add(p.pid), (grew = true);
+    }
+    const renderers = procs.filter((p) => ours.has(p.pid) && p.args.includes('--type=renderer'));
+    const own = procs.find((p) => p.pid === browser.process().pid);
+    return { renderers: renderers.length, tab: Math.max(0, ...renderers.map((p) => p.rss)) / 1024,
+      browser: (own ? own.rss : 0) / 1024 };
+  };
+  const { renderers, tab, browser: kept } = resident();
+  // The same once the page and its worker have collected their garbage.
+  const collect = async (client) => client.send('HeapProfiler.collectGarbage').catch(() => {});
+  await collect(await page.target().createCDPSession());
+  for (const w of page.workers()) await collect(w.client);
+  const collected = resident().tab;
   console.log(`generated shop, ${mb.toFixed(1)} MB: longest main-thread task opening and checking ${opening} ms,` +
     ` typing ${typed} ms, compiling and showing ${compiling} ms; a typed character on screen in` +
     ` ${typedms.toFixed(0)} ms; the page's JavaScript heap ${heap.toFixed(0)} MB,` +
-    ` the page's renderer process ${tab.toFixed(0)} MB resident (of ${renderers.length});` +
+    ` the page's renderer process ${tab.toFixed(0)} MB resident (of ${renderers}),` +
+    ` ${collected.toFixed(0)} MB once collected, the browser's process ${kept.toFixed(0)} MB;` +
     ` file chosen to findings shown ${checked.toFixed(2)} s against native vcheck ${check.s.toFixed(2)} s` +
     ` (${(checked / check.s).toFixed(1)}x); Compile to the three tables ${compiled.toFixed(2)} s against` +
     ` native vcompile and three vdump --csv ${(ref.s + csv).toFixed(2)} s (${(compiled / (ref.s + csv)).toFixed(1)}x)`);
+  // The shop while it compiles again, at both widths.
+  const before = await runs('vcompile ');
+  await click('Compile', '#files');
+  await wait(() => /^Compiling: \d+%/.test(document.querySelector('#busytext').textContent));
+  await shots('huge-compiling');
+  await wait((was) => performance.getEntriesByType('measure').filter((m) => m.name === 'vcompile ')
+    .length > was && document.querySelector('#view').getAttribute('aria-busy') === 'false', before);
+  await idle();
 }, 'chromium');
 
 async function main() {
