@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "common/kinds.h"
+#include "platform/threaded.h"
 #include "tests/support/dumped.h"
 #include "tests/support/image.h"
 #include "tests/support/tempdir.h"
@@ -264,6 +265,46 @@ TEST(diff, tellsanoutputthatfailsandfilestoolarge) {
   EXPECT_EQ(d.status, 2);
   EXPECT_EQ(d.file + ": " + d.trouble, "NEW: it holds more than the 2 records --diff compares");
   EXPECT_EQ(out.text, "");
+}
+
+// The two files are first read at once, the old one on a thread of its own, or one after the
+// other where no thread is given: the same diff either way, and of two files at fault the old
+// one named.
+TEST(diff, readsbothfilesatonceorinturn) {
+  const threading inturn{[] { return 4u; },
+                         [](void (*)(void*), void*) -> platform::thread* { return nullptr; }};
+  std::string old, now;
+  for (int i = 0; i < 2000; ++i) {
+    old += shiprec("Shipper " + std::to_string(i), 1, 2, 3, 4).b;
+    now += shiprec("Shipper " + std::to_string(i), i % 500 ? 1.0f : 5.0f, 2, 3, 4).b;
+  }
+  struct {
+    std::string a, b;
+    int status;
+    std::string trouble;  // its start
+  } cases[] = {
+      {old, now, 1, ""},
+      {old + "x", now + "yy", 2, "OLD: cut short"},
+      {old, now + "y", 2, "NEW: cut short"},
+  };
+  for (const auto& c : cases) {
+    std::string first;
+    const threading ways[] = {threading{}, inturn};
+    for (std::size_t w = 0; w < std::size(ways); ++w) {
+      const threading& t = ways[w];
+      memrecords ma(c.a, "OLD"), mb(c.b, "NEW");
+      side x, y;
+      ASSERT_EQ(x.open(ma, shp, false), "");
+      ASSERT_EQ(y.open(mb, shp, false), "");
+      stringsink out;
+      diffed d = diff(x, y, diffform::text, out, csvform::plain, maxrecords, t);
+      EXPECT_EQ(d.status, c.status) << c.trouble;
+      EXPECT_EQ((d.file + ": " + d.trouble).rfind(c.trouble, 0), 0u) << d.trouble;
+      if (w == 0) first = out.text;
+      EXPECT_EQ(out.text, first) << w;
+    }
+    EXPECT_EQ(first.empty(), c.status == 2);
+  }
 }
 
 // A file that changes between its two readings is trouble, not a diff of neither.
