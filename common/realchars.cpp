@@ -191,16 +191,15 @@ bool realcharswithin(float v, std::size_t n) {
   return std::fabs(off) < (off > 0 ? up : down) * ten;
 }
 
-char* realspellings::chars(float v, char* out) {
+char* realspellings::put(char* out, float v) {
   const std::uint32_t bits = bitcast<std::uint32_t>(v);
   entry& e = kept_[(bits * 0x9E3779B1u) >> (32 - bits_)];
   if (e.len != 0 && e.bits == bits) {
-    std::memcpy(out, e.text, sizeof e.text);
+    std::memcpy(out, e.text, e.len);
     return out + e.len;
   }
-  char* end = putrealchars(out, v);
-  const auto n = static_cast<std::size_t>(end - out);
-  if (n <= sizeof e.text) {
+  char* const end = putrealchars(out, v);
+  if (const auto n = static_cast<std::size_t>(end - out); n <= sizeof e.text) {
     e.bits = bits, e.len = static_cast<unsigned char>(n);
     std::memcpy(e.text, out, n);
   }

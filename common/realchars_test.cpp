@@ -89,6 +89,28 @@ TEST(realchars, ownagreeswiththestandardlibrary) {
   }
 }
 
+// A kept text is the real's own, however the reals follow one another: again at once, after
+// others that take its place in the table, and for texts too long to keep.
+TEST(realspellings, givesthetextrealcharsgives) {
+  auto spellings = std::make_unique<realspellings>();
+  auto check = [&](float v) {
+    char got[realcharsmost];
+    ASSERT_EQ(std::string(got, spellings->put(got, v)), realchars(v)) << realchars(v);
+  };
+  for (float v : {6.95f, 6.95f, -6.95f, 0.0f, -0.0f, 1e10f, 1.17549435e-38f, -3.4028235e+38f,
+                  1.17549435e-38f, 123456792.0f, 0.25f, 6.95f})
+    check(v);
+  std::mt19937 r(7);
+  std::vector<float> seen;  // far more reals than the table holds, each met again later
+  for (int i = 0; i < 100000; ++i) {
+    const float v = i % 3 == 0 && !seen.empty()
+                        ? seen[r() % seen.size()]
+                        : static_cast<float>(r() % 200000) / (i % 2 ? 100.0f : 7.0f);
+    seen.push_back(v);
+    check(v);
+  }
+}
+
 // The quick way for reals of few decimals gives what the slow ways give: on prices and weights
 // of up to four decimals, either sign, and the reals beside the powers of two, where the gap
 // below is half the gap above.
@@ -111,28 +133,6 @@ TEST(realchars, quickagreeswiththeslowways) {
     auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
     ASSERT_EQ(realchars(v), std::string(buf, end));
 #endif
-  }
-}
-
-// A kept text is the real's own, however the reals follow one another: again at once, after
-// others that take its place in the table, and for texts too long to keep.
-TEST(realspellings, givesthetextrealcharsgives) {
-  auto spellings = std::make_unique<realspellings>();
-  auto check = [&](float v) {
-    char got[realcharsmost];
-    ASSERT_EQ(std::string(got, spellings->chars(v, got)), realchars(v)) << realchars(v);
-  };
-  for (float v : {6.95f, 6.95f, -6.95f, 0.0f, -0.0f, 1e10f, 1.17549435e-38f, -3.4028235e+38f,
-                  1.17549435e-38f, 123456792.0f, 0.25f, 6.95f})
-    check(v);
-  std::mt19937 r(7);
-  std::vector<float> seen;  // far more reals than the table holds, each met again later
-  for (int i = 0; i < 100000; ++i) {
-    const float v = i % 3 == 0 && !seen.empty()
-                        ? seen[r() % seen.size()]
-                        : static_cast<float>(r() % 200000) / (i % 2 ? 100.0f : 7.0f);
-    seen.push_back(v);
-    check(v);
   }
 }
 

@@ -69,7 +69,9 @@ struct prints {
 
 // Reads every record of s into p, at most limit of them: what is wrong with the file, or empty.
 std::string scan(side& s, prints& p, std::uint64_t limit) {
-  if (!s.rewind()) return "can't read it again";
+  // The first reading takes large reads; the second, which is also watching for a file that
+  // changes, reads as little ahead as the rest of vdump.
+  if (!s.rewind(std::size_t{1} << 20)) return "can't read it again";
   while (const unsigned char* rec = s.next()) {
     if (p.whole.size() == limit)
       return "it holds more than the " + std::to_string(limit) + " records --diff compares";
@@ -149,6 +151,11 @@ std::vector<std::size_t> differing(const kind& k, const unsigned char* x, std::u
     if (offset(x, xat) != offset(y, yat)) cols.push_back(c);
     ++c;
   }
+  // Most pairs are the same but for itemnr: their other bytes compared at once.
+  const std::size_t size = k.compilepass.size;
+  const std::size_t from = k.itemnr ? k.itemnr->off : size,
+                    to = k.itemnr ? from + k.itemnr->width : size;
+  if (std::memcmp(x, y, from) == 0 && std::memcmp(x + to, y + to, size - to) == 0) return cols;
   for (const target& s : k.compilepass.targets) {
     if (std::memcmp(x + s.f.off, y + s.f.off, s.f.width) != 0) cols.push_back(c);
     ++c;

@@ -349,5 +349,33 @@ TEST(align, pairsequalelementsinorder) {
   EXPECT_EQ(align(a, b).size(), 4999u);
 }
 
+// Sorted by value, a's before b's, whatever the values hold in their top bytes: spread over all
+// of them, all alike there, or a few values many times.
+TEST(align, sortsplacedvalues) {
+  std::mt19937_64 gen(3);
+  for (int shape = 0; shape < 3; ++shape) {
+    std::vector<placed> p(300000);
+    for (std::uint32_t i = 0; i < p.size(); ++i) {
+      const std::uint64_t r = gen();
+      const std::uint64_t v = shape == 0 ? r : shape == 1 ? r >> 24 << 8 | 0xAB : r % 50;
+      p[i] = {shape == 1 ? v << 8 : v, i, (r & 1) != 0};
+    }
+    std::vector<placed> want = p;
+    auto before = [](const placed& x, const placed& y) {
+      return x.v != y.v ? x.v < y.v : x.inb < y.inb;
+    };
+    sortplaced(p);
+    ASSERT_TRUE(std::is_sorted(p.begin(), p.end(), before)) << shape;
+    auto whole = [](const placed& x, const placed& y) {
+      return x.v != y.v ? x.v < y.v : x.at < y.at;
+    };
+    std::sort(p.begin(), p.end(), whole);
+    std::sort(want.begin(), want.end(), whole);
+    EXPECT_TRUE(std::equal(p.begin(), p.end(), want.begin(), [](const placed& x, const placed& y) {
+      return x.v == y.v && x.at == y.at && x.inb == y.inb;
+    })) << shape;
+  }
+}
+
 }  // namespace
 }  // namespace varnook
