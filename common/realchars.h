@@ -29,6 +29,7 @@ char* putrealchars(char* out, float v);
 // whose every text of n bytes or fewer reads back as another (or one too large or too small to
 // tell so quickly).
 bool realcharswithin(float v, std::size_t n);
+
 // The texts of the reals spelt lately, kept so that each is made once: a shop's prices and
 // weights are few values, met again and again.
 class realspellings {
