@@ -78,8 +78,10 @@ walked json(const kind& k, recordbytes& bytes, textsink& out) {
   constexpr marks escapes{'"', '\\', '\\', '\\'};
   walked w = eachrecord(k, bytes, [&](std::uint64_t nr, const unsigned char* rec) {
     char* p = text.room();
-    // Eight bytes: what goes before the record, and NULs that what follows writes over.
-    std::memcpy(p, nr == 1 ? "\n    \0\0\0" : ",\n    \0\0", 8);
+    // Eight bytes: what goes before the record, and spaces that what follows writes over.
+    static constexpr char leads[2][8] = {{'\n', ' ', ' ', ' ', ' ', ' ', ' ', ' '},
+                                         {',', '\n', ' ', ' ', ' ', ' ', ' ', ' '}};
+    std::memcpy(p, leads[nr == 1 ? 0 : 1], 8);
     p += nr == 1 ? 5 : 6;
     auto name = [&](std::size_t i) {
       for (std::size_t at = 0; at < sizes[i]; at += 16)
