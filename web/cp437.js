@@ -59,7 +59,7 @@ export function decode(bytes, ends = lineends(bytes)) {
 
 // The lines of a text of code units, each a string of its own, whose characters up to U+00FF
 // take a byte each: a decoder's string would take two, and lines split from it would keep it.
-function linesof(u) {
+function linesofunits(u) {
   const lines = [];
   for (let from = 0; ;) {
     const at = u.indexOf(10, from);
@@ -74,9 +74,17 @@ function linesof(u) {
   }
 }
 
-// The text of the bytes in parts of some thousands of lines, each cut after a line end, given
-// to f as its lines: one part's first line goes on the last of the part before, which is empty
-// (as an editor's text appends another).
+// The lines of a part of a control file's bytes that starts at a line: one part's first line
+// goes on the last of the part before, which is empty (as an editor's text appends another).
+export function linesof(bytes, ends) {
+  const u = units(bytes, ends);
+  const lines = linesofunits(u);
+  u.buffer.transfer?.(0); // its memory goes now, not at the next collection
+  return lines;
+}
+
+// The bytes in parts of some thousands of lines, each cut after a line end and a copy of its
+// own, given to f: a part is the text's, with linesof, wherever it is sent.
 export function eachpart(bytes, ends, f, lines = 20000) {
   const eol = ends === 'cr' ? 13 : 10;
   let from = 0;
@@ -86,9 +94,7 @@ export function eachpart(bytes, ends, f, lines = 20000) {
       const at = bytes.indexOf(eol, to);
       to = at < 0 ? bytes.length : at + 1;
     }
-    const u = units(bytes.subarray(from, to), ends);
-    f(linesof(u));
-    u.buffer.transfer?.(0); // its memory goes now, not at the next collection
+    f(bytes.slice(from, to));
     from = to;
   } while (from < bytes.length);
 }

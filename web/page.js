@@ -7,7 +7,7 @@ import { EditorView, keymap, lineNumbers, highlightActiveLine, highlightActiveLi
 import { defaultKeymap, history, historyKeymap } from '@codemirror/commands';
 import { search, searchKeymap, openSearchPanel, gotoLine } from '@codemirror/search';
 import { lintGutter, lintKeymap, setDiagnostics } from '@codemirror/lint';
-import { decode, hasbyte } from './cp437.js';
+import { decode, hasbyte, linesof } from './cp437.js';
 import { clock, el, heading, plural } from './dom.js';
 import { byteat, counts, place, readfindings } from './findings.js';
 import { extension, kindbyctl, kindbyext, kinds, runname } from './kinds.js';
@@ -42,7 +42,7 @@ function page() {
         const w = waiting.get(e.data.id);
         if (!w) return;
         if ('progress' in e.data) return w.progress && w.progress(e.data.progress);
-        if ('lines' in e.data) return w.lines(e.data.lines);
+        if ('part' in e.data) return w.part(e.data.part, e.data.ends);
         waiting.delete(e.data.id);
         if (e.data.failed) w.fail(new Error(e.data.failed));
         else w.done(e.data);
@@ -58,11 +58,11 @@ function page() {
   class cancelled extends Error {}
 
   // Asks the worker: msg with an id added; the answer, or the error that ended it.
-  function request(msg, transfer = [], progressed = null, lines = null) {
+  function request(msg, transfer = [], progressed = null, part = null) {
     if (!worker) return Promise.reject(new Error("the page's programs are not running"));
     const id = ++ids;
     return new Promise((done, fail) => {
-      waiting.set(id, { done, fail, progress: progressed, lines });
+      waiting.set(id, { done, fail, progress: progressed, part });
       worker.postMessage({ id, ...msg }, transfer);
     });
   }
@@ -291,6 +291,7 @@ function page() {
     c.held = true; // the worker holds the bytes of version sent
     c.sent = c.version;
     c.clean = null; // the text as opened or last saved, once the editor has it
+    c.cleanblob = null; // and its bytes, once a Blob
   }
 
   // Whether the text of c differs from its text as opened or last saved: a comparison only where
@@ -304,6 +305,8 @@ function page() {
   // Marks c edited or not as its text stands, on its button and heading.
   function markedited(c) {
     const edited = differs(c);
+    // The worker is then given the bytes as a Blob, which it need not copy.
+    if (!edited && c.cleanblob) (c.blob = c.cleanblob), (c.blobversion = c.version);
     if (edited === c.edited) return;
     c.edited = edited;
     if (editor && editor.c === c) editor.head.lastChild.textContent = ` ${origintext(c)}`;
@@ -316,15 +319,15 @@ function page() {
   function update(c) {
     if (c.held && c.sent === c.version) return null;
     let u;
-    if (c.held && c.pending && c.base) {
+    if (c.blobversion === c.version && c.blob) u = { key: c.key, blob: c.blob };
+    else if (c.held && c.pending && c.base) {
       const { base, basebad } = c;
       const splices = [];
       c.pending.iterChanges((fromA, toA, fromB, toB, inserted) => splices.push({
         from: byteat(base, basebad, fromA, c.ends), to: byteat(base, basebad, toA, c.ends),
         text: inserted.toString() }));
       u = { key: c.key, ends: c.ends, splices };
-    } else if (c.blobversion === c.version && c.blob) u = { key: c.key, blob: c.blob };
-    else if (c.state) u = { key: c.key, ends: c.ends, text: c.state.doc.toString() };
+    } else if (c.state) u = { key: c.key, ends: c.ends, text: c.state.doc.toString() };
     else throw new Error(`${c.name}: the page lost the file before it had a copy: open it again`);
     c.base = c.state ? c.state.doc : null;
     c.basebad = c.badpos;
@@ -337,17 +340,23 @@ function page() {
 
   // The copy of the bytes kept under key, as they were opened.
   function keptblob(key, blob) {
-    for (const c of controls.values()) if (c.key === key && !c.blob) c.blob = blob;
+    for (const c of controls.values()) {
+      if (c.key !== key) continue;
+      if (!c.blob) c.blob = blob;
+      if (!['saved', 'fixed'].includes(c.origin.how)) c.cleanblob = blob; // still the text as opened
+    }
   }
 
-  // The text of c as the worker decodes its bytes, as a Text of the editor's, built from its
-  // parts as they come, each in a task of its own: the page is not held for as long as one large
-  // text would take to arrive and be split. Null when c changed meanwhile.
+  // The text of c from the bytes the worker holds, as a Text of the editor's, each part decoded
+  // as it comes, in a task of its own: the page is not held for as long as one large text would
+  // take to arrive and be split, and no string of it is made twice. Null when c changed
+  // meanwhile.
   function loadtext(c) {
     if (!c.loading) {
       let doc = null;
-      const part = (lines) => {
-        const t = Text.of(lines);
+      const part = (bytes, ends) => {
+        const t = Text.of(linesof(bytes, ends));
+        bytes.buffer.transfer?.(0); // let go now, not at the next collection
         doc = doc ? doc.append(t) : t;
       };
       const version = c.version;
@@ -708,6 +717,7 @@ function page() {
     if (c.edited) {
       c.origin = { how: 'saved', at: new Date() };
       c.clean = text;
+      c.cleanblob = b;
       if (c.state) markedited(c);
       else {
         c.edited = false;

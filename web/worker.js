@@ -174,8 +174,17 @@ import { hold, slice, drop } from './tables.js';
   // vdump run on files for the tables, once started.
   const vdump = (args, files) => exec('vdump', args, files);
 
-  // The bytes of each control file as last encoded, by the page's key for it.
+  // The bytes of each control file as last encoded, by the page's key for it: as bytes, or, once
+  // the file as opened is a Blob, that Blob, whose bytes the browser keeps and which is read again
+  // for each use, so that no copy of them stays here too.
   const kept = new Map();
+
+  // The bytes kept under key, and whether they are a copy of a Blob's, to be let go after use.
+  async function keptbytes(key) {
+    const k = kept.get(key);
+    if (!k) throw new Error('the worker no longer holds the file');
+    return k instanceof Blob ? { b: await bytesof(k), read: true } : { b: k, read: false };
+  }
 
   // bytes with each splice ({ from, to, text }: bytes from..to become the text's), the splices in
   // ascending order and not overlapping, as the page's editor gives its changes.
@@ -208,18 +217,22 @@ import { hold, slice, drop } from './tables.js';
   // An update of a control file's bytes kept under key: the edits since (splices), its text
   // whole (text) or its bytes (blob). The bytes it replaces are let go at once.
   async function update({ key, splices, text, blob, ends }) {
-    const b = kept.get(key);
-    if (blob) kept.set(key, await bytesof(blob));
+    const k = kept.get(key);
+    if (blob) kept.set(key, blob);
     else if (text !== undefined) kept.set(key, encode(text, ends).bytes);
-    else if (!b) throw new Error('the worker no longer holds the file');
-    else kept.set(key, splice(b, splices, ends));
-    if (b) release(b);
+    else {
+      const { b, read } = await keptbytes(key);
+      kept.set(key, splice(b, splices, ends));
+      if (read) release(b);
+    }
+    if (k && !(k instanceof Blob) && k !== kept.get(key)) release(k);
   }
 
   // One message, answered with its id. Any may carry update, a list of updates of the control
   // files kept, applied first. Then one of:
-  // - text: key: the text of the control file kept under key, sent as its lines, some thousands
-  //   at a time ({ lines }, as eachpart gives them), then its line ends;
+  // - text: key: the text of the control file kept under key, sent as its bytes, some thousands
+  //   of lines at a time, each part given away ({ part, ends }, as eachpart cuts them), then its
+  //   line ends: the page makes the lines, so that no string of them is made here too;
   // - blob: key: that file's bytes as a Blob;
   // - unkeep: key: lets that file go;
   // - snapshot: a Blob (a File the operator chose): a copy of its bytes as they are now;
@@ -233,19 +246,21 @@ import { hold, slice, drop } from './tables.js';
     const { id } = msg;
     for (const u of msg.update || []) await update(u);
     if (msg.text) {
-      const b = kept.get(msg.text);
-      if (!b) throw new Error('the worker no longer holds the file');
+      const { b, read } = await keptbytes(msg.text);
       const ends = lineends(b);
-      eachpart(b, ends, (lines) => self.postMessage({ id, lines }));
-      return { ends, size: b.length };
+      const size = b.length;
+      eachpart(b, ends, (part) => self.postMessage({ id, part, ends }, [part.buffer]));
+      if (read) release(b);
+      return { ends, size };
     }
     if (msg.blob) {
-      const b = kept.get(msg.blob);
-      if (!b) throw new Error('the worker no longer holds the file');
-      return { blob: await blob(b.slice()) };
+      const k = kept.get(msg.blob);
+      if (!k) throw new Error('the worker no longer holds the file');
+      return { blob: k instanceof Blob ? k : await blob(k.slice()) };
     }
     if (msg.unkeep) {
-      if (kept.has(msg.unkeep)) release(kept.get(msg.unkeep));
+      const k = kept.get(msg.unkeep);
+      if (k && !(k instanceof Blob)) release(k);
       kept.delete(msg.unkeep);
       return {};
     }
@@ -261,10 +276,12 @@ import { hold, slice, drop } from './tables.js';
     }
     if (msg.drop) return drop(msg.drop), {};
     const files = {};
+    const read = []; // the copies of Blobs kept, let go once the run is done
     for (const [name, b] of Object.entries(msg.files || {})) files[name] = await bytesof(b);
     for (const [name, key] of Object.entries(msg.kept || {})) {
-      files[name] = kept.get(key);
-      if (!files[name]) throw new Error('the worker no longer holds the file');
+      const k = await keptbytes(key);
+      files[name] = k.b;
+      if (k.read) read.push(k.b);
     }
     try {
       await start(msg.program);
@@ -274,21 +291,28 @@ import { hold, slice, drop } from './tables.js';
     }
     const r = exec(msg.program, msg.args, files,
       { id, back: msg.back || Boolean(msg.keepback), blobs: msg.blobs });
+    for (const b of read) release(b);
     for (const [name, key] of Object.entries(msg.keepback || {})) {
       const b = r.after[name];
-      if (b) kept.set(key, b), (r.after[name] = await blob(b.slice()));
+      if (!b) continue;
+      r.after[name] = await blob(b.slice());
+      kept.set(key, r.after[name]);
+      release(b);
     }
     if (msg.blobs) {
       const names = Object.keys(r.made);
       (await blobs(Object.values(r.made))).forEach((b, i) => (r.made[names[i]] = b));
     }
-    // A file kept is kept as a copy of the worker's own, whose memory it can let go of when the
-    // file changes; the bytes read go to make the Blob, which comes after the answer:
+    // A file kept is kept as a copy of the worker's own until the Blob made of the bytes read is
+    // there, then as that Blob, which also goes to the page after the answer:
     // { keptblob: key, blob }.
     for (const [name, key] of Object.entries(msg.keep || {})) {
-      kept.set(key, files[name].slice());
-      blob(files[name]).then((b) => self.postMessage({ keptblob: key, blob: b }),
-        () => {}); // the page then asks the worker for the bytes when it needs them
+      const own = files[name].slice();
+      kept.set(key, own);
+      blob(files[name]).then((b) => {
+        if (kept.get(key) === own) kept.set(key, b), release(own);
+        self.postMessage({ keptblob: key, blob: b });
+      }, () => {}); // the page then asks the worker for the bytes when it needs them
     }
     return r;
   }

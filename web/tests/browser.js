@@ -581,7 +581,8 @@ test('a file is edited while its text differs from the text opened or last saved
   assert.match(await state(start), /^edited, not saved/);
   await idle();
   const got = await saved('Save CATALOG.CTL', '#view');
-  assert.match(got.bytes.toString('latin1'), /forest greens/);
+  assert.equal(got.bytes.toString('latin1'),
+    examples['CATALOG.CTL'].toString('latin1').replace('forest green', 'forest greens'));
   assert.match(await state(start), /^saved/);
   assert.match(await type('x'), /^edited, not saved/);
   await page.keyboard.press('Backspace');
