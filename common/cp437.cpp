@@ -107,15 +107,29 @@ char* pututf8(char* out, std::string_view bytes, const marks& m, bool& marked) {
   constexpr auto below = [](std::uint64_t w, unsigned n) { return (w - ones * n) & ~w & highs; };
   const std::uint64_t a = ones * static_cast<unsigned char>(m.a);
   const std::uint64_t b = ones * static_cast<unsigned char>(m.b);
+  // Nonzero when a byte of w is no printable ASCII, or is marked.
+  auto odd = [&](std::uint64_t w) {
+    return (w & highs) | below(w, ' ') | zero(w ^ (ones * 0x7F)) | zero(w ^ a) | zero(w ^ b);
+  };
   const char* p = bytes.data();
   const char* const end = p + bytes.size();
   for (;;) {
     for (std::uint64_t w = 0; end - p >= 8; p += 8, out += 8) {
       std::memcpy(&w, p, 8);
-      if ((w & highs) | below(w, ' ') | zero(w ^ (ones * 0x7F)) | zero(w ^ a) | zero(w ^ b)) break;
+      if (odd(w)) break;
       std::memcpy(out, p, 8);
     }
     if (p == end) return out;
+    // The last few as the last eight: where all eight are plain, those before p went out as they
+    // are, at the end of what was written, and are written again.
+    if (end - p < 8 && end - bytes.data() >= 8) {
+      std::uint64_t w = 0;
+      std::memcpy(&w, end - 8, 8);
+      if (!odd(w)) {
+        std::memcpy(out - (8 - (end - p)), end - 8, 8);
+        return out + (end - p);
+      }
+    }
     // A byte at a time up to the next eight, which are tried again as a whole.
     for (const char* stop = end - p > 8 ? p + 8 : end; p < stop; ++p) {
       const char c = *p;

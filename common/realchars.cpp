@@ -95,7 +95,74 @@ std::string ownrealchars(float v) {
   return out += fixed.size() <= sci.size() ? fixed : sci;
 }
 
+namespace {
+
+// Where 2^-13 <= |v| < 2^23: sets up and down to half the gaps from v to the reals above and
+// below it (below a power of two the gap is half as wide). There v times a power of ten up to
+// 10^12 is exact in a double; false elsewhere.
+bool halfgaps(std::uint32_t bits, double& up, double& down) {
+  const std::uint32_t ex = bits >> 23 & 0xFF;
+  if (ex < 127 - 13 || ex >= 127 + 23) return false;
+  up = bitcast<double>(static_cast<std::uint64_t>(ex - 151 + 1023) << 52);
+  down = (bits & 0x7FFFFF) != 0 ? up : up / 2;
+  return true;
+}
+
+// Below this a double's nearest whole number is exact, and nearest finds it.
+constexpr double wholes = 0x1p52;
+
+// The whole number nearest x (0 <= x < wholes), ties to even, as the processor rounds.
+double nearest(double x) { return (x + wholes) - wholes; }
+
+// Writes at out the shortest text of a real v whose shortest text has at most three decimals,
+// as std::to_chars does, and returns its end; null for any other real. The nearest number of
+// three decimals (two where three would put two of them between the reals beside v) is then the
+// one that reads back as v, and the shortest text is its digits without the zeros at its end.
+char* quickrealchars(char* out, float v) {
+  const auto bits = bitcast<std::uint32_t>(v);
+  double up = 0, down = 0;
+  if (!halfgaps(bits, up, down)) return nullptr;
+  int places = 3;
+  double ten = 1000;
+  if ((up + down) * ten >= 1) places = 2, ten = 100;
+  if ((up + down) * ten >= 1) return nullptr;
+  const double scaled = std::fabs(static_cast<double>(v)) * ten, d = nearest(scaled);
+  const double off = d - scaled;
+  if (!(std::fabs(off) < (off > 0 ? up : down) * ten)) return nullptr;
+  char ds[24];
+  const auto all =
+      static_cast<int>(std::to_chars(ds, ds + sizeof ds, static_cast<std::uint64_t>(d)).ptr - ds);
+  int n = all;  // the digits that count
+  while (n > 1 && ds[n - 1] == '0') --n;
+  const int e = all - 1 - places;  // the power of ten of the first digit
+  if (bits >> 31) *out++ = '-';
+  // Plain notation unless scientific is shorter, as realchars has it.
+  const int sci = n + (n > 1 ? 1 : 0) + 4;
+  const int plain = e >= n - 1 ? e + 1 : e >= 0 ? n + 1 : n + 1 - e;
+  if (plain <= sci) {
+    if (e >= n - 1) return std::fill_n(std::copy(ds, ds + n, out), e - n + 1, '0');
+    if (e >= 0) {
+      out = std::copy(ds, ds + e + 1, out);
+      *out++ = '.';
+      return std::copy(ds + e + 1, ds + n, out);
+    }
+    *out++ = '0';
+    *out++ = '.';
+    return std::copy(ds, ds + n, std::fill_n(out, -e - 1, '0'));
+  }
+  *out++ = ds[0];
+  if (n > 1) *out++ = '.', out = std::copy(ds + 1, ds + n, out);
+  *out++ = 'e';
+  *out++ = e < 0 ? '-' : '+';
+  *out++ = static_cast<char>('0' + std::abs(e) / 10);
+  *out++ = static_cast<char>('0' + std::abs(e) % 10);
+  return out;
+}
+
+}  // namespace
+
 char* putrealchars(char* out, float v) {
+  if (char* end = quickrealchars(out, v)) return end;
 #if defined(VARNOOK_STD_REALCHARS)
   return std::to_chars(out, out + realcharsmost, v).ptr;
 #else
@@ -105,40 +172,34 @@ char* putrealchars(char* out, float v) {
 }
 
 bool realcharswithin(float v, std::size_t n) {
-  // Where 2^-13 <= |v| < 2^23, v times a power of ten up to 10^12 is exact in a double, and so
-  // is the whole number nearest it. A text with f digits after the point reads back as v when
-  // the nearest number of f decimals is nearer v than half the gap to the real beside it (on
-  // its side; below a power of two the gap is half as wide); the shortest text is then no
-  // longer than the sign, the whole digits, the point and f digits, a carry taking the point's
-  // place.
+  // A text with f digits after the point reads back as v when the nearest number of f decimals
+  // is nearer v than half the gap to the real beside it on its side; the shortest text is then
+  // no longer than the sign, the whole digits, the point and f digits, a carry taking the
+  // point's place.
   static constexpr double tens[] = {1e0, 1e1, 1e2, 1e3,  1e4,  1e5, 1e6,
                                     1e7, 1e8, 1e9, 1e10, 1e11, 1e12};
-  const std::uint32_t bits = bitcast<std::uint32_t>(v), ex = bits >> 23 & 0xFF;
-  if (ex < 127 - 13 || ex >= 127 + 23) return false;
+  const auto bits = bitcast<std::uint32_t>(v);
+  double up = 0, down = 0;
+  if (!halfgaps(bits, up, down)) return false;
   const double x = std::fabs(static_cast<double>(v));
   std::size_t lead = (bits >> 31) + 2;  // the sign, a whole digit and the point
   for (auto whole = static_cast<std::uint32_t>(x); whole >= 10; whole /= 10) ++lead;
   if (n < lead) return false;
-  const std::size_t f = std::min<std::size_t>(n - lead, 12);
-  const double half = bitcast<double>(static_cast<std::uint64_t>(ex - 151 + 1023) << 52);
-  constexpr double whole = 0x1p52;  // added and taken away, rounds to the nearest whole number
-  const double scaled = x * tens[f];
-  if (scaled >= whole) return false;
-  const double off = (scaled + whole) - whole - scaled;
-  const double gap = (off > 0 || (bits & 0x7FFFFF) != 0 ? half : half / 2) * tens[f];
-  return std::fabs(off) < gap;
+  const double ten = tens[std::min<std::size_t>(n - lead, 12)], scaled = x * ten;
+  if (scaled >= wholes) return false;
+  const double off = nearest(scaled) - scaled;
+  return std::fabs(off) < (off > 0 ? up : down) * ten;
 }
 
-char* realspellings::chars(float v, char* out) {
+char* realspellings::put(char* out, float v) {
   const std::uint32_t bits = bitcast<std::uint32_t>(v);
   entry& e = kept_[(bits * 0x9E3779B1u) >> (32 - bits_)];
   if (e.len != 0 && e.bits == bits) {
-    std::memcpy(out, e.text, sizeof e.text);
+    std::memcpy(out, e.text, e.len);
     return out + e.len;
   }
-  char* end = putrealchars(out, v);
-  const auto n = static_cast<std::size_t>(end - out);
-  if (n <= sizeof e.text) {
+  char* const end = putrealchars(out, v);
+  if (const auto n = static_cast<std::size_t>(end - out); n <= sizeof e.text) {
     e.bits = bits, e.len = static_cast<unsigned char>(n);
     std::memcpy(e.text, out, n);
   }

@@ -29,15 +29,16 @@ char* putrealchars(char* out, float v);
 // whose every text of n bytes or fewer reads back as another (or one too large or too small to
 // tell so quickly).
 bool realcharswithin(float v, std::size_t n);
+
 // The texts of the reals spelt lately, kept so that each is made once: a shop's prices and
 // weights are few values, met again and again.
 class realspellings {
  public:
-  // As putrealchars(out, v), from the text kept where v was spelt lately: returns the end.
-  char* chars(float v, char* out);
+  // As putrealchars(out, v), from the text kept where v was spelt lately.
+  char* put(char* out, float v);
 
  private:
-  static constexpr int bits_ = 12;  // 2^12 texts kept, by a hash of the real's bits
+  static constexpr int bits_ = 14;  // 2^14 texts kept, by a hash of the real's bits
   struct entry {
     std::uint32_t bits = 0;
     unsigned char len = 0;  // 0: none kept

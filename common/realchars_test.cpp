@@ -95,7 +95,7 @@ TEST(realspellings, givesthetextrealcharsgives) {
   auto spellings = std::make_unique<realspellings>();
   auto check = [&](float v) {
     char got[realcharsmost];
-    ASSERT_EQ(std::string(got, spellings->chars(v, got)), realchars(v)) << realchars(v);
+    ASSERT_EQ(std::string(got, spellings->put(got, v)), realchars(v)) << realchars(v);
   };
   for (float v : {6.95f, 6.95f, -6.95f, 0.0f, -0.0f, 1e10f, 1.17549435e-38f, -3.4028235e+38f,
                   1.17549435e-38f, 123456792.0f, 0.25f, 6.95f})
@@ -108,6 +108,31 @@ TEST(realspellings, givesthetextrealcharsgives) {
                         : static_cast<float>(r() % 200000) / (i % 2 ? 100.0f : 7.0f);
     seen.push_back(v);
     check(v);
+  }
+}
+
+// The quick way for reals of few decimals gives what the slow ways give: on prices and weights
+// of up to four decimals, either sign, and the reals beside the powers of two, where the gap
+// below is half the gap above.
+TEST(realchars, quickagreeswiththeslowways) {
+  std::vector<float> reals;
+  std::mt19937 r(34);
+  for (int i = 0; i < 100000; ++i) {
+    const float v =
+        static_cast<float>(r() % 100000000) / std::pow(10.0f, static_cast<float>(i % 5));
+    reals.push_back(i % 3 ? v : -v);
+  }
+  for (int e = -14; e <= 24; ++e) {
+    const float p = std::ldexp(1.0f, e);
+    reals.insert(reals.end(), {p, std::nextafter(p, 0.0f), std::nextafter(p, 1e30f)});
+  }
+  for (float v : reals) {
+    ASSERT_EQ(realchars(v), ownrealchars(v)) << ownrealchars(v);
+#if defined(VARNOOK_STD_REALCHARS)
+    char buf[32];
+    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
+    ASSERT_EQ(realchars(v), std::string(buf, end));
+#endif
   }
 }
 

@@ -17,8 +17,8 @@ std::size_t boundedread::into(source& in, unsigned char* p, std::size_t n) {
   return static_cast<std::size_t>(got);
 }
 
-recordreader::recordreader(source& in, std::size_t size)
-    : in_(in), size_(size), buf_(std::max<std::size_t>(1, (1 << 16) / size) * size) {}
+recordreader::recordreader(source& in, std::size_t size, std::size_t bytes)
+    : in_(in), size_(size), buf_(std::max<std::size_t>(1, bytes / size) * size) {}
 
 const unsigned char* recordreader::next() {
   if (end_ - at_ < size_) {
@@ -42,47 +42,6 @@ const unsigned char* recordreader::next() {
   at_ += size_;
   ++count_;
   return rec;
-}
-
-// Bytes of a ring at first: for vdump's proof of a control file, enough for the records the
-// compiler gathers before it gives them back (160 KiB) and those of the text it reads ahead, so
-// that the ring seldom grows.
-constexpr std::size_t firstring = std::size_t{1} << 19;
-
-const unsigned char* recordring::next() {
-  while (unread_ < size_ && !r_.done) more();
-  if (r_.toolarge) return nullptr;
-  if (unread_ < size_) {
-    partial_ = unread_;
-    return nullptr;
-  }
-  const unsigned char* rec = ring_.get() + wrap(head_ + held_);
-  held_ += size_;
-  unread_ -= size_;
-  ++count_;
-  return rec;
-}
-
-void recordring::release() {
-  head_ = wrap(head_ + size_);
-  held_ -= size_;
-}
-
-// Reads into the room after the bytes the ring has, up to its end or its oldest byte; when it is
-// full, first makes it twice as large, the oldest byte first.
-void recordring::more() {
-  if (held_ + unread_ == cap_) {
-    const std::size_t cap = cap_ ? 2 * cap_ : std::max<std::size_t>(1, firstring / size_) * size_;
-    // Left as it comes, not zeroed, so that the system gives it pages only as they are filled.
-    std::unique_ptr<unsigned char[]> bigger(new unsigned char[cap]);
-    std::rotate_copy(ring_.get(), ring_.get() + head_, ring_.get() + cap_, bigger.get());
-    ring_ = std::move(bigger);
-    cap_ = cap;
-    head_ = 0;
-  }
-  const std::size_t end = head_ + held_ + unread_;
-  const std::size_t at = wrap(end), room = end < cap_ ? cap_ - end : head_ - at;
-  unread_ += r_.into(in_, ring_.get() + at, std::min<std::size_t>(room, 1 << 16));
 }
 
 std::unique_ptr<source> recordbytes::openat(std::uint64_t at) {

@@ -65,7 +65,8 @@ struct boundedread {
 // Reads the records of one kind from a source, one at a time.
 class recordreader {
  public:
-  recordreader(source& in, std::size_t size);
+  // At least bytes of records are read at once (64 KiB by default), and at least one record.
+  recordreader(source& in, std::size_t size, std::size_t bytes = std::size_t{1} << 16);
   // The next whole record, valid until the next call; null at the end of the bytes, at a read
   // error, or past maxfilebytes.
   const unsigned char* next();
@@ -79,38 +80,6 @@ class recordreader {
   const std::size_t size_;
   std::vector<unsigned char> buf_;  // whole records read ahead
   std::size_t at_ = 0, end_ = 0;
-  std::uint64_t count_ = 0;
-  std::size_t partial_ = 0;
-  boundedread r_;
-};
-
-// Reads the records of one kind from a source into a ring, where each stays where next gave it
-// until released, oldest first: never copied nor moved but when the ring grows. For a reading
-// that needs its records again some time after the next ones are read.
-class recordring {
- public:
-  recordring(source& in, std::size_t size) : in_(in), size_(size) {}
-  // The next whole record, held until released; null at the end of the bytes, at a read error,
-  // or past maxfilebytes.
-  const unsigned char* next();
-  // The oldest record held, null if none; release lets it go.
-  const unsigned char* oldest() const { return held_ ? ring_.get() + head_ : nullptr; }
-  void release();
-  std::uint64_t count() const { return count_; }    // whole records given
-  std::size_t partial() const { return partial_; }  // bytes after the last whole record
-  bool failed() const { return r_.failed; }         // a read failed
-  bool toolarge() const { return r_.toolarge; }     // more than maxfilebytes
-
- private:
-  std::size_t wrap(std::size_t at) const { return at >= cap_ ? at - cap_ : at; }
-  void more();
-
-  source& in_;
-  const std::size_t size_;
-  // held_ bytes of records given, from head_ on, then unread_ bytes read and not yet given; the
-  // ring's size is a whole number of records, so that none straddles its end.
-  std::unique_ptr<unsigned char[]> ring_;
-  std::size_t cap_ = 0, head_ = 0, held_ = 0, unread_ = 0;
   std::uint64_t count_ = 0;
   std::size_t partial_ = 0;
   boundedread r_;

@@ -14,36 +14,11 @@ struct range {
 // position in a.
 std::vector<pairing> uniques(std::span<const std::uint64_t> a, std::span<const std::uint64_t> b,
                              const range& r) {
-  struct entry {
-    std::uint64_t v;
-    std::uint32_t at;
-    bool inb;
-  };
-  std::vector<entry> all;
+  std::vector<placed> all;
   all.reserve(std::size_t{r.a1} - r.a0 + r.b1 - r.b0);
   for (std::uint32_t i = r.a0; i < r.a1; ++i) all.push_back({a[i], i, false});
   for (std::uint32_t j = r.b0; j < r.b1; ++j) all.push_back({b[j], j, true});
-  // Sorted by value, a's first: put in place by the value's top byte, then each of those runs
-  // sorted on its own, in a cache (the values are fingerprints, spread evenly).
-  std::size_t start[257] = {};
-  for (const entry& e : all) ++start[(e.v >> 56) + 1];
-  for (std::size_t d = 0; d < 256; ++d) start[d + 1] += start[d];
-  std::size_t next[256];
-  std::copy(start, start + 256, next);
-  for (std::size_t d = 0; d < 256; ++d)
-    while (next[d] < start[d + 1]) {
-      entry& e = all[next[d]];
-      const std::size_t to = e.v >> 56;
-      if (to == d)
-        ++next[d];
-      else
-        std::swap(e, all[next[to]++]);
-    }
-  for (std::size_t d = 0; d < 256; ++d)
-    std::sort(
-        all.begin() + static_cast<std::ptrdiff_t>(start[d]),
-        all.begin() + static_cast<std::ptrdiff_t>(start[d + 1]),
-        [](const entry& x, const entry& y) { return x.v != y.v ? x.v < y.v : x.inb < y.inb; });
+  sortplaced(all);
   // Each of a's elements found once in each, with its partner in b, in a's order.
   constexpr std::uint32_t none = ~std::uint32_t{0};
   std::vector<std::uint32_t> partner(std::size_t{r.a1} - r.a0, none);
@@ -54,12 +29,37 @@ std::vector<pairing> uniques(std::span<const std::uint64_t> a, std::span<const s
     if (e - i == 2 && !all[i].inb && all[i + 1].inb) partner[all[i].at - r.a0] = all[i + 1].at, ++n;
     i = e;
   }
-  std::vector<entry>().swap(all);
+  std::vector<placed>().swap(all);
   std::vector<pairing> found;
   found.reserve(n);
   for (std::uint32_t i = 0; i < partner.size(); ++i)
     if (partner[i] != none) found.emplace_back(r.a0 + i, partner[i]);
   return found;
+}
+
+// Puts p in order of the byte of each value at shift, in place: start takes where each of the
+// 256 runs starts, and where the last ends.
+void bybyte(std::span<placed> p, int shift, std::size_t (&start)[257]) {
+  std::fill(start, start + 257, 0);
+  for (const placed& e : p) ++start[(e.v >> shift & 0xFF) + 1];
+  for (std::size_t d = 0; d < 256; ++d) start[d + 1] += start[d];
+  std::size_t next[256];
+  std::copy(start, start + 256, next);
+  for (std::size_t d = 0; d < 256; ++d)
+    while (next[d] < start[d + 1]) {
+      placed& e = p[next[d]];
+      const std::size_t to = e.v >> shift & 0xFF;
+      if (to == d)
+        ++next[d];
+      else
+        std::swap(e, p[next[to]++]);
+    }
+}
+
+void sortshort(std::span<placed> p) {
+  std::sort(p.begin(), p.end(), [](const placed& x, const placed& y) {
+    return x.v != y.v ? x.v < y.v : x.inb < y.inb;
+  });
 }
 
 // The longest run of p whose second positions increase too.
@@ -136,6 +136,24 @@ void fewest(std::span<const std::uint64_t> a, std::span<const std::uint64_t> b, 
 }
 
 }  // namespace
+
+// The values are fingerprints, spread evenly: the runs of one top byte are about as long as a
+// cache holds, and those of the next byte short.
+void sortplaced(std::span<placed> p) {
+  std::size_t top[257];
+  bybyte(p, 56, top);
+  for (std::size_t d = 0; d < 256; ++d) {
+    std::span<placed> run = p.subspan(top[d], top[d + 1] - top[d]);
+    if (run.size() < 1024) {
+      sortshort(run);
+      continue;
+    }
+    std::size_t second[257];
+    bybyte(run, 48, second);
+    for (std::size_t e = 0; e < 256; ++e)
+      sortshort(run.subspan(second[e], second[e + 1] - second[e]));
+  }
+}
 
 std::vector<pairing> align(std::span<const std::uint64_t> a, std::span<const std::uint64_t> b) {
   std::vector<pairing> out;

@@ -22,4 +22,15 @@ std::vector<pairing> align(std::span<const std::uint64_t> a, std::span<const std
 
 constexpr std::int64_t maxedits = 1024, maxwork = std::int64_t{1} << 28;
 
+// An element of a or of b, and its position there.
+struct placed {
+  std::uint64_t v;
+  std::uint32_t at;
+  bool inb;
+};
+
+// Sorts p by value, a's elements before b's of the same value, in place: by the top byte of the
+// value and then by the next, each of the short runs left sorted on its own.
+void sortplaced(std::span<placed> p);
+
 }  // namespace varnook

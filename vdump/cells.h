@@ -46,12 +46,17 @@ inline std::string_view textat(const unsigned char* at, std::size_t width) {
   return {reinterpret_cast<const char*>(at), n};
 }
 
+// The bytes of the buffer that holds a number's chars, all of which may be copied at once.
+inline constexpr std::size_t spellroom = 16;
+
 // Gives each field of the record at rec to the one of two calls that takes it, in the order of
 // columns, numbered from 0: a text to text(i, bytes) as its code page 437 bytes up to its NUL;
-// an integer or a real to spelt(i, chars, number), as s spells reals, number as rowcells has it.
+// an integer or a real to spelt(i, chars, number), as s spells reals, number as rowcells has it,
+// chars at the start of a buffer of spellroom bytes.
 template <class T, class S>
 void eachcell(const kind& k, const unsigned char* rec, spelling s, T&& text, S&& spelt) {
-  char buf[realmost];
+  char buf[spellroom];
+  static_assert(spellroom >= realmost && spellroom >= intmost);
   auto chars = [&buf](char* end) {
     return std::string_view(buf, static_cast<std::size_t>(end - buf));
   };

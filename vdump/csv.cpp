@@ -1,6 +1,8 @@
 #include "vdump/csv.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 #include "common/cp437.h"
 #include "common/walk.h"
@@ -56,8 +58,9 @@ walked csv(const kind& k, recordbytes& bytes, textsink& out, csvform form) {
   for (std::string_view name : columns(k)) (head += name) += sep;
   head.back() = '\r';
   head += '\n';
-  // A row's most bytes: a cell of each field, quoted, and its separator or line end.
-  std::size_t most = 2 + (k.itemnr ? intmost + 1 : 0);
+  // A row's most bytes: a cell of each field, quoted, and its separator or line end; and the
+  // room of the copies of whole words and buffers past the end.
+  std::size_t most = 2 + spellroom + (k.itemnr ? intmost + 1 : 0);
   for (const target& t : k.compilepass.targets)
     most += t.how == conv::text ? utf8most * t.f.width + 3 : realmost + 1;
   textbuf rows(out, most);
@@ -74,14 +77,20 @@ walked csv(const kind& k, recordbytes& bytes, textsink& out, csvform form) {
             *p = '"';
             *end++ = '"';
             p = end;
-          } else {
-            p = std::copy(p + 1, end, p);
+          } else {  // moved back a word at a time, each read before it is written over
+            for (char* to = p; to < end - 1; to += 8) {
+              std::uint64_t w = 0;
+              std::memcpy(&w, to + 1, 8);
+              std::memcpy(to, &w, 8);
+            }
+            p = end - 1;
           }
           *p++ = sep;
         },
         [&](std::size_t, std::string_view chars, bool number) {
           // No number nor name of a real holds a quote or either separator.
-          p = std::copy(chars.begin(), chars.end(), p);
+          std::memcpy(p, chars.data(), spellroom);
+          p += chars.size();
           if (number && form == csvform::semicolon) std::replace(p - chars.size(), p, '.', ',');
           *p++ = sep;
         });

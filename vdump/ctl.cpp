@@ -15,6 +15,8 @@
 #include "core/bitcast.h"
 #include "core/reader.h"
 #include "core/realbits.h"
+#include "vdump/aside.h"
+#include "vdump/lines.h"
 #include "vdump/spool.h"
 
 namespace varnook {
@@ -123,6 +125,7 @@ std::ptrdiff_t plaintext(const unsigned char* at, std::size_t width) {
   const unsigned char* const nul = p;
   std::uint64_t any = 0;
   if (end - p >= 8) {
+    for (; end - p > 32; p += 32) any |= word(p) | word(p + 8) | word(p + 16) | word(p + 24);
     for (; end - p > 8; p += 8) any |= word(p);
     any |= word(end - 8);  // bytes from the NUL on, some of them again
   } else {
@@ -132,12 +135,32 @@ std::ptrdiff_t plaintext(const unsigned char* at, std::size_t width) {
   return nul - at;
 }
 
+// Copies the n bytes at from to out, eight at a time: the last eight overlapping those before
+// where n is not a multiple of eight; out has room for eight bytes at least.
+void copytext(char* out, const unsigned char* from, std::size_t n, std::size_t width) {
+  if (n >= 8) {
+    for (std::size_t i = 0; i + 8 <= n; i += 8) std::memcpy(out + i, from + i, 8);
+    std::memcpy(out + n - 8, from + n - 8, 8);
+  } else if (width >= 8) {
+    std::memcpy(out, from, 8);  // bytes of the field past the text too, written over later
+  } else {
+    std::memcpy(out, from, n);
+  }
+}
+
 }  // namespace
+
+std::size_t linesmost(const kind& k) {
+  std::size_t n = 2 + 8;  // "&" and its line end; eight bytes that copytext may write past a line
+  for (const target& s : k.compilepass.targets)
+    n += 1 + (s.how == conv::text ? s.f.width : s.how == conv::real ? realcharsmost : 6);
+  return n;
+}
 
 // The lines end with the terminator line and leave out trailing empty text lines beyond the
 // kind's fewest; the itemnr is checked first, then each field in line order, each read once.
-std::optional<refusal> recordlines(const kind& k, const unsigned char* rec, std::uint64_t nr,
-                                   std::string& text, realspellings* spelt) {
+std::optional<refusal> putlines(const kind& k, const unsigned char* rec, std::uint64_t nr,
+                                char*& out, realspellings* spelt) {
   if (k.itemnr && itemnr(k, rec) != static_cast<std::int16_t>(nr)) {
     std::string want = std::to_string(static_cast<std::int16_t>(nr));
     if (nr > 32767) want += " (" + std::to_string(nr) + " in 16 bits)";
@@ -145,83 +168,98 @@ std::optional<refusal> recordlines(const kind& k, const unsigned char* rec, std:
                    "it is " + std::to_string(itemnr(k, rec)) + ", not " + want +
                        ": records are numbered from 1 in file order"};
   }
-  const std::size_t from = text.size();
-  std::size_t kept = from;  // the end of the last line that is not a trailing empty one
+  char* p = out;
+  char* kept = p;  // the end of the last line that is not a trailing empty one
   const auto& targets = k.compilepass.targets;
   for (std::size_t j = 0; j < targets.size(); ++j) {
     const target& s = targets[j];
+    const unsigned char* const at = rec + s.f.off;
     if (s.how == conv::text) {
-      std::ptrdiff_t n = plaintext(rec + s.f.off, s.f.width);
+      std::ptrdiff_t n = plaintext(at, s.f.width);
       if (n < 0) {
-        if (std::string why = untextable(rec, s.f); !why.empty()) {
-          text.resize(from);
+        if (std::string why = untextable(rec, s.f); !why.empty())
           return refusal{nr, std::string(k.names[j]), why};
-        }
         n = static_cast<std::ptrdiff_t>(fieldtext(rec, s.f).size());
       }
-      text.append(reinterpret_cast<const char*>(rec + s.f.off), static_cast<std::size_t>(n));
-      text.push_back(eol);
-      if (n > 0 || j < k.minlines) kept = text.size();
+      copytext(p, at, static_cast<std::size_t>(n), s.f.width);
+      p += n;
+      *p++ = eol;
+      if (n > 0 || j < k.minlines) kept = p;
       continue;
     }
-    if (s.how == conv::real && spelt) {  // a finite real, as realtext spells it
-      const std::uint32_t bits = decodefixed32(rec + s.f.off);
-      if (!realbits::special(bits)) {
-        char t[realcharsmost];
-        text.append(t, spelt->chars(bitcast<float>(bits), t)).push_back(eol);
-        kept = text.size();
-        continue;
-      }
+    const std::uint32_t bits = decodefixed32(at);
+    if (s.how == conv::real && spelt && !realbits::special(bits)) {  // as realtext spells it
+      p = spelt->put(p, bitcast<float>(bits));
+    } else {
+      if (std::string why = unwritable(rec, s); !why.empty())
+        return refusal{nr, std::string(k.names[j]), why};
+      const std::string v = value(rec, s);
+      p = std::copy(v.begin(), v.end(), p);
     }
-    if (std::string why = unwritable(rec, s); !why.empty()) {
-      text.resize(from);
-      return refusal{nr, std::string(k.names[j]), why};
-    }
-    putvalue(text, rec, s);
-    text.push_back(eol);
-    kept = text.size();
+    *p++ = eol;
+    kept = p;
   }
-  text.resize(kept);
-  (text += '&') += eol;
+  p = kept;
+  *p++ = '&';
+  *p++ = eol;
+  out = p;
   return std::nullopt;
+}
+
+std::optional<refusal> recordlines(const kind& k, const unsigned char* rec, std::uint64_t nr,
+                                   std::string& text, realspellings* spelt) {
+  const std::size_t from = text.size();
+  text.resize(from + linesmost(k));
+  char* end = text.data() + from;
+  std::optional<refusal> no = putlines(k, rec, nr, end, spelt);
+  text.resize(no ? from : static_cast<std::size_t>(end - text.data()));
+  return no;
 }
 
 namespace {
 
-// The one reading of a compiled file for its control file: each record is checked, made into
-// its lines, which go to the compiler and to out, and kept until the compiler gives back the
-// record those lines compile to, which must be the same bytes.
+// The one reading of a compiled file for its control file: each record is checked and made
+// into its lines, a batch at a time, which go to the compiler and then to out; each batch is
+// kept until the compiler has given back the records its lines compile to, which must be the
+// same bytes.
 class oneread final : public source, public sink {
  public:
-  oneread(const kind& k, source& in, std::string heading, textsink& out)
-      : k_(k), records_(in, k.compilepass.size), pending_(std::move(heading)), out_(out) {}
+  oneread(const kind& k, source& in, std::string heading, textsink& out, threading t)
+      : k_(k), batches_(k, in, std::move(heading), t), out_(out) {}
 
-  // The text of the control file, for the compiler.
+  // The text of the control file, for the compiler: a batch's lines at most at a time, so that
+  // their records come back before many more are read.
   std::ptrdiff_t read(char* buf, std::size_t n) override {
-    if (at_ == pending_.size()) {
-      if (writefailed || (!pending_.empty() && !out_.put(pending_))) return writefailed = true, 0;
-      pending_.clear();
-      at_ = 0;
-      // The lines of as many records as the compiler asks bytes for, so that it reads blocks.
-      while (pending_.size() < n && !no) {
-        const unsigned char* rec = records_.next();
-        if (!rec) break;
-        if ((no = recordlines(k_, rec, records_.count(), pending_, spelt_.get()))) break;
+    while (!text_ || at_ == text_->len) {
+      if (text_) {  // all its lines read: they go to out
+        if (text_->len != 0 && !out_.put(text_->text())) writefailed = true;
+        text_ = nullptr;
       }
-      if (pending_.empty()) return records_.failed() && !no ? -1 : 0;
+      if (writefailed) return 0;
+      if (ended_) return batches_.failed() && !batches_.no ? -1 : 0;
+      if (taken_ - freed_ == linebatches::kept) {  // records read that never come back
+        mismatch = refusal{compared_ + 1, "", "the control file would not compile back to it"};
+        return 0;
+      }
+      if (!(text_ = batches_.take(taken_))) {
+        ended_ = true;
+        continue;
+      }
+      ++taken_, at_ = 0;
+      settle();
     }
-    n = std::min(n, pending_.size() - at_);
-    pending_.copy(buf, n, at_);
+    n = std::min(n, text_->len - at_);
+    std::memcpy(buf, text_->lines.get() + at_, n);
     at_ += n;
     return static_cast<std::ptrdiff_t>(n);
   }
-  // The records the compiler makes of it, each held against the one kept.
+  // The records the compiler makes of it, each held against the one read.
   bool write(const unsigned char* p, std::size_t n) override {
     const std::size_t size = k_.compilepass.size;
     for (std::size_t i = 0; i < n; i += size, ++compared_) {
       if (mismatch) continue;
-      const unsigned char* rec = records_.oldest();
-      if (!rec) {  // a record more than the file has
+      const unsigned char* rec = nextrecord();
+      if (!rec) {  // a record more than the lines read give
         mismatch = refusal{compared_ + 1, "", "the control file would not compile back to it"};
         continue;
       }
@@ -231,28 +269,51 @@ class oneread final : public source, public sink {
         mismatch = refusal{compared_ + 1, fieldat(k_, off),
                            "the control file would not compile back to it"};
       }
-      records_.release();
     }
     return true;
   }
-  // True when every record read was given back by the compiler, and no other.
-  bool whole() const { return !mismatch && !records_.oldest(); }
-  const recordring& records() const { return records_; }
+  // Once the compiler is done: reads no more, so that how the reading ended is known.
+  void finish() { batches_.stop(); }
+  // After finish: true when every record read was given back by the compiler, and no other.
+  bool whole() const {
+    return !mismatch && ended_ && !batches_.no && compared_ == batches_.count();
+  }
+  const linebatches& records() const { return batches_; }
   // The first record the compiler did not give back, or a record of its own beyond them.
   std::uint64_t lacking() const { return compared_ + 1; }
 
-  std::optional<refusal> no;        // the first record no lines give
   std::optional<refusal> mismatch;  // the first record the lines do not compile back to
   bool writefailed = false;         // out could not take the text
 
  private:
+  // The next record read that the compiler has not given back, of the batches whose lines it
+  // has been given; null if there is none.
+  const unsigned char* nextrecord() {
+    while (cmpseq_ < taken_) {
+      if (!cmp_) cmp_ = batches_.take(cmpseq_);  // made already: no wait
+      if (at2_ < cmp_->n) return cmp_->recs.get() + at2_++ * k_.compilepass.size;
+      if (cmpseq_ + 1 == taken_) return nullptr;
+      ++cmpseq_, at2_ = 0, cmp_ = nullptr;
+      settle();
+    }
+    return nullptr;
+  }
+  // Lets go of the batches that both the lines given and the records compared are past.
+  void settle() {
+    for (const std::uint64_t past = std::min(cmpseq_, taken_ - 1); freed_ < past; ++freed_)
+      batches_.letgo();
+  }
+
   const kind& k_;
-  recordring records_;
-  std::string pending_;  // text not yet given to the compiler, and then to out
-  std::unique_ptr<realspellings> spelt_ =
-      std::make_unique<realspellings>();  // 64 KiB: not on a stack
-  std::size_t at_ = 0;
+  linebatches batches_;
   textsink& out_;
+  const batch* text_ = nullptr;  // batch taken_ - 1 while its lines are given
+  std::size_t at_ = 0;           // of its lines given
+  std::uint64_t taken_ = 0, freed_ = 0;
+  bool ended_ = false;          // no batch follows the last taken
+  const batch* cmp_ = nullptr;  // batch cmpseq_, whose records are compared
+  std::uint64_t cmpseq_ = 0;
+  std::size_t at2_ = 0;  // of its records compared
   std::uint64_t compared_ = 0;
 };
 
@@ -299,17 +360,18 @@ std::optional<refusal> differs(const kind& k, recordbytes& bytes, std::string_vi
   } nowhere;
   std::unique_ptr<source> in = bytes.open();
   if (!in) return refusal{1, "", "it cannot be read"};
-  oneread r(k, *in, std::string(heading), nowhere);
+  oneread r(k, *in, std::string(heading), nowhere, {});
   std::vector<unsigned char> rec(k.compilepass.size);
   direct h(r);
   const result made = compile(r, h, k.compilepass, rec.data(), defaultworkspace());
-  if (r.no) return r.no;
+  r.finish();
+  if (r.records().no) return r.records().no;
   if (made.st == status::ok && r.whole() && !r.records().failed()) return std::nullopt;
   return r.mismatch ? r.mismatch
                     : refusal{r.lacking(), "", "the control file would not compile back to it"};
 }
 
-recovered recover(const kind& k, recordbytes& bytes, textsink& out, bool held) {
+recovered recover(const kind& k, recordbytes& bytes, textsink& out, bool held, threading t) {
   const std::size_t size = k.compilepass.size;
   std::int64_t all = bytes.size();
   if (all < 0) {  // counted first, by a reading of its own
@@ -320,14 +382,19 @@ recovered recover(const kind& k, recordbytes& bytes, textsink& out, bool held) {
   const std::uint64_t n = static_cast<std::uint64_t>(all) / size;
   std::unique_ptr<source> in = bytes.open();
   if (!in) return {std::nullopt, {0, 0, true, false, false}};
+  // Held text is written to its temporary file on a thread of its own while it is proved; -o's
+  // new file is written here, on the thread that made it.
   heldtext hold;
-  oneread r(k, *in, heading(k, bytes.name(), n), held ? static_cast<textsink&>(hold) : out);
+  textaside aside(hold, t);
+  oneread r(k, *in, heading(k, bytes.name(), n), held ? static_cast<textsink&>(aside) : out, t);
   std::vector<unsigned char> rec(size);
   direct h(r);
   const result made = compile(r, h, k.compilepass, rec.data(), defaultworkspace());
-  const recordring& rd = r.records();
-  walked w{rd.count(), rd.partial(), rd.failed(), rd.toolarge(), r.writefailed};
-  if (r.no) return {r.no, w};
+  r.finish();
+  const bool written = aside.finish() && !r.writefailed;
+  const linebatches& rd = r.records();
+  walked w{rd.count(), rd.partial(), rd.failed(), rd.toolarge(), !written};
+  if (rd.no) return {rd.no, w};
   if (w.failed || w.toolarge || w.writefailed) return {std::nullopt, w};
   if (w.partial)
     return {refusal{w.count + 1, "",

@@ -11,6 +11,7 @@
 #include "common/realchars.h"
 #include "common/textsink.h"
 #include "common/walk.h"
+#include "platform/threaded.h"
 
 namespace varnook {
 
@@ -36,10 +37,21 @@ std::string unwritable(const unsigned char* rec, const target& s);
 // once to count them); the control file is held until proved. Without held, it goes to out as
 // it is made, for an output dropped on a refusal (a new file that replaces its target only when
 // whole).
-recovered recover(const kind& k, recordbytes& bytes, textsink& out, bool held = true);
+// The lines are made on a thread of t's while the compiler reads them, where one is given.
+recovered recover(const kind& k, recordbytes& bytes, textsink& out, bool held = true,
+                  threading t = {});
 
 // The comment lines that head the control file of n records recovered from the file from.
 std::string heading(const kind& k, std::string_view from, std::uint64_t n);
+
+// The most bytes putlines writes for a record of k.
+std::size_t linesmost(const kind& k);
+
+// Writes at out, which has room for linesmost(k) bytes, the lines of the record at rec, record
+// nr (from 1) of its file, and moves out past them; or returns why no lines give it. With spelt,
+// its reals are spelt from the texts it keeps.
+std::optional<refusal> putlines(const kind& k, const unsigned char* rec, std::uint64_t nr,
+                                char*& out, realspellings* spelt);
 
 // Appends to text the lines of the record at rec, record nr (from 1) of its file; or returns
 // why no lines give it, and appends nothing. With spelt, its reals are spelt from the texts it

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <fstream>
 #include <iterator>
@@ -11,6 +12,7 @@
 #include "common/kinds.h"
 #include "core/bitcast.h"
 #include "core/passes.h"
+#include "platform/threaded.h"
 #include "tests/support/compiled.h"
 #include "tests/support/dumped.h"
 #include "tests/support/image.h"
@@ -170,6 +172,50 @@ TEST(recover, holdsmanyrecordsatonce) {
   ASSERT_FALSE(r.no) << r.no->why;
   EXPECT_EQ(compiled(shp.compilepass, r.text), bytes);
   EXPECT_NE(r.text.find("\n\n9\n9\n9\n9\n&\n\n0\n0\n0\n0\n&\n"), std::string::npos);
+}
+
+// The lines are made a batch at a time, on a thread of their own or, where none is given (the
+// system refuses one, or the process has one processor), in line: the same text and the same
+// refusals either way, far into a file of many batches.
+TEST(recover, givesthesamewithathreadorwithout) {
+  const threading refused{[] { return 4u; },
+                          [](void (*)(void*), void*) -> platform::thread* { return nullptr; }};
+  const threading onecpu{[] { return 1u; }, platform::startthread};
+  std::string bytes;
+  for (int i = 1; i <= 3000; ++i)
+    bytes += item(static_cast<std::int16_t>(i), "Yarn", "Skein " + std::to_string(i),
+                  static_cast<float>(i % 700) / 4, 0.25f, {i % 3 ? "note" : ""})
+                 .b;
+  std::string bad = bytes;
+  bad[2499 * 458 + 61 + 2] = '\n';  // in the category of record 2500
+  struct {
+    std::string bytes;
+    std::uint64_t record;  // of the refusal, 0 for none
+    std::string field;
+  } cases[] = {{bytes, 0, ""}, {bad, 2500, "catagory"}, {bytes + "xyz", 3001, ""}};
+  for (const auto& c : cases) {
+    std::string first;
+    const threading ways[] = {threading{}, refused, onecpu};
+    for (std::size_t w = 0; w < std::size(ways); ++w) {
+      memrecords m(c.bytes, "VARNOOK.CAT");
+      stringsink out;
+      recovered r = recover(cat, m, out, true, ways[w]);
+      if (c.record == 0) {
+        ASSERT_FALSE(r.no) << r.no->why;
+        EXPECT_EQ(compiled(cat.compilepass, out.text), c.bytes);
+      } else {
+        ASSERT_TRUE(r.no) << c.record;
+        EXPECT_EQ(r.no->record, c.record);
+        EXPECT_EQ(r.no->field, c.field);
+        EXPECT_EQ(out.text, "");
+      }
+      EXPECT_EQ(r.read.count, std::min<std::uint64_t>(c.record ? c.record : 3000, 3000));
+      if (w > 0) {
+        EXPECT_EQ(out.text, first) << w;
+      }
+      first = out.text;
+    }
+  }
 }
 
 TEST(recover, roundtripstheexamples) {

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cstring>
+#include <exception>
 #include <vector>
 
 #include "common/walk.h"
 #include "core/names.h"
 #include "core/records.h"
+#include "platform/platform.h"
 #include "vdump/align.h"
 #include "vdump/input.h"
 
@@ -69,7 +71,9 @@ struct prints {
 
 // Reads every record of s into p, at most limit of them: what is wrong with the file, or empty.
 std::string scan(side& s, prints& p, std::uint64_t limit) {
-  if (!s.rewind()) return "can't read it again";
+  // The first reading takes large reads; the second, which is also watching for a file that
+  // changes, reads as little ahead as the rest of vdump.
+  if (!s.rewind(std::size_t{1} << 20)) return "can't read it again";
   while (const unsigned char* rec = s.next()) {
     if (p.whole.size() == limit)
       return "it holds more than the " + std::to_string(limit) + " records --diff compares";
@@ -80,6 +84,35 @@ std::string scan(side& s, prints& p, std::uint64_t limit) {
   if (s.toolarge()) return toolargetext();
   if (s.tail()) return cutshort(s.tail(), p.whole.size());
   return {};
+}
+
+// The first reading of one side, and what it found wrong, if anything.
+struct scanning {
+  side& s;
+  prints& p;
+  std::uint64_t limit;
+  std::string no;
+  std::exception_ptr failed = nullptr;  // memory running out on a thread of its own
+
+  static void run(void* self) {
+    auto& j = *static_cast<scanning*>(self);
+    try {
+      j.no = scan(j.s, j.p, j.limit);
+    } catch (...) {
+      j.failed = std::current_exception();
+    }
+  }
+};
+
+// Reads both sides at once, the old one on a thread of t's where one is given, the new one on
+// this thread; memory running out on the thread runs out here, once both are done.
+void scanboth(scanning (&scans)[2], threading t) {
+  platform::thread* other = t.cpus() != 1 ? t.start(scanning::run, &scans[0]) : nullptr;
+  if (!other) scanning::run(&scans[0]);
+  scanning::run(&scans[1]);
+  if (other) platform::jointhread(other);
+  for (const scanning& s : scans)
+    if (s.failed) std::rethrow_exception(s.failed);
 }
 
 // The items of a gap, old [a0, a1) and new [b0, b1), with the same key: pairs in order, each
@@ -149,6 +182,11 @@ std::vector<std::size_t> differing(const kind& k, const unsigned char* x, std::u
     if (offset(x, xat) != offset(y, yat)) cols.push_back(c);
     ++c;
   }
+  // Most pairs are the same but for itemnr: their other bytes compared at once.
+  const std::size_t size = k.compilepass.size;
+  const std::size_t from = k.itemnr ? k.itemnr->off : size,
+                    to = k.itemnr ? from + k.itemnr->width : size;
+  if (std::memcmp(x, y, from) == 0 && std::memcmp(x + to, y + to, size - to) == 0) return cols;
   for (const target& s : k.compilepass.targets) {
     if (std::memcmp(x + s.f.off, y + s.f.off, s.f.width) != 0) cols.push_back(c);
     ++c;
@@ -296,7 +334,8 @@ class showing {
 
 }  // namespace
 
-diffed diff(side& old, side& now, diffform f, textsink& put, csvform form, std::uint64_t limit) {
+diffed diff(side& old, side& now, diffform f, textsink& put, csvform form, std::uint64_t limit,
+            threading t) {
   if (old.k != now.k)
     return {2,
             now.name,
@@ -304,8 +343,10 @@ diffed diff(side& old, side& now, diffform f, textsink& put, csvform form, std::
                 std::string(old.k->record) + " records: --diff compares files of one kind",
             {}};
   prints pa, pb;
-  for (auto [s, p] : {std::pair{&old, &pa}, std::pair{&now, &pb}})
-    if (std::string no = scan(*s, *p, limit); !no.empty()) return {2, s->name, no, {}};
+  scanning scans[2] = {{old, pa, limit, {}, nullptr}, {now, pb, limit, {}, nullptr}};
+  scanboth(scans, t);
+  for (const scanning& s : scans)
+    if (!s.no.empty()) return {2, s.s.name, s.no, {}};
   plan p;
   {
     std::vector<pairing> same = align(pa.whole, pb.whole);

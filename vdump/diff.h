@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "common/textsink.h"
+#include "platform/threaded.h"
 #include "vdump/diffform.h"
 #include "vdump/options.h"
 #include "vdump/side.h"
@@ -27,9 +28,10 @@ constexpr std::uint64_t maxrecords = 1 << 22;
 // Items are lined up by their content (see align); an item with the same key (the text fields
 // that open it) in the same gap is shown as changed, field by field, all others as removed or
 // added. The numbers are the items' places in their file, from 1, as the shop numbers them.
-// A CSV is in the given form of CSV. A file of more than limit records is trouble.
+// A CSV is in the given form of CSV. A file of more than limit records is trouble. The two
+// files are first read at once, one on a thread of t's where one is given.
 diffed diff(side& old, side& now, diffform f, textsink& put, csvform form = csvform::plain,
-            std::uint64_t limit = maxrecords);
+            std::uint64_t limit = maxrecords, threading t = {});
 
 // Compares the two files that o names, in the form it asks for, as diff does. Each is a control
 // file when its name is one of the shop's (CATALOG.CTL and so on) or ends in .ctl, any case; the

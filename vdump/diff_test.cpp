@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "common/kinds.h"
+#include "platform/threaded.h"
 #include "tests/support/dumped.h"
 #include "tests/support/image.h"
 #include "tests/support/tempdir.h"
@@ -266,6 +267,46 @@ TEST(diff, tellsanoutputthatfailsandfilestoolarge) {
   EXPECT_EQ(out.text, "");
 }
 
+// The two files are first read at once, the old one on a thread of its own, or one after the
+// other where no thread is given: the same diff either way, and of two files at fault the old
+// one named.
+TEST(diff, readsbothfilesatonceorinturn) {
+  const threading inturn{[] { return 4u; },
+                         [](void (*)(void*), void*) -> platform::thread* { return nullptr; }};
+  std::string old, now;
+  for (int i = 0; i < 2000; ++i) {
+    old += shiprec("Shipper " + std::to_string(i), 1, 2, 3, 4).b;
+    now += shiprec("Shipper " + std::to_string(i), i % 500 ? 1.0f : 5.0f, 2, 3, 4).b;
+  }
+  struct {
+    std::string a, b;
+    int status;
+    std::string trouble;  // its start
+  } cases[] = {
+      {old, now, 1, ""},
+      {old + "x", now + "yy", 2, "OLD: cut short"},
+      {old, now + "y", 2, "NEW: cut short"},
+  };
+  for (const auto& c : cases) {
+    std::string first;
+    const threading ways[] = {threading{}, inturn};
+    for (std::size_t w = 0; w < std::size(ways); ++w) {
+      const threading& t = ways[w];
+      memrecords ma(c.a, "OLD"), mb(c.b, "NEW");
+      side x, y;
+      ASSERT_EQ(x.open(ma, shp, false), "");
+      ASSERT_EQ(y.open(mb, shp, false), "");
+      stringsink out;
+      diffed d = diff(x, y, diffform::text, out, csvform::plain, maxrecords, t);
+      EXPECT_EQ(d.status, c.status) << c.trouble;
+      EXPECT_EQ((d.file + ": " + d.trouble).rfind(c.trouble, 0), 0u) << d.trouble;
+      if (w == 0) first = out.text;
+      EXPECT_EQ(out.text, first) << w;
+    }
+    EXPECT_EQ(first.empty(), c.status == 2);
+  }
+}
+
 // A file that changes between its two readings is trouble, not a diff of neither.
 TEST(diff, tellsafilethatchangeswhilecompared) {
   const std::filesystem::path dir = freshdir("diff");
@@ -347,6 +388,34 @@ TEST(align, pairsequalelementsinorder) {
   b.insert(b.begin() + 2500, 99);
   b.erase(b.begin() + 10);
   EXPECT_EQ(align(a, b).size(), 4999u);
+}
+
+// Sorted by value, a's before b's, whatever the values hold in their top bytes: spread over all
+// of them, all alike there, or a few values many times.
+TEST(align, sortsplacedvalues) {
+  std::mt19937_64 gen(3);
+  for (int shape = 0; shape < 3; ++shape) {
+    std::vector<placed> p(300000);
+    for (std::uint32_t i = 0; i < p.size(); ++i) {
+      const std::uint64_t r = gen();
+      const std::uint64_t v = shape == 0 ? r : shape == 1 ? r >> 24 << 8 | 0xAB : r % 50;
+      p[i] = {shape == 1 ? v << 8 : v, i, (r & 1) != 0};
+    }
+    std::vector<placed> want = p;
+    auto before = [](const placed& x, const placed& y) {
+      return x.v != y.v ? x.v < y.v : x.inb < y.inb;
+    };
+    sortplaced(p);
+    ASSERT_TRUE(std::is_sorted(p.begin(), p.end(), before)) << shape;
+    auto whole = [](const placed& x, const placed& y) {
+      return x.v != y.v ? x.v < y.v : x.at < y.at;
+    };
+    std::sort(p.begin(), p.end(), whole);
+    std::sort(want.begin(), want.end(), whole);
+    EXPECT_TRUE(std::equal(p.begin(), p.end(), want.begin(), [](const placed& x, const placed& y) {
+      return x.v == y.v && x.at == y.at && x.inb == y.inb;
+    })) << shape;
+  }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "vdump/json.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "common/cp437.h"
 #include "common/utf8.h"
@@ -58,23 +59,33 @@ walked json(const kind& k, recordbytes& bytes, textsink& out) {
   putjsonstring(head, bytes.name());
   head += ",\n  \"kind\": \"" + std::string(k.tag) +
           "\",\n  \"recordsize\": " + std::to_string(k.compilepass.size) + ",\n  \"records\": [";
-  // What goes before each field: its name, after the one before it.
+  // What goes before each field: its name, after the one before it; each kept with sixteen bytes
+  // more, to be copied sixteen at a time.
   std::vector<std::string> before;
-  for (std::string_view name : columns(k))
+  std::vector<std::size_t> sizes;
+  for (std::string_view name : columns(k)) {
     before.push_back((before.empty() ? "{\"" : ", \"") + std::string(name) + "\": ");
+    sizes.push_back(before.back().size());
+    before.back().resize(sizes.back() + 16);
+  }
   // A record's most bytes: what goes before it, each field quoted, the brace that ends it.
-  std::size_t most = 7, c = k.itemnr ? 1 : 0;
-  if (k.itemnr) most += before[0].size() + intmost;
+  std::size_t most = 7 + spellroom, c = k.itemnr ? 1 : 0;  // a number's buffer copied whole
+  if (k.itemnr) most += sizes[0] + intmost;
   for (const target& t : k.compilepass.targets)
-    most += before[c++].size() + (t.how == conv::text ? utf8most * t.f.width + 2 : realmost + 2);
+    most += sizes[c++] + (t.how == conv::text ? utf8most * t.f.width + 2 : realmost + 2);
   textbuf text(out, most);
   if (!text.put(head)) return {0, 0, false, false, true};
   constexpr marks escapes{'"', '\\', '\\', '\\'};
   walked w = eachrecord(k, bytes, [&](std::uint64_t nr, const unsigned char* rec) {
     char* p = text.room();
-    const std::string_view lead = nr == 1 ? "\n    " : ",\n    ";
-    p = std::copy(lead.begin(), lead.end(), p);
-    auto name = [&](std::size_t i) { p = std::copy(before[i].begin(), before[i].end(), p); };
+    // Eight bytes: what goes before the record, and NULs that what follows writes over.
+    std::memcpy(p, nr == 1 ? "\n    \0\0\0" : ",\n    \0\0", 8);
+    p += nr == 1 ? 5 : 6;
+    auto name = [&](std::size_t i) {
+      for (std::size_t at = 0; at < sizes[i]; at += 16)
+        std::memcpy(p + at, before[i].data() + at, 16);
+      p += sizes[i];
+    };
     eachcell(
         k, rec, spelling::data,
         [&](std::size_t i, std::string_view bytes) {
@@ -87,7 +98,8 @@ walked json(const kind& k, recordbytes& bytes, textsink& out) {
         [&](std::size_t i, std::string_view chars, bool number) {
           name(i);  // no name of a real holds a quote, a backslash or a control character
           if (!number) *p++ = '"';
-          p = std::copy(chars.begin(), chars.end(), p);
+          std::memcpy(p, chars.data(), spellroom);
+          p += chars.size();
           if (!number) *p++ = '"';
         });
     *p++ = '}';

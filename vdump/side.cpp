@@ -30,11 +30,11 @@ std::string side::open(recordbytes& bytes, const kind& kd, bool isctl) {
   return {};
 }
 
-bool side::rewind() {
+bool side::rewind(std::size_t ahead) {
   rd_.reset();
   in_ = bytes_ ? bytes_->open() : spool_.open();
   if (!in_) return false;
-  rd_ = std::make_unique<recordreader>(*in_, k->compilepass.size);
+  rd_ = std::make_unique<recordreader>(*in_, k->compilepass.size, ahead);
   return true;
 }
 

@@ -30,8 +30,9 @@ class side {
   // (vcompile stops there).
   std::string open(recordbytes& bytes, const kind& kd, bool isctl);
 
-  // Starts reading the records again from the first: false if they cannot be read again.
-  bool rewind();
+  // Starts reading the records again from the first, at least ahead bytes of them at once: false
+  // if they cannot be read again.
+  bool rewind(std::size_t ahead = std::size_t{1} << 16);
   // The next whole record (valid until the next call), or null at the end or on a read error.
   const unsigned char* next();
   // The record at place i, from 0, read on its own (valid until the next call; next's record

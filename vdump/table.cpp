@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "common/cp437.h"
@@ -22,9 +23,11 @@ class line {
  public:
   line(char* p, const std::vector<std::size_t>& wide, const std::vector<bool>& right)
       : p_(p), from_(p), wide_(wide), right_(right) {}
-  // The next cell: UTF-8 that takes cols columns, or code page 437 bytes, one column each.
-  void cell(std::string_view utf8, std::size_t cols) { put(utf8, cols, false); }
-  void bytes(std::string_view cp437) { put(cp437, cp437.size(), true); }
+  // The next cell: UTF-8 that takes cols columns; a number's chars at the start of a buffer of
+  // spellroom bytes; code page 437 bytes, one column each.
+  void cell(std::string_view utf8, std::size_t cols) { put(utf8, cols, how::utf8); }
+  void number(std::string_view chars) { put(chars, chars.size(), how::number); }
+  void bytes(std::string_view cp437) { put(cp437, cp437.size(), how::cp437); }
   // Ends the line: its end.
   char* end() {
     while (p_ > from_ && p_[-1] == ' ') --p_;  // a text's own spaces too
@@ -33,13 +36,23 @@ class line {
   }
 
  private:
-  void put(std::string_view t, std::size_t cols, bool cp437) {
+  enum class how { utf8, number, cp437 };
+  // Writes spaces and text, whole words of them at a time: up to spellroom bytes past the end.
+  void put(std::string_view t, std::size_t cols, how h) {
     const std::size_t pad = wide_[c_] - std::min(wide_[c_], cols);
     spaces_ += (c_ > 0 ? 2 : 0) + (right_[c_] ? pad : 0);
     if (!t.empty()) {
-      p_ = std::fill_n(p_, spaces_, ' ');
+      static constexpr char blanks[] = "                ";
+      for (std::size_t at = 0; at < spaces_; at += spellroom)
+        std::memcpy(p_ + at, blanks, spellroom);
+      p_ += spaces_;
       bool marked = false;
-      p_ = cp437 ? pututf8(p_, t, {}, marked) : std::copy(t.begin(), t.end(), p_);
+      if (h == how::cp437)
+        p_ = pututf8(p_, t, {}, marked);
+      else if (h == how::number)
+        std::memcpy(p_, t.data(), spellroom), p_ += t.size();
+      else
+        p_ = std::copy(t.begin(), t.end(), p_);
       spaces_ = 0;
     }
     if (!right_[c_++]) spaces_ += pad;
@@ -87,8 +100,9 @@ walked table(const kind& k, recordbytes& bytes, textsink& out,
              const std::function<bool(const walked&)>& before) {
   std::vector<std::string_view> heading{"#"};
   std::vector<bool> right{true};
-  // A line's most bytes: each column's width, the most bytes of its cell, and two spaces.
-  std::size_t most = 1 + 20;  // the digits of a record's number
+  // A line's most bytes: each column's width, the most bytes of its cell, and two spaces; the
+  // digits of a record's number, and what line writes past the end.
+  std::size_t most = 1 + 20 + spellroom;
   if (k.itemnr) heading.emplace_back("itemnr"), right.push_back(true), most += intmost;
   for (std::size_t i = 0; i < k.compilepass.targets.size(); ++i) {
     const target& t = k.compilepass.targets[i];
@@ -117,10 +131,10 @@ walked table(const kind& k, recordbytes& bytes, textsink& out,
   walked again = eachrecord(k, bytes, [&](std::uint64_t n, const unsigned char* rec) {
     if (n > w.count) return true;
     line row(lines.room(), wide, right);
-    row.cell(number(n), number(n).size());
+    row.number(number(n));
     eachcell(
         k, rec, spelling::table, [&](std::size_t, std::string_view t) { row.bytes(t); },
-        [&](std::size_t, std::string_view t, bool) { row.cell(t, t.size()); });
+        [&](std::size_t, std::string_view t, bool) { row.number(t); });
     return lines.done(row.end());
   });
   if (!again.writefailed && !lines.flush()) again.writefailed = true;

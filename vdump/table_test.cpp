@@ -42,14 +42,15 @@ TEST(table, anemptyfilehasitsheadingonly) {
 // ones, a real too large or small to be told at a glance, bytes after a text's NUL that are no
 // part of it.
 TEST(table, widenseachcolumntoitswidestcell) {
-  const std::string bytes = shiprec(std::string("Post\0", 5) + std::string(30, 'x'), 1, 2, 3, 4).b +
-                            shiprec("Express", 1391.23f, 0.25f, -1234.5f, 3.4028235e38f).b +
-                            shiprec("A", 123456.79f, 1.5e-7f, -0.001f, 1).b;
+  const std::string bytes =
+      shiprec(std::string("Post\0", 5) + std::string(30, 'x'), 1, 2, 3, 4).b +
+      shiprec("Express courier, the next day", 1391.23f, 0.25f, -1234.5f, 3.4028235e38f).b +
+      shiprec("A", 123456.79f, 1.5e-7f, -0.001f, 1).b;
   EXPECT_EQ(table(kinds[2], bytes),
-            "#  method      pricea  weighta   priceb        weightb\n"
-            "1  Post             1        2        3              4\n"
-            "2  Express    1391.23     0.25  -1234.5  3.4028235e+38\n"
-            "3  A        123456.79  1.5e-07   -0.001              1\n");
+            "#  method                            pricea  weighta   priceb        weightb\n"
+            "1  Post                                   1        2        3              4\n"
+            "2  Express courier, the next day    1391.23     0.25  -1234.5  3.4028235e+38\n"
+            "3  A                              123456.79  1.5e-07   -0.001              1\n");
 }
 
 }  // namespace

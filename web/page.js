@@ -290,6 +290,24 @@ function page() {
     c.blobversion = ++c.version;
     c.held = true; // the worker holds the bytes of version sent
     c.sent = c.version;
+    c.clean = null; // the text as opened or last saved, once the editor has it
+  }
+
+  // Whether the text of c differs from its text as opened or last saved: a comparison only where
+  // the lengths agree, which skips the parts an edit left shared between the two (cheap however
+  // large the file).
+  function differs(c) {
+    const doc = c.state && c.state.doc;
+    return !(c.clean && doc && doc.length === c.clean.length && doc.eq(c.clean));
+  }
+
+  // Marks c edited or not as its text stands, on its button and heading.
+  function markedited(c) {
+    const edited = differs(c);
+    if (edited === c.edited) return;
+    c.edited = edited;
+    if (editor && editor.c === c) editor.head.lastChild.textContent = ` ${origintext(c)}`;
+    nav();
   }
 
   // What the worker is to apply so that the bytes it keeps of c are those of its text as it
@@ -538,11 +556,7 @@ function page() {
       return { line: line.number, col: b.at - line.from + 1, ch: doc.sliceString(b.at, b.at + b.n) };
     });
     if (editor && editor.c === c) marks(c);
-    if (!c.edited) {
-      c.edited = true;
-      if (editor && editor.c === c) editor.head.lastChild.textContent = ` ${origintext(c)}`;
-      nav();
-    }
+    markedited(c);
     clearTimeout(c.timer);
     c.timer = setTimeout(() => check(c), 300);
   }
@@ -583,6 +597,7 @@ function page() {
         c.state = editorstate(c, doc);
         c.base = c.state.doc; // the text of the bytes the worker holds, when it holds them
         c.basebad = [];
+        if (!c.edited) c.clean = c.state.doc;
       }
       if (c.state && editor && editor.c === c && !editor.view && token === viewtoken) mount(c, token);
     }, (err) => {
@@ -680,6 +695,8 @@ function page() {
   async function savecontrol(c) {
     untell(c.name);
     let b;
+    // The text saved: that of the bytes asked for, whatever is typed while they come.
+    const text = c.state && c.state.doc;
     try {
       usable(c);
       b = await blobof(c);
@@ -689,10 +706,14 @@ function page() {
     }
     save(c.name, b);
     if (c.edited) {
-      c.edited = false;
       c.origin = { how: 'saved', at: new Date() };
+      c.clean = text;
+      if (c.state) markedited(c);
+      else {
+        c.edited = false;
+        nav();
+      }
       if (editor && editor.c === c) editor.head.lastChild.textContent = ` ${origintext(c)}`;
-      nav();
     }
     return true;
   }

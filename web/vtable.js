@@ -12,7 +12,7 @@ export async function vtable(t, rows) {
   const spacer = () => el('tr', { class: 'spacer', 'aria-hidden': 'true' },
     el('td', { colspan: columns.length }));
   const above = spacer(), below = spacer();
-  const around = 60; // rows kept beyond each edge of the view
+  const around = 30; // rows kept beyond each edge of the view
   // A row's height, as the first rows shown in the page have it: measured once, so that the
   // spacers do not move under a scroll.
   let rowh = 24, measured = false;

@@ -472,6 +472,13 @@ const edit = (from, to) => page.$eval('.cm-content', (e, from, to) => {
   view.dispatch({ changes: { from: at, to: at + from.length, insert: to } });
 }, from, to);
 
+// Whether leaving the page now would ask first.
+const asksbeforeleaving = () => page.evaluate(() => {
+  const e = new Event('beforeunload', { cancelable: true });
+  window.dispatchEvent(e);
+  return e.defaultPrevented;
+});
+
 test('an edit moves and mends the findings, marks the file edited, and saves with the file\'s own bytes', async () => {
   // Mend the decimal comma of the weight and put a comment line first: every later finding moves
   // one line down, and the comma's finding goes.
@@ -486,11 +493,7 @@ test('an edit moves and mends the findings, marks the file edited, and saves wit
   assert.equal(await filestate('CATALOG.CTL'),
     `edited, not saved, ${summarycounts(nativecheck('catalog.ctl', edited))}`);
   assert.match(await text('#view h2'), /edited in the page, not saved/);
-  assert.equal(await page.evaluate(() => {
-    const e = new Event('beforeunload', { cancelable: true });
-    window.dispatchEvent(e);
-    return e.defaultPrevented;
-  }), true, 'leaving the page asks first');
+  assert.equal(await asksbeforeleaving(), true, 'leaving the page asks first');
   // A character with no byte in code page 437: told apart from vcheck's findings, with its
   // plural right, and gone once it is gone.
   await edit('Bamboo pair', 'Bamboo \u20ac pair');
@@ -546,6 +549,48 @@ test('opening a file over one with edits not saved asks first, and keeps them un
   await idle();
   assert.doesNotMatch(await doc(), /Knitting needles/);
   assert.equal(await filestate('CATALOG.CTL'), '');
+});
+
+test('a file is edited while its text differs from the text opened or last saved, not after an edit is taken back', async () => {
+  // The file's state once the editor's text starts as given.
+  const state = async (start) => {
+    await wait((s) => document.querySelector('.cm-content').cmView.view.state.doc.sliceString(0, s.length) === s, start);
+    return filestate('CATALOG.CTL');
+  };
+  const start = examples['CATALOG.CTL'].toString('latin1').slice(0, 20);
+  assert.doesNotMatch(await state(start), /edited/, 'as opened');
+  // Typed from the keyboard and taken back with Backspace; then a character changed for another,
+  // which is an edit of the same length, and changed back, which is none.
+  const type = async (k) => {
+    await page.focus('.cm-content');
+    await page.$eval('.cm-content', (e) => e.cmView.view.dispatch({ selection: { anchor: 0 } }));
+    await page.keyboard.type(k);
+    return state(k + start);
+  };
+  assert.match(await type('x'), /^edited, not saved/);
+  await page.keyboard.press('Backspace');
+  assert.doesNotMatch(await state(start), /edited/);
+  assert.equal(await asksbeforeleaving(), false, 'nothing to lose: leaving asks nothing');
+  await edit(start, `${start.slice(0, -1)}#`);
+  assert.match(await state(`${start.slice(0, -1)}#`), /^edited, not saved/);
+  assert.equal(await asksbeforeleaving(), true);
+  await edit(`${start.slice(0, -1)}#`, start);
+  assert.doesNotMatch(await state(start), /edited/);
+  // Once saved, the saved text is the one an edit is taken back to.
+  await edit('forest green', 'forest greens');
+  assert.match(await state(start), /^edited, not saved/);
+  await idle();
+  const got = await saved('Save CATALOG.CTL', '#view');
+  assert.match(got.bytes.toString('latin1'), /forest greens/);
+  assert.match(await state(start), /^saved/);
+  assert.match(await type('x'), /^edited, not saved/);
+  await page.keyboard.press('Backspace');
+  assert.match(await state(start), /^saved/);
+  await edit('forest greens', 'forest green');
+  assert.match(await state(start), /^edited, not saved/);
+  await edit('forest green', 'forest greens');
+  assert.match(await state(start), /^saved/);
+  assert.equal(await asksbeforeleaving(), false);
 });
 
 // Each kind of line end, typed at the end of the first line: the file keeps its own, and the
