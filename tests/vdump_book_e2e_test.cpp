@@ -143,6 +143,44 @@ TEST_F(book, refusesapartthatinflatesfar) {
 #endif
 }
 
+// A copy of vdump away from its module, or beside a module that cannot be loaded, refuses every
+// workbook with status 2, saying why, and writes nothing; a run without a workbook needs none.
+TEST_F(book, amodulethatcannotbeloadedissaid) {
+  const fs::path bin = base_ / "bin";
+  fs::create_directories(bin);
+  fs::copy_file(program(VDUMP), bin / "vdump");
+  const std::string copy = "\"" + (bin / "vdump").string() + "\" ";
+  const std::string fix = ": reinstall vdump, or use --csv\n";
+  fs::copy_file(root_ / "VARNOOK.SHP", root_ / "shop.xlsx");  // no module reads it
+  const struct {
+    const char* module;  // what is beside the copy, if anything
+    std::string why;
+  } cases[] = {
+      {nullptr, "vdump's workbook module is missing (neither " + (bin / "vdumpbook.so").string() +
+                    " nor " + (bin / "../lib/varnook/vdumpbook.so").string() + " is there)" + fix},
+      {"no module", "can't load vdump's workbook module " + (bin / "vdumpbook.so").string() + " (" +
+                        (bin / "vdumpbook.so").string() + ": file too short)" + fix},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.module ? c.module : "none");
+    if (c.module) std::ofstream(bin / "vdumpbook.so", std::ios::binary);
+    captured o = run(root_, copy + "--xlsx VARNOOK.SHP -o shp.xlsx");
+    EXPECT_EQ(o.status, 2);
+    EXPECT_EQ(o.out, "");
+    EXPECT_EQ(o.err, "vdump: VARNOOK.SHP: " + c.why);
+    o = run(root_, copy + "--ctl shop.xlsx -o SHIPPERS.CTL");
+    EXPECT_EQ(o.status, 2);
+    EXPECT_EQ(o.err, "vdump: shop.xlsx: " + c.why);
+    std::set<std::string> want = shop;
+    want.insert("shop.xlsx");
+    EXPECT_EQ(files(), want);
+    EXPECT_EQ(slurp(root_ / "SHIPPERS.CTL"), slurp(fs::path(EXAMPLES) / "SHIPPERS.CTL"));
+    o = run(root_, copy + "--csv VARNOOK.SHP");
+    EXPECT_EQ(o.status, 0);
+    EXPECT_EQ(o.out, run(root_, vdumpcmd + " --csv VARNOOK.SHP").out);
+  }
+}
+
 #else
 
 TEST_F(book, abuildwithoutworkbookssaysso) {

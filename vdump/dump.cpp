@@ -7,8 +7,7 @@
 #include "common/report.h"
 #include "common/shown.h"
 #include "core/names.h"
-#include "vdump/book/read.h"
-#include "vdump/book/write.h"
+#include "vdump/book/books.h"
 #include "vdump/csv.h"
 #include "vdump/ctl.h"
 #include "vdump/input.h"
@@ -56,8 +55,10 @@ int sheetfile(const dumpoptions& o, const std::string& name, output& out) {
 // is read once and held, so that both readings of its rows read the same bytes.
 int bookfile(const dumpoptions& o, const std::string& name, output& out) {
   const std::string shown = shownname(name);
-  if (!workbooks) {
-    trouble(shown, noworkbooks);
+  std::string nobooks;
+  const bookcalls* b = books(nobooks);
+  if (!b) {
+    trouble(shown, nobooks);
     return 2;
   }
   input in(name, true);
@@ -76,11 +77,11 @@ int bookfile(const dumpoptions& o, const std::string& name, output& out) {
     }
   }
   const sheetopts so{o.type, o.sign};
-  sheetrun run = recoverbook(in, o.sheet, so, name);
+  sheetrun run = b->recover(in, o.sheet, so, name, nullptr, 0);
   for (const std::string& note : run.notes) trouble(shown, note);
   if (!run.faults) {
     const std::uint64_t n = run.records;
-    run = recoverbook(in, o.sheet, so, name, &out, n);
+    run = b->recover(in, o.sheet, so, name, &out, n);
   }
   if (run.writeerr) return 1;  // told by the driver, which knows where the output goes
   for (const std::string& line : faultlines(run)) trouble(shown, line);
@@ -98,8 +99,10 @@ int dump(const dumpoptions& o, const std::string& name, bool heading, bool gap, 
   }
   if (o.ctl && samename(extension(name), "csv")) return sheetfile(o, name, out);
   if (o.ctl && workbook) return bookfile(o, name, out);
-  if (o.xlsx && !workbooks) {
-    trouble(shown, noworkbooks);
+  std::string nobooks;
+  const bookcalls* calls = o.xlsx ? books(nobooks) : nullptr;
+  if (o.xlsx && !calls) {
+    trouble(shown, nobooks);
     return 2;
   }
   constexpr std::string_view compiles =
@@ -136,7 +139,7 @@ int dump(const dumpoptions& o, const std::string& name, bool heading, bool gap, 
       return 1;
     }
   } else if (o.xlsx) {
-    const bookwritten b = writebook(*k, bytes, name.substr(name.find_last_of("/\\") + 1), out);
+    const bookwritten b = calls->write(*k, bytes, name.substr(name.find_last_of("/\\") + 1), out);
     w = b.read;
     if (b.no) {
       trouble(shown, "record " + std::to_string(b.no->record) + ", " + b.no->field + ": " +

@@ -22,9 +22,6 @@
 
 namespace varnook {
 
-const bool workbooks = true;
-const std::string_view noworkbooks;
-
 namespace {
 
 // The name of a sheet of the workbook: at most 31 characters, none of []:*?/\ and no

@@ -12,12 +12,6 @@
 
 namespace varnook {
 
-// Whether this build reads and writes workbooks; where it does not, every call below says so.
-extern const bool workbooks;
-
-// What a build without workbooks says for them, as a message.
-extern const std::string_view noworkbooks;
-
 struct bookwritten {
   walked read;                // how the reading of the compiled file ended
   std::optional<refusal> no;  // a record that no workbook cell can hold
