@@ -1,8 +1,7 @@
-// What the workbook module gives to the program that loads it.
+// What the workbook module gives to the program that loads it (found by bookcallsname).
 #include "vdump/book/books.h"
 
 extern "C" {
-// NOLINTNEXTLINE(cppcoreguidelines-avoid-non-const-global-variables): it is const
 extern const varnook::bookcalls varnook_bookcalls;
 const varnook::bookcalls varnook_bookcalls{varnook::writebook, varnook::recoverbook};
 }
