@@ -157,7 +157,8 @@ TEST_F(book, amodulethatcannotbeloadedissaid) {
     std::string why;
   } cases[] = {
       {nullptr, "vdump's workbook module is missing (neither " + (bin / "vdumpbook.so").string() +
-                    " nor " + (bin / "../lib/varnook/vdumpbook.so").string() + " is there)" + fix},
+                    " nor " + (bin / "../lib/varnook/vdumpbook.so").lexically_normal().string() +
+                    " is there)" + fix},
       {"no module", "can't load vdump's workbook module " + (bin / "vdumpbook.so").string() + " (" +
                         (bin / "vdumpbook.so").string() + ": file too short)" + fix},
   };

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <filesystem>
 
 #include "common/report.h"
 #include "vdump/book/books.h"
@@ -18,14 +19,22 @@ namespace {
 // The module in a build, beside the program.
 constexpr const char* besideexe = "vdumpbook.so";
 
-// The folder of the running program, with its closing slash: why not, or empty.
+// The folder of the running program, with its closing slash: why not, or empty. Where there is
+// no /proc (macOS, the BSDs), the loader tells which file holds this code, the program itself.
 std::string exedir(std::string& dir) {
   char buf[PATH_MAX];
   const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf);
-  if (n <= 0 || static_cast<std::size_t>(n) >= sizeof buf)
-    return n < 0 ? syserror("can't tell where vdump is (/proc/self/exe)", errno)
-                 : "can't tell where vdump is (/proc/self/exe)";
-  dir.assign(buf, static_cast<std::size_t>(n));
+  if (n > 0 && static_cast<std::size_t>(n) < sizeof buf) {
+    dir.assign(buf, static_cast<std::size_t>(n));
+  } else {
+    const int err = errno;
+    Dl_info info{};
+    if (dladdr(reinterpret_cast<void*>(&exedir), &info) == 0 || !info.dli_fname ||
+        std::strchr(info.dli_fname, '/') == nullptr)
+      return n < 0 ? syserror("can't tell where vdump is (/proc/self/exe)", err)
+                   : "can't tell where vdump is (/proc/self/exe)";
+    dir = info.dli_fname;
+  }
   dir.erase(dir.find_last_of('/') + 1);
   return {};
 }
@@ -41,7 +50,7 @@ const bookcalls* load(std::string& why) {
   struct stat st {};
   if (stat(path.c_str(), &st) != 0) {
     const std::string built = path;
-    path = dir + VARNOOK_BOOKMODULE;
+    path = std::filesystem::path(dir + VARNOOK_BOOKMODULE).lexically_normal().string();
     if (stat(path.c_str(), &st) != 0) {
       why = "vdump's workbook module is missing (neither " + built + " nor " + path + " is there)" +
             fix;
