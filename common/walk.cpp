@@ -18,7 +18,10 @@ std::size_t boundedread::into(source& in, unsigned char* p, std::size_t n) {
 }
 
 recordreader::recordreader(source& in, std::size_t size, std::size_t bytes)
-    : in_(in), size_(size), buf_(std::max<std::size_t>(1, bytes / size) * size) {}
+    : in_(in),
+      size_(size),
+      cap_(std::max<std::size_t>(1, bytes / size) * size),
+      buf_(new unsigned char[cap_]) {}
 
 const unsigned char* recordreader::next() {
   if (end_ - at_ < size_) {
@@ -27,18 +30,17 @@ const unsigned char* recordreader::next() {
       return nullptr;
     }
     // What is left is part of a record: moved to the front, then read behind.
-    std::memmove(buf_.data(), buf_.data() + at_, end_ - at_);
+    std::memmove(buf_.get(), buf_.get() + at_, end_ - at_);
     end_ -= at_;
     at_ = 0;
-    while (end_ < buf_.size() && !r_.done)
-      end_ += r_.into(in_, buf_.data() + end_, buf_.size() - end_);
+    while (end_ < cap_ && !r_.done) end_ += r_.into(in_, buf_.get() + end_, cap_ - end_);
     if (r_.toolarge) return nullptr;
     if (end_ < size_) {
       partial_ = end_;
       return nullptr;
     }
   }
-  const unsigned char* rec = buf_.data() + at_;
+  const unsigned char* rec = buf_.get() + at_;
   at_ += size_;
   ++count_;
   return rec;

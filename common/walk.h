@@ -7,7 +7,6 @@
 #include <functional>
 #include <memory>
 #include <string_view>
-#include <vector>
 
 #include "common/kinds.h"
 #include "core/bytes.h"
@@ -78,7 +77,8 @@ class recordreader {
  private:
   source& in_;
   const std::size_t size_;
-  std::vector<unsigned char> buf_;  // whole records read ahead
+  const std::size_t cap_;                 // bytes of buf_, whole records
+  std::unique_ptr<unsigned char[]> buf_;  // whole records read ahead: left unset, as reads fill it
   std::size_t at_ = 0, end_ = 0;
   std::uint64_t count_ = 0;
   std::size_t partial_ = 0;
