@@ -4,7 +4,7 @@
 // give for the same input; clicks twice, switches files during a run, opens files over others,
 // opens hostile files; and, in Chromium, measures how long the main thread is held on a large shop.
 // Usage: node browser.js --page P (--chromium C | --firefox F) --modules DIR --vcompile V
-//        --vdump D --vcheck K --gen G --examples DIR --shots DIR
+//        --vdump D --vcheck K --gen G --examples DIR --shots DIR [--only TEXT] [--rest S,S,...]
 'use strict';
 
 const assert = require('node:assert/strict');
@@ -970,9 +970,9 @@ test('a generated shop of 50 MB: how long the main thread is held, printed', asy
   };
   const { renderers, tab, browser: kept } = resident();
   // The tab as the operator sees it at rest: the page left alone, no collection forced, for the
-  // given seconds after the compile's tables were shown.
+  // given seconds after the compile's tables were shown (--rest S,S,...: other times).
   const rested = [];
-  for (const s of [5, 15]) {
+  for (const s of (opt.rest || '5,15').split(',').map(Number)) {
     await new Promise((r) => setTimeout(r, Math.max(0, shown + s * 1000 - Date.now())));
     rested.push({ s, ...resident() });
   }
