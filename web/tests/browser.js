@@ -4,7 +4,7 @@
 // give for the same input; clicks twice, switches files during a run, opens files over others,
 // opens hostile files; and, in Chromium, measures how long the main thread is held on a large shop.
 // Usage: node browser.js --page P (--chromium C | --firefox F) --modules DIR --vcompile V
-//        --vdump D --vcheck K --gen G --examples DIR --shots DIR
+//        --vdump D --vcheck K --gen G --examples DIR --shots DIR [--only TEXT] [--rest S,S,...]
 'use strict';
 
 const assert = require('node:assert/strict');
@@ -940,7 +940,7 @@ test('a generated shop of 50 MB: how long the main thread is held, printed', asy
     await page.keyboard.press('Backspace');
     await idle();
   });
-  let compiled = 0;
+  let compiled = 0, shown = 0;
   const compiling = await longest(async () => {
     const before = await runs('vcompile ');
     const t = Date.now();
@@ -948,6 +948,7 @@ test('a generated shop of 50 MB: how long the main thread is held, printed', asy
     await upto((was) => performance.getEntriesByType('measure').filter((m) => m.name === 'vcompile ')
       .length > was && document.querySelector('#view').getAttribute('aria-busy') === 'false', before);
     compiled = (Date.now() - t) / 1000;
+    shown = Date.now();
     await idle();
   });
   const heap = (await page.metrics()).JSHeapUsedSize / 1e6;
@@ -968,6 +969,13 @@ test('a generated shop of 50 MB: how long the main thread is held, printed', asy
       browser: (own ? own.rss : 0) / 1024 };
   };
   const { renderers, tab, browser: kept } = resident();
+  // The tab as the operator sees it at rest: the page left alone, no collection forced, for the
+  // given seconds after the compile's tables were shown (--rest S,S,...: other times).
+  const rested = [];
+  for (const s of (opt.rest || '5,15').split(',').map(Number)) {
+    await new Promise((r) => setTimeout(r, Math.max(0, shown + s * 1000 - Date.now())));
+    rested.push({ s, ...resident() });
+  }
   // The same once the page and its worker have collected their garbage.
   const collect = async (client) => client.send('HeapProfiler.collectGarbage').catch(() => {});
   await collect(await page.target().createCDPSession());
@@ -977,7 +985,9 @@ test('a generated shop of 50 MB: how long the main thread is held, printed', asy
     ` typing ${typed} ms, compiling and showing ${compiling} ms; a typed character on screen in` +
     ` ${typedms.toFixed(0)} ms; the page's JavaScript heap ${heap.toFixed(0)} MB,` +
     ` the page's renderer process ${tab.toFixed(0)} MB resident (of ${renderers}),` +
-    ` ${collected.toFixed(0)} MB once collected, the browser's process ${kept.toFixed(0)} MB;` +
+    ` ${rested.map((r) => `${r.tab.toFixed(0)} MB at rest ${r.s} s after the tables`).join(', ')},` +
+    ` ${collected.toFixed(0)} MB once collected; the browser's process ${kept.toFixed(0)} MB,` +
+    ` ${rested.map((r) => `${r.browser.toFixed(0)} MB at rest ${r.s} s after`).join(', ')};` +
     ` file chosen to findings shown ${checked.toFixed(2)} s against native vcheck ${check.s.toFixed(2)} s` +
     ` (${(checked / check.s).toFixed(1)}x); Compile to the three tables ${compiled.toFixed(2)} s against` +
     ` native vcompile and three vdump --csv ${(ref.s + csv).toFixed(2)} s (${(compiled / (ref.s + csv)).toFixed(1)}x)`);
