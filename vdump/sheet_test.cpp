@@ -424,21 +424,7 @@ TEST(recoversheet, numbersnolineholdsarerefused) {
 
 // Every byte a control file can carry in a text, spread over the texts of catalog items.
 TEST(recoversheet, everycarriablebytesurvivesthewayround) {
-  std::string all;
-  for (int b = 1; b < 256; ++b)
-    if (b != '\n' && b != '\r' && b != 26) all += static_cast<char>(b);
-  // A text from bytes, its first byte one that does not close the item or make a comment.
-  auto text = [](std::string t) {
-    if (t[0] == '&' || t[0] == '*' || t[0] == ';') t[0] = 'x';
-    return t;
-  };
-  std::string bytes;
-  for (std::size_t at = 0, nr = 1; at < all.size(); at += 60, ++nr) {
-    std::string t = all.substr(at, 60);
-    bytes += item(static_cast<std::int16_t>(nr), text(t.substr(0, 20)), text(t), 1, 2,
-                  {text(t), "", text(t.substr(7))})
-                 .b;
-  }
+  const std::string bytes = everytextbyte();
   ASSERT_EQ(records(csv(cat, bytes), nullptr, cat), bytes);
 }
 

@@ -54,4 +54,25 @@ inline image shiprec(std::string_view method, float pricea, float weighta, float
   return r.text(0, method).real(51, pricea).real(55, priceb).real(59, weighta).real(63, weightb);
 }
 
+// Catalog records whose texts hold every byte a control file can carry in a text (all but the
+// line feed, the carriage return and Ctrl-Z), 60 bytes to an item, no text opening with a byte
+// that closes the item or makes a comment.
+inline std::string everytextbyte() {
+  std::string all;
+  for (int b = 1; b < 256; ++b)
+    if (b != '\n' && b != '\r' && b != 26) all += static_cast<char>(b);
+  auto text = [](std::string t) {
+    if (t[0] == '&' || t[0] == '*' || t[0] == ';') t[0] = 'x';
+    return t;
+  };
+  std::string bytes;
+  for (std::size_t at = 0, nr = 1; at < all.size(); at += 60, ++nr) {
+    const std::string t = all.substr(at, 60);
+    bytes += item(static_cast<std::int16_t>(nr), text(t.substr(0, 20)), text(t), 1, 2,
+                  {text(t), "", text(t.substr(7))})
+                 .b;
+  }
+  return bytes;
+}
+
 }  // namespace varnook

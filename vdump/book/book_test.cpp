@@ -88,20 +88,7 @@ TEST(workbook, recordsgothereandbackexactly) {
                  .b;
   EXPECT_EQ(records(book(shp, bytes), shp), bytes);
   // Every character of code page 437 a text can hold.
-  std::string all;
-  for (int b = 1; b < 256; ++b)
-    if (b != '\n' && b != '\r' && b != 26) all += static_cast<char>(b);
-  auto text = [](std::string t) {
-    if (t[0] == '&' || t[0] == '*' || t[0] == ';') t[0] = 'x';
-    return t;
-  };
-  bytes.clear();
-  for (std::size_t at = 0, nr = 1; at < all.size(); at += 60, ++nr) {
-    const std::string t = all.substr(at, 60);
-    bytes += item(static_cast<std::int16_t>(nr), text(t.substr(0, 20)), text(t), 1, 2,
-                  {text(t), "", text(t.substr(7))})
-                 .b;
-  }
+  bytes = everytextbyte();
   EXPECT_EQ(records(book(cat, bytes), cat), bytes);
   // A NaN with a payload has no cell: refused, naming its record and field.
   EXPECT_EQ(book(shp, shiprec("Post", 1, 2, bitcast<float>(0x7FA00000u), 4).b),
