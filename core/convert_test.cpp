@@ -37,18 +37,48 @@ TEST(strnncpy, cutspadsandterminates) {
   }
 }
 
-// A line's text lies among other bytes; only its own reach the field.
+// A line's text lies among other bytes; only its own reach the field, NULs after them to the
+// field's last byte, and nothing past the field is written: by puttext and by each kind of lane
+// it may use, the word lanes of a build without vectors among them.
 TEST(puttext, copiesthetextalonewhateverfollowsit) {
-  for (std::size_t len : {5, 16, 17, 20, 30, 31, 50, 60}) {
-    for (std::size_t size = 0; size <= len + 2; ++size) {
-      std::string line = std::string(size, 't') + std::string(splitter::readable, '\r');
+  using fill = void (*)(unsigned char*, std::string_view, std::size_t);
+  const struct {
+    const char* name;
+    fill f;
+    std::size_t least;  // the shortest field it fills, len + 1
+  } fills[] = {
+      {"puttext", puttext, 1},
+      {"words",
+       [](unsigned char* t, std::string_view s, std::size_t len) {
+         putlanes<std::uint64_t>(t, s.data(), std::min(s.size(), len), len + 1);
+       },
+       8},
+      {"vectors",
+       [](unsigned char* t, std::string_view s, std::size_t len) {
+         putlanes<textlane>(t, s.data(), std::min(s.size(), len), len + 1);
+       },
+       sizeof(textlane)},
+  };
+  // What follows a text in a block: the next lines, or the NULs after the bytes read.
+  std::string after;
+  for (int i = 0; after.size() < splitter::readable; ++i) after += "\r\n&\xff x\0"[i % 7];
+  for (const auto& f : fills) {
+    for (std::size_t len : {2, 7, 8, 15, 16, 20, 30, 31, 47, 50, 60, 63}) {
+      if (len + 1 < f.least) continue;
+      for (std::size_t size = 0; size <= inblock::maxtext; ++size) {
+        std::string line;
+        for (std::size_t i = 0; i < size; ++i) line += static_cast<char>('a' + i % 26);
+        line += after;
+        std::vector<unsigned char> field(len + 2, 'x');
+        f.f(field.data(), std::string_view(line).substr(0, size), len);
+        std::size_t n = std::min(size, len);
+        std::string want = line.substr(0, n) + std::string(len + 1 - n, '\0') + "x";
+        ASSERT_EQ(std::string(field.begin(), field.end()), want)
+            << f.name << " " << len << " " << size;
+      }
       std::vector<unsigned char> field(len + 2, 'x');
-      puttext(field.data(), std::string_view(line).substr(0, size), len);
-      std::string want =
-          std::string(std::min(size, len), 't') + std::string(len - std::min(size, len), '\0');
-      want += size >= len ? '\0' : 'x';
-      EXPECT_EQ(std::string(field.begin(), field.end() - 1), want) << len << " " << size;
-      EXPECT_EQ(field.back(), 'x') << "wrote past byte len: " << len << " " << size;
+      cleartext(field.data(), len);
+      EXPECT_EQ(std::string(field.begin(), field.end()), std::string(len + 1, '\0') + "x") << len;
     }
   }
 }
