@@ -40,7 +40,9 @@ inline void putlanes(unsigned char* target, const char* text, std::size_t n, std
   }
 }
 
-#if defined(__GNUC__)  // GCC and Clang: vectors of 16 bytes, on any processor
+// The lanes puttext fills a field with: vectors of 16 bytes where GCC or Clang build for a
+// processor with vector registers, words elsewhere.
+#if defined(__GNUC__) && (defined(__SSE2__) || defined(__ARM_NEON) || defined(__wasm_simd128__))
 using textlane = unsigned char __attribute__((vector_size(16)));
 #else
 using textlane = std::uint64_t;
@@ -70,6 +72,10 @@ inline void cleartext(unsigned char* target, std::size_t len) {
 // for a text of any length; 0 if there is none (0x80000000 behind a minus). Worked out with
 // integers alone, so that every build stores the same bits.
 std::uint32_t realfield(std::string_view s);
+
+// As realfield, for the text of a line as the splitter gives it: 8 bytes at least are readable
+// from its start, and a short text is read from them as one word.
+std::uint32_t realline(std::string_view s);
 
 // The real of realfield as a float, for hosted programs that show or compute with it; the
 // passes store realfield, since a 32-bit x86 returns a float in a floating-point register.

@@ -199,8 +199,38 @@ TEST(realconv, agreeswithonecorrectreadingofshortnumbers) {
     if (gen() % 3 == 0) t += "e" + std::to_string(static_cast<int>(gen() % 25) - 12);
     texts.push_back(t);
   }
-  for (const auto& t : texts)
+  for (const auto& t : texts) {
     ASSERT_EQ(bitcast<std::uint32_t>(realconv(t)), exact::realbits(t)) << t;
+    // A line's text read in place, digits behind it in its block.
+    std::string line = t + "9999999999.9" + std::string(splitter::readable, '9');
+    ASSERT_EQ(realline(std::string_view(line).substr(0, t.size())), exact::realbits(t)) << t;
+  }
+}
+
+// A line's text is read in place as one word when it is short; whatever it holds, and whatever
+// follows it, it reads as realfield reads the text alone.
+TEST(realconv, readsalineasthetextalone) {
+  using namespace std::literals;
+  const std::string long7(79, '7'), long1(80, '1'), zeros = "0." + std::string(77, '0');
+  const std::string_view texts[] = {
+      "0"sv,        "9"sv,         "00000000"sv,  "99999999"sv,  "12345678"sv, "123456789"sv,
+      "0.000000"sv, "9999999."sv,  ".9999999"sv,  "1."sv,        "."sv,        ".."sv,
+      "1..2"sv,     "1.2."sv,      "+1"sv,        "-1"sv,        " 1"sv,       "1 "sv,
+      "1\r"sv,      "\r1"sv,       "1e5"sv,       "1E-5"sv,      "-0"sv,       "-.5"sv,
+      "00000001"sv, "0000000.1"sv, "16777217"sv,  "1677721.7"sv, "0.1"sv,      "4.5"sv,
+      "3.4e38"sv,   "1,5"sv,       "1/2"sv,       ":"sv,         "/"sv,        "\xb1"sv,
+      "1\xb1"sv,    "\xff\x32"sv,  "2\x80"sv,     "-INF"sv,      "+NAN"sv,     ""sv,
+      "1\0\x32"sv,  "\0"sv,        "9999999.9"sv, "99999999."sv, long7,        long1,
+      zeros,
+  };
+  for (const auto& t : texts) {
+    for (std::string after : {std::string(), std::string("5"), std::string(".5"),
+                              std::string("0000"), std::string("e9"), std::string(1, '\0')}) {
+      std::string line = std::string(t) + after + std::string(splitter::readable, '7');
+      EXPECT_EQ(realline(std::string_view(line).substr(0, t.size())), realfield(t))
+          << '"' << t << "\" then \"" << after << '"';
+    }
+  }
 }
 
 // A text of any length means what a short text of the same value means: leading zeros, dropped

@@ -45,7 +45,7 @@ inline void setfield(const target& t, unsigned char* rec, std::string_view text)
       puttext(at, text, t.f.width - 1);
       break;
     case conv::real:
-      encodefixed32(at, realfield(text));
+      encodefixed32(at, realline(text));
       break;
     case conv::integer:
       encodefixed16(at, static_cast<std::uint16_t>(intconv(text)));
