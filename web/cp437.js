@@ -1,5 +1,6 @@
 // Code page 437, as the shop shows its texts: a control file's bytes as the text the editor
 // holds, and back. The page and its worker both use it.
+import { release } from './release.js';
 
 // The character of each byte.
 const glyphs = ' \u263a\u263b\u2665\u2666\u2663\u2660\u2022\u25d8\u25cb\u25d9\u2642\u2640\u266a' +
@@ -79,7 +80,7 @@ function linesofunits(u) {
 export function linesof(bytes, ends) {
   const u = units(bytes, ends);
   const lines = linesofunits(u);
-  u.buffer.transfer?.(0); // its memory goes now, not at the next collection
+  release(u);
   return lines;
 }
 

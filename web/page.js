@@ -11,6 +11,7 @@ import { decode, hasbyte, linesof } from './cp437.js';
 import { clock, el, heading, plural } from './dom.js';
 import { byteat, counts, place, readfindings } from './findings.js';
 import { extension, kindbyctl, kindbyext, kinds, runname } from './kinds.js';
+import { release } from './release.js';
 import { vtable } from './vtable.js';
 
 page();
@@ -121,7 +122,7 @@ function page() {
     $('busytext').textContent = label;
     $('progress').removeAttribute('value');
   }
-  function release() {
+  function endhold() {
     holding = null;
     document.querySelectorAll('button[data-run]').forEach((b) => (b.disabled = false));
     $('busy').hidden = true;
@@ -138,7 +139,7 @@ function page() {
     } catch (err) {
       tell(err instanceof cancelled ? `${label}: cancelled; nothing was changed.` : err.message);
     } finally {
-      release();
+      endhold();
     }
     return true;
   }
@@ -356,7 +357,7 @@ function page() {
       let doc = null;
       const part = (bytes, ends) => {
         const t = Text.of(linesof(bytes, ends));
-        bytes.buffer.transfer?.(0); // let go now, not at the next collection
+        release(bytes);
         doc = doc ? doc.append(t) : t;
       };
       const version = c.version;

@@ -1,5 +1,6 @@
 // The tables of compiled files, held in the worker: each its file, as a Blob, whose records are
 // read a screen at a time and shown as vdump --csv gives them, in the order of any column.
+import { release } from './release.js';
 
 // vdump --csv gives a record's row from that record alone: the rows of some records are those
 // of a file of them alone. So a table holds no text of its own; only where it is sorted, the
@@ -98,6 +99,16 @@ function compare(a, b) {
 const tables = new Map(); // a table's number to { blob, name, size, count, by, down, order }
 const utf8 = (b) => new TextDecoder().decode(b);
 
+// vdump --csv on the bytes of blob, named name, which are let go after it.
+async function vdumpof(blob, name, vdump) {
+  const b = new Uint8Array(await blob.arrayBuffer());
+  try {
+    return vdump(['--csv', name], { [name]: b });
+  } finally {
+    release(b);
+  }
+}
+
 // The rows of vdump's CSV text, each its cells.
 function csvrows(text) {
   const at = rowstarts(text);
@@ -111,9 +122,7 @@ export async function hold(id, { blob, name, size }, vdump) {
   const count = Math.floor(blob.size / size);
   const none = vdump(['--csv', name], { [name]: new Uint8Array(0) });
   let err = none.status ? utf8(none.err).trim() : '';
-  if (!err && blob.size % size) {
-    err = utf8(vdump(['--csv', name], { [name]: new Uint8Array(await blob.arrayBuffer()) }).err).trim();
-  }
+  if (!err && blob.size % size) err = utf8((await vdumpof(blob, name, vdump)).err).trim();
   const head = none.status ? [] : csvrows(utf8(none.out))[0] || [];
   tables.set(id, { blob, name, size, count: none.status ? 0 : count, by: -1, down: false, order: null });
   return { head, count: none.status ? 0 : count, err };
@@ -133,7 +142,7 @@ export async function slice(id, from, count, by, down, vdump) {
   if (t.by !== by) {
     t.order = null;
     if (by > 0) {
-      const all = vdump(['--csv', t.name], { [t.name]: new Uint8Array(await t.blob.arrayBuffer()) });
+      const all = await vdumpof(t.blob, t.name, vdump);
       const text = utf8(all.out), at = rowstarts(text);
       const rows = at.length - 2;
       const keys = Array.from({ length: t.count },
@@ -148,7 +157,7 @@ export async function slice(id, from, count, by, down, vdump) {
   const runs = which.every((r, i) => !i || r === which[i - 1] + 1);
   const part = runs && n ? t.blob.slice(which[0] * t.size, (which[0] + n) * t.size)
     : new Blob(which.map((r) => t.blob.slice(r * t.size, (r + 1) * t.size)));
-  const got = vdump(['--csv', t.name], { [t.name]: new Uint8Array(await part.arrayBuffer()) });
+  const got = await vdumpof(part, t.name, vdump);
   const rows = csvrows(utf8(got.out)).slice(1);
   return which.map((r, i) => {
     const cells = [String(r + 1), ...(rows[i] || [])];

@@ -5,6 +5,7 @@
 // control files (the page holds their text), applies the page's edits to them, decodes them for
 // the editor, and gives the rows of the compiled files' tables. Bundled by esbuild.
 import { eachpart, encode, lineends } from './cp437.js';
+import { release } from './release.js';
 import { hold, slice, drop } from './tables.js';
 
 (() => {
@@ -74,11 +75,6 @@ import { hold, slice, drop } from './tables.js';
     }
     return m;
   }
-
-  // Lets the memory of bytes go now, not at the next collection: the copies of a large file that
-  // grows, or that has been taken, would stay for a while. Where the browser has no such call,
-  // the collection takes them.
-  const release = (b) => b.buffer.transfer?.(0);
 
   // Blobs of bytes (each given away), made by a worker of their own that ends once it has made
   // them: a Blob keeps a copy of its bytes in the process that made it for as long as the Blob
@@ -205,8 +201,9 @@ import { hold, slice, drop } from './tables.js';
     return out;
   }
 
+  // The bytes of a file given in a message: read, where it is a Blob.
   async function bytesof(b) {
-    if (!(b instanceof Blob)) return new Uint8Array(b);
+    if (!(b instanceof Blob)) return b instanceof Uint8Array ? b : new Uint8Array(b);
     try {
       return new Uint8Array(await b.arrayBuffer());
     } catch (err) {
@@ -276,8 +273,11 @@ import { hold, slice, drop } from './tables.js';
     }
     if (msg.drop) return drop(msg.drop), {};
     const files = {};
-    const read = []; // the copies of Blobs kept, let go once the run is done
-    for (const [name, b] of Object.entries(msg.files || {})) files[name] = await bytesof(b);
+    const read = []; // the bytes given and read, let go once the run is done, unless kept
+    for (const [name, b] of Object.entries(msg.files || {})) {
+      files[name] = await bytesof(b);
+      if (!msg.keep || !(name in msg.keep)) read.push(files[name]);
+    }
     for (const [name, key] of Object.entries(msg.kept || {})) {
       const k = await keptbytes(key);
       files[name] = k.b;
