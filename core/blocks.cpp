@@ -63,12 +63,13 @@ void load(source& in, inblock& b) {
 
 // The fixed count lets the compiler test many bytes at once.
 chunkscan scanbytes(const char* b) {
-  unsigned char lf[chunk], odd[chunk];
+  unsigned char lf[chunk], odd[chunk], crlf[chunk];
   for (std::size_t i = 0; i < chunk; ++i) {
     odd[i] = static_cast<unsigned char>((b[i] == '\0') | ((b[i] == '\r') & (b[i + 1] != '\n')));
+    crlf[i] = static_cast<unsigned char>((b[i] == '\r') & (b[i + 1] == '\n'));
     lf[i] = b[i] == '\n';
   }
-  return {gather(lf), gather(odd)};
+  return {gather(lf), gather(odd), gather(crlf)};
 }
 
 const inblock& blockreader::next() {

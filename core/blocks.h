@@ -47,9 +47,10 @@ struct inspace {
 
 // What a chunk of bytes of a control file holds: bit i of lf is set when byte i is a line feed,
 // bit i of odd when it is a NUL or a carriage return that does not stand before a line feed,
-// which only the byte-by-byte reading handles.
+// which only the byte-by-byte reading handles, and bit i of crlf when it is a carriage return
+// that does, so that a line's end is known without a look at its bytes.
 struct chunkscan {
-  std::uint64_t lf, odd;
+  std::uint64_t lf, odd, crlf;
 };
 constexpr std::size_t chunk = 64;  // bytes scanned at once
 
@@ -75,7 +76,7 @@ inline chunkscan scanchunk(const char* b) {
     nul |= bytebits(v, '\0') << 16 * i;
   }
   std::uint64_t beforelf = lf >> 1 | std::uint64_t{b[chunk] == '\n'} << (chunk - 1);
-  return {lf, nul | (cr & ~beforelf)};
+  return {lf, nul | (cr & ~beforelf), cr & beforelf};
 #else
   return scanbytes(b);
 #endif

@@ -11,10 +11,11 @@ namespace {
 
 // What a chunk holds, worked out byte by byte from its definition.
 chunkscan reference(const std::string& b) {
-  chunkscan s{0, 0};
+  chunkscan s{0, 0, 0};
   for (std::size_t i = 0; i < chunk; ++i) {
     if (b[i] == '\n') s.lf |= std::uint64_t{1} << i;
     if (b[i] == '\0' || (b[i] == '\r' && b[i + 1] != '\n')) s.odd |= std::uint64_t{1} << i;
+    if (b[i] == '\r' && b[i + 1] == '\n') s.crlf |= std::uint64_t{1} << i;
   }
   return s;
 }
@@ -26,9 +27,11 @@ void expectscans(const std::string& b) {
   EXPECT_EQ(fast.odd, want.odd) << testing::PrintToString(b);
   EXPECT_EQ(bytes.lf, want.lf) << testing::PrintToString(b);
   EXPECT_EQ(bytes.odd, want.odd) << testing::PrintToString(b);
+  EXPECT_EQ(fast.crlf, want.crlf) << testing::PrintToString(b);
+  EXPECT_EQ(bytes.crlf, want.crlf) << testing::PrintToString(b);
 }
 
-TEST(chunks, scansfindlinefeedsandoddbytes) {
+TEST(chunks, scansfindlinefeedsoddbytesandcarriagereturns) {
   // Each odd or line-ending byte at the places where a vector of 16 starts or ends, and as the
   // byte behind the chunk; 0x8A is a line feed with the high bit set.
   const std::string plain(chunk + 1, 'a');

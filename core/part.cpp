@@ -82,8 +82,12 @@ partresult readpart(const pass& p, const char* b, std::size_t len, bool tail, un
 
   // Lines are found by the line feeds of each chunk; one that holds an odd byte, in its chunk
   // or in one before, is read byte by byte.
-  std::size_t s = 0;  // where the line being found starts
-  bool odd = false;   // it holds an odd byte in a chunk before
+  // A line's carriage return before its line feed is known from the scan: bit i of cr is set
+  // when byte i of the chunk stands behind one, the chunk before giving bit 0. No line has one
+  // before its start: the line feed of the line before stands there, or the part starts.
+  std::size_t s = 0;         // where the line being found starts
+  bool odd = false;          // it holds an odd byte in a chunk before
+  std::uint64_t crlast = 0;  // the chunk before ends with a carriage return before a line feed
   bool going = true;
   for (std::size_t c = 0; c < len && going; c += chunk) {
     chunkscan k = scanchunk(b + c);
@@ -91,23 +95,27 @@ partresult readpart(const pass& p, const char* b, std::size_t len, bool tail, un
       std::uint64_t keep = ~from(len - c);
       k.lf &= keep, k.odd &= keep;
     }
+    const std::uint64_t cr = k.crlf << 1 | crlast;
+    crlast = k.crlf >> 63;
     if (!odd && k.odd == 0) {  // most chunks: every line in them plain
       for (std::uint64_t m = k.lf; m != 0 && going; m &= m - 1) {
-        std::size_t lf = c + static_cast<std::size_t>(std::countr_zero(m));
-        std::size_t n = lf - s - (lf > s && b[lf - 1] == '\r');
+        const auto at = static_cast<std::size_t>(std::countr_zero(m));
+        std::size_t lf = c + at;
+        std::size_t n = lf - s - (cr >> at & 1);
         going = step({b + s, std::min(n, inblock::maxtext)}, s);
         s = lf + 1;
       }
       continue;
     }
     for (std::uint64_t m = k.lf; m != 0 && going; m &= m - 1) {
-      std::size_t lf = c + static_cast<std::size_t>(std::countr_zero(m));
+      const auto at = static_cast<std::size_t>(std::countr_zero(m));
+      std::size_t lf = c + at;
       std::string_view text;
-      if (odd || (k.odd & from(s > c ? s - c : 0) & ~from(lf - c)) != 0) {
+      if (odd || (k.odd & from(s > c ? s - c : 0) & ~from(at)) != 0) {
         bool started;
         text = oddline(b + s, b + lf, line, started);
       } else {
-        std::size_t n = lf - s - (lf > s && b[lf - 1] == '\r');
+        std::size_t n = lf - s - (cr >> at & 1);
         text = {b + s, std::min(n, inblock::maxtext)};
       }
       going = step(text, s);

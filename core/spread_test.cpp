@@ -137,6 +137,18 @@ TEST(spread, readsanitemlargerthanitspartsasthereadingloopdoes) {
   }
 }
 
+TEST(spread, dropsthecarriagereturnbeforealinefeedatanyplaceinachunk) {
+  // Short texts ending in a carriage return and a line feed, shifted by a comment so that the
+  // pair meets every place of the chunks, the carriage return last in one and the line feed first
+  // in the next among them: a text that kept it would differ.
+  for (std::size_t shift = 0; shift < 64; ++shift) {
+    std::string s = ";" + std::string(shift, '-') + "\n";
+    for (std::size_t i = 0; i < 24; ++i)
+      s += std::string(1 + i % 9, 't') + "\r\n" + std::string(1 + i % 5, 'd') + "\r\n&\r\n";
+    for (sizes z : {sizes{2, 65536, 0}, {3, 89, 1}}) expectsame(catalogpass, s, z);
+  }
+}
+
 TEST(spread, givesthesameonthecorpus) {
   std::error_code ec;
   std::filesystem::directory_iterator dir(CORPUS, ec);
