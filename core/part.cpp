@@ -37,9 +37,11 @@ partresult readpart(const pass& p, const char* b, std::size_t len, bool tail, un
   const std::size_t nslots = p.targets.size(), size = p.size;
   const auto all = static_cast<std::uint16_t>((1u << nslots) - 1);
   std::fill(std::begin(r.firstset), std::end(r.firstset), static_cast<std::size_t>(-1));
-  std::uint16_t set = 0, seen = 0;  // slots set by the item being read, and by a closed item
-  std::size_t ptr = 0, items = 0;   // the slot of the item's next data line; items closed
-  unsigned char* rec = out;         // the record of the item being read
+  std::uint16_t seen = 0;          // slots set by a closed item
+  std::size_t ptr = 0, items = 0;  // the slot of the item's next data line; items closed
+  // The slots set by the item being read: its data lines fill them in order.
+  auto set = [&ptr] { return static_cast<std::uint16_t>((1u << ptr) - 1); };
+  unsigned char* rec = out;  // the record of the item being read
   char line[std::max<std::size_t>(inblock::maxtext, inblock::pad) + 1]{};
 
   // The reading loop's step for one line, begun at start: false where the part stops.
@@ -49,7 +51,7 @@ partresult readpart(const pass& p, const char* b, std::size_t len, bool tail, un
       if (ptr == 0) return true;
       // The fields no line set: renewed ones cleared, the others taken over from the record
       // before, here or (for the part's first item) when stitched.
-      for (auto m = static_cast<std::uint16_t>(all & ~set); m != 0; m &= m - 1) {
+      for (auto m = static_cast<std::uint16_t>(all & ~set()); m != 0; m &= m - 1) {
         auto i = static_cast<std::size_t>(std::countr_zero(m));
         field f = targets[i].f;
         if (p.renewed >> i & 1 && targets[i].how == conv::text)
@@ -59,10 +61,10 @@ partresult readpart(const pass& p, const char* b, std::size_t len, bool tail, un
         else if (items > 0)
           std::memcpy(rec + f.off, rec - size + f.off, f.width);
       }
-      for (auto m = static_cast<std::uint16_t>(set & ~seen); m != 0; m &= m - 1)
+      for (auto m = static_cast<std::uint16_t>(set() & ~seen); m != 0; m &= m - 1)
         r.firstset[std::countr_zero(m)] = items;
-      seen |= set;
-      set = 0, ptr = 0, ++items, rec += size;
+      seen |= set();
+      ptr = 0, ++items, rec += size;
       return true;
     }
     if (first == '*' || first == ';') return true;
@@ -76,7 +78,7 @@ partresult readpart(const pass& p, const char* b, std::size_t len, bool tail, un
     }
     const target& t = targets[ptr];
     setfield(t, rec, text);  // a text's field whole, its last byte NUL as in every record
-    set = static_cast<std::uint16_t>(set | 1u << ptr++);
+    ++ptr;
     return true;
   };
 
@@ -129,7 +131,7 @@ partresult readpart(const pass& p, const char* b, std::size_t len, bool tail, un
     if (started) step(text, s);
   }
   r.items = items;
-  r.open = set;
+  r.open = set();
   for (std::size_t& f : r.firstset) f = std::min(f, items);
   return r;
 }
