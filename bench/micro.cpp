@@ -2,13 +2,16 @@
 #include <benchmark/benchmark.h>
 
 #include <array>
+#include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/memcompile.h"
 #include "core/convert.h"
 #include "core/passes.h"
 #include "core/records.h"
+#include "core/splitter.h"
 #include "tests/support/inparts.h"
 #include "tests/support/shop.h"
 
@@ -80,23 +83,45 @@ void compilecatalogparts(benchmark::State& state) {
 }
 BENCHMARK(compilecatalogparts)->Arg(20000);
 
-// Typical data lines of prices, weights and limits.
-constexpr std::array<std::string_view, 8> reals = {"12.50", "0.5", "1999",    "6.95",
-                                                   "0.25",  "32",  "2500.00", "4.1"};
+// Typical integers of codes.
 constexpr std::array<std::string_view, 8> integers = {"1", "0", "12", "99", "7", "3", "42", "5"};
 
-template <typename conv>
-void convert(benchmark::State& state, const std::array<std::string_view, 8>& texts, conv f) {
+template <typename texts, typename conv>
+void convert(benchmark::State& state, const texts& t, conv f) {
   std::size_t bytes = 0;
-  for (auto t : texts) bytes += t.size();
+  for (auto s : t) bytes += s.size();
   while (state.KeepRunning())
-    for (auto t : texts) benchmark::DoNotOptimize(f(t));
+    for (auto s : t) benchmark::DoNotOptimize(f(s));
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
-  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * texts.size()));
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * t.size()));
 }
 
-void realconvprices(benchmark::State& state) { convert(state, reals, realfield); }
+// The prices and weights of generated shippers, as many kinds mixed as a shop has, so that no
+// branch learns them: in place in their lines, with the bytes of a block behind the last.
+struct prices {
+  std::string text;
+  std::vector<std::string_view> lines;
+  prices() {
+    rng r(1);
+    genshippers(text, r, 0, 1000);
+    text += std::string(splitter::readable, '\0');
+    for (std::size_t at = 0, lf; (lf = text.find('\n', at)) != std::string::npos; at = lf + 1)
+      if (digit(text[at])) lines.push_back(std::string_view(text).substr(at, lf - 1 - at));
+  }
+};
+
+void realconvprices(benchmark::State& state) {
+  prices p;
+  convert(state, p.lines, realfield);
+}
 BENCHMARK(realconvprices);
+
+// The same read as the passes read them, in place.
+void realconvlines(benchmark::State& state) {
+  prices p;
+  convert(state, p.lines, realline);
+}
+BENCHMARK(realconvlines);
 
 // A long text of many digits takes the general path.
 void realconvlong(benchmark::State& state) {

@@ -1,6 +1,7 @@
 #include "core/convert.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -17,8 +18,15 @@ void strnncpy(unsigned char* target, std::string_view source, std::size_t len) {
   if (n == len) target[len] = 0;
 }
 
-// puttext's byte positions, up to the bytes readable behind a text, fit a signed char.
-static_assert(splitter::readable < 128);
+const unsigned char textmask[128] = {
+    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+};  // and 64 NULs
+
+// A text field that puttext fills lies within the bytes readable behind a text.
+static_assert(splitter::readable >= 64);
 
 namespace {
 
@@ -127,32 +135,74 @@ intscan scanint(std::string_view s) {
   return sign | nearest(r.digits, r.scale);  // 0 for no digit, or zeros only
 }
 
+// The n bytes at p (1 to 8) as a word, the first in its low byte, the bytes above them NUL,
+// reading none past them: two words of four that may overlap, or three bytes that may.
+std::uint64_t word(const char* p, std::size_t n) {
+  auto byte = [p](std::size_t i) { return std::uint64_t{static_cast<unsigned char>(p[i])}; };
+  auto four = [&](std::size_t i) {
+    return byte(i) | byte(i + 1) << 8 | byte(i + 2) << 16 | byte(i + 3) << 24;
+  };
+  if (n >= 4) return four(0) | four(n - 4) << 8 * (n - 4);
+  return byte(0) | byte(n / 2) << 8 * (n / 2) | byte(n - 1) << 8 * (n - 1);
+}
+
+// The 8 bytes at p as a word, the first in its low byte.
+std::uint64_t word(const char* p) {
+  std::uint64_t w = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(&w, p, 8);
+  } else {
+    for (std::size_t i = 0; i < 8; ++i)
+      w |= std::uint64_t{static_cast<unsigned char>(p[i])} << 8 * i;
+  }
+  return w;
+}
+
+// The bits of the real of a plain text of n characters (1 to 8), digits and at most one point,
+// given as a word w, its first character in the low byte; notplain for any other text.
+constexpr std::uint64_t ones = 0x0101010101010101u, highs = 0x8080808080808080u;
+constexpr std::uint64_t notplain = std::uint64_t{1} << 32;
+std::uint64_t plainbits(std::uint64_t w, std::size_t n) {
+  const std::uint64_t t = (w ^ 0x30 * ones) & ~std::uint64_t{0} >> (64 - 8 * n);  // digit values
+  // A byte's high bit where it is no digit (its value above 9): the sums stay within their bytes.
+  const std::uint64_t other = (t | ((t & ~highs) + 0x76 * ones)) & highs;
+  // The byte of the point, if one is (8 when none is), and where the digits after it start.
+  const auto at = static_cast<std::size_t>(std::countr_zero(other)) / 8;
+  const auto from = [at](std::uint64_t v) { return v >> 4 * at >> 4 * at; };  // at 8 too
+  if ((other & (other - 1)) != 0 || (from(t) & 0xFF) != (other != 0 ? '.' ^ 0x30 : 0) ||
+      n == (other != 0))
+    return notplain;
+  // The point taken out, the digits after it moved down a byte; then all moved up to end at the
+  // top byte, zeros before them, and summed in pairs, fours and eights, the first digit the most
+  // significant.
+  const std::uint64_t below = ~(~std::uint64_t{0} << 4 * at << 4 * at);
+  const std::size_t places = at < n ? n - 1 - at : 0, digits = n - (at < n);
+  std::uint64_t v = ((t & below) | (t >> 8 & ~below)) << 8 * (8 - digits);
+  v = (v * 10 + (v >> 8)) & 0x00FF00FF00FF00FFu;
+  v = (v * 100 + (v >> 16)) & 0x0000FFFF0000FFFFu;
+  const auto d = static_cast<std::uint32_t>(v * 10000 + (v >> 32));
+  if (d == 0) return 0;
+  if (std::uint32_t bits = nearestshort(d, static_cast<std::size_t>(-powers::qmin) - places))
+    return bits;
+  return nearestlong(d, -static_cast<std::int64_t>(places));
+}
+
 }  // namespace
 
+// Most prices and weights are plain: a few digits, perhaps one point, nothing else. Read as one
+// word, they go straight to the rounding; anything else takes the general scan.
 std::uint32_t realfield(std::string_view s) {
-  // Most prices and weights are plain: a few digits, perhaps one point, nothing else. Read in
-  // one pass, unrolled, they go straight to the rounding; anything else takes the general scan.
-  if (s.size() <= 8) {
-    std::uint32_t digits = 0;
-    std::size_t point = s.size();  // where the point is, if there is one
-    std::size_t i = 0;
-#pragma GCC unroll 8
-    for (; i < s.size(); ++i) {
-      if (digit(s[i]))
-        digits = digits * 10 + static_cast<std::uint32_t>(s[i] - '0');
-      else if (s[i] == '.' && point == s.size())
-        point = i;
-      else
-        break;
-    }
-    if (i == s.size() && !s.empty()) {
-      std::size_t places = point == s.size() ? 0 : s.size() - point - 1;  // 7 at most
-      if (digits == 0) return 0;
-      if (std::uint32_t bits =
-              nearestshort(digits, static_cast<std::size_t>(-powers::qmin) - places))
-        return bits;
-      return nearestlong(digits, -static_cast<std::int64_t>(places));
-    }
+  if (s.size() - 1 < 8) {
+    if (std::uint64_t bits = plainbits(word(s.data(), s.size()), s.size()); bits != notplain)
+      return static_cast<std::uint32_t>(bits);
+  }
+  return scannedbits(s);
+}
+
+std::uint32_t realline(std::string_view s) {
+  if (s.size() - 1 < 8) {
+    if (std::uint64_t bits = plainbits(word(s.data()), s.size()); bits != notplain)
+      return static_cast<std::uint32_t>(bits);
   }
   return scannedbits(s);
 }

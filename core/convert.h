@@ -16,36 +16,66 @@ namespace varnook {
 // source has len or more characters and is left as it was otherwise.
 void strnncpy(unsigned char* target, std::string_view source, std::size_t len);
 
-// As strnncpy, for the text of a line as the splitter gives it: it holds no NUL, and the bytes
-// the splitter promises readable from its start (64) go past len. It reads them all, so that it
-// can copy without a branch on the text's length. Inline: it runs for most lines of a file.
-#if defined(__GNUC__)  // GCC and Clang: vectors of 16 bytes, on any processor
-inline void puttext(unsigned char* target, std::string_view text, std::size_t len) {
-  if (len < 16) return strnncpy(target, text, len);
-  using bytes = signed char __attribute__((vector_size(16)));
-  std::size_t n = std::min(text.size(), len);
-  const bytes first = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
-  // The sixteen bytes at at: text bytes where their place is below n, NULs from there on.
-  auto put = [&](std::size_t at) {
-    bytes v;
-    std::memcpy(&v, text.data() + at, 16);
-    v &= first + static_cast<signed char>(at) < static_cast<signed char>(n);
-    std::memcpy(target + at, &v, 16);
-  };
-  for (std::size_t at = 0; at + 16 < len; at += 16) put(at);
-  put(len - 16);  // the last sixteen end at len
-  if (n == len) target[len] = 0;
+// Masks for putlanes: 64 bytes of 0xFF, then 64 NULs. The bytes from textmask + 64 - n + at
+// keep, of those from at, the ones below n.
+extern const unsigned char textmask[128];
+
+// Copies the first n bytes of text into the width bytes at target and NULs after them, a lane of
+// bytes at a time (a word, or a vector of GCC's and Clang's), text and mask ANDed: as many lanes
+// as 64 bytes hold, from the start, those past the field's end moved back to end at width, so
+// that no branch asks how long the text or the field is (a lane written twice gets the same
+// bytes). Reads width bytes from text; n < width <= 64, sizeof(lane) <= width.
+template <typename lane>
+inline void putlanes(unsigned char* target, const char* text, std::size_t n, std::size_t width) {
+  const unsigned char* mask = textmask + 64 - n;
+  const std::size_t last = width - sizeof(lane);
+#pragma GCC unroll 8
+  for (std::size_t k = 0; k < 64 / sizeof(lane); ++k) {
+    const std::size_t at = std::min(k * sizeof(lane), last);
+    lane v, m;
+    std::memcpy(&v, text + at, sizeof v);
+    std::memcpy(&m, mask + at, sizeof m);
+    v &= m;
+    std::memcpy(target + at, &v, sizeof v);
+  }
 }
+
+// The lanes puttext fills a field with: vectors of 16 bytes where GCC or Clang build for a
+// processor with vector registers, words elsewhere.
+#if defined(__GNUC__) && (defined(__SSE2__) || defined(__ARM_NEON) || defined(__wasm_simd128__))
+using textlane = unsigned char __attribute__((vector_size(16)));
 #else
-inline void puttext(unsigned char* target, std::string_view text, std::size_t len) {
-  strnncpy(target, text, len);
-}
+using textlane = std::uint64_t;
 #endif
+
+// As strnncpy, for the text of a line as the splitter gives it, into a text field of len + 1
+// bytes (len below 64): it holds no NUL, and the bytes the splitter promises readable from its
+// start (64) reach past len. Byte len becomes NUL whatever the text's length: it is NUL in every
+// record, since no text reaches it, and so a record built in memory that held anything is whole.
+// Inline: it runs for most lines of a file.
+inline void puttext(unsigned char* target, std::string_view text, std::size_t len) {
+  const std::size_t n = std::min(text.size(), len), width = len + 1;
+  if (width >= sizeof(textlane)) return putlanes<textlane>(target, text.data(), n, width);
+  if (width >= 8) return putlanes<std::uint64_t>(target, text.data(), n, width);
+  strnncpy(target, text, len);
+  target[len] = 0;
+}
+
+// Clears a text field of len + 1 bytes (len below 64), as puttext does with an empty text.
+inline void cleartext(unsigned char* target, std::size_t len) {
+  const char* nuls = reinterpret_cast<const char*>(textmask + 64);  // 64 NULs
+  if (len + 1 >= sizeof(textlane)) return putlanes<textlane>(target, nuls, 0, len + 1);
+  std::memset(target, 0, len + 1);
+}
 
 // The bits of the 32-bit real that the decimal number at the start of s rounds to, correctly,
 // for a text of any length; 0 if there is none (0x80000000 behind a minus). Worked out with
 // integers alone, so that every build stores the same bits.
 std::uint32_t realfield(std::string_view s);
+
+// As realfield, for the text of a line as the splitter gives it: 8 bytes at least are readable
+// from its start, and a short text is read from them as one word.
+std::uint32_t realline(std::string_view s);
 
 // The real of realfield as a float, for hosted programs that show or compute with it; the
 // passes store realfield, since a 32-bit x86 returns a float in a floating-point register.

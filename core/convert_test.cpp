@@ -37,18 +37,48 @@ TEST(strnncpy, cutspadsandterminates) {
   }
 }
 
-// A line's text lies among other bytes; only its own reach the field.
+// A line's text lies among other bytes; only its own reach the field, NULs after them to the
+// field's last byte, and nothing past the field is written: by puttext and by each kind of lane
+// it may use, the word lanes of a build without vectors among them.
 TEST(puttext, copiesthetextalonewhateverfollowsit) {
-  for (std::size_t len : {5, 16, 17, 20, 30, 31, 50, 60}) {
-    for (std::size_t size = 0; size <= len + 2; ++size) {
-      std::string line = std::string(size, 't') + std::string(splitter::readable, '\r');
+  using fill = void (*)(unsigned char*, std::string_view, std::size_t);
+  const struct {
+    const char* name;
+    fill f;
+    std::size_t least;  // the shortest field it fills, len + 1
+  } fills[] = {
+      {"puttext", puttext, 1},
+      {"words",
+       [](unsigned char* t, std::string_view s, std::size_t len) {
+         putlanes<std::uint64_t>(t, s.data(), std::min(s.size(), len), len + 1);
+       },
+       8},
+      {"vectors",
+       [](unsigned char* t, std::string_view s, std::size_t len) {
+         putlanes<textlane>(t, s.data(), std::min(s.size(), len), len + 1);
+       },
+       sizeof(textlane)},
+  };
+  // What follows a text in a block: the next lines, or the NULs after the bytes read.
+  std::string after;
+  for (int i = 0; after.size() < splitter::readable; ++i) after += "\r\n&\xff x\0"[i % 7];
+  for (const auto& f : fills) {
+    for (std::size_t len : {2, 7, 8, 15, 16, 20, 30, 31, 47, 50, 60, 63}) {
+      if (len + 1 < f.least) continue;
+      for (std::size_t size = 0; size <= inblock::maxtext; ++size) {
+        std::string line;
+        for (std::size_t i = 0; i < size; ++i) line += static_cast<char>('a' + i % 26);
+        line += after;
+        std::vector<unsigned char> field(len + 2, 'x');
+        f.f(field.data(), std::string_view(line).substr(0, size), len);
+        std::size_t n = std::min(size, len);
+        std::string want = line.substr(0, n) + std::string(len + 1 - n, '\0') + "x";
+        ASSERT_EQ(std::string(field.begin(), field.end()), want)
+            << f.name << " " << len << " " << size;
+      }
       std::vector<unsigned char> field(len + 2, 'x');
-      puttext(field.data(), std::string_view(line).substr(0, size), len);
-      std::string want =
-          std::string(std::min(size, len), 't') + std::string(len - std::min(size, len), '\0');
-      want += size >= len ? '\0' : 'x';
-      EXPECT_EQ(std::string(field.begin(), field.end() - 1), want) << len << " " << size;
-      EXPECT_EQ(field.back(), 'x') << "wrote past byte len: " << len << " " << size;
+      cleartext(field.data(), len);
+      EXPECT_EQ(std::string(field.begin(), field.end()), std::string(len + 1, '\0') + "x") << len;
     }
   }
 }
@@ -169,8 +199,38 @@ TEST(realconv, agreeswithonecorrectreadingofshortnumbers) {
     if (gen() % 3 == 0) t += "e" + std::to_string(static_cast<int>(gen() % 25) - 12);
     texts.push_back(t);
   }
-  for (const auto& t : texts)
+  for (const auto& t : texts) {
     ASSERT_EQ(bitcast<std::uint32_t>(realconv(t)), exact::realbits(t)) << t;
+    // A line's text read in place, digits behind it in its block.
+    std::string line = t + "9999999999.9" + std::string(splitter::readable, '9');
+    ASSERT_EQ(realline(std::string_view(line).substr(0, t.size())), exact::realbits(t)) << t;
+  }
+}
+
+// A line's text is read in place as one word when it is short; whatever it holds, and whatever
+// follows it, it reads as realfield reads the text alone.
+TEST(realconv, readsalineasthetextalone) {
+  using namespace std::literals;
+  const std::string long7(79, '7'), long1(80, '1'), zeros = "0." + std::string(77, '0');
+  const std::string_view texts[] = {
+      "0"sv,        "9"sv,         "00000000"sv,  "99999999"sv,  "12345678"sv, "123456789"sv,
+      "0.000000"sv, "9999999."sv,  ".9999999"sv,  "1."sv,        "."sv,        ".."sv,
+      "1..2"sv,     "1.2."sv,      "+1"sv,        "-1"sv,        " 1"sv,       "1 "sv,
+      "1\r"sv,      "\r1"sv,       "1e5"sv,       "1E-5"sv,      "-0"sv,       "-.5"sv,
+      "00000001"sv, "0000000.1"sv, "16777217"sv,  "1677721.7"sv, "0.1"sv,      "4.5"sv,
+      "3.4e38"sv,   "1,5"sv,       "1/2"sv,       ":"sv,         "/"sv,        "\xb1"sv,
+      "1\xb1"sv,    "\xff\x32"sv,  "2\x80"sv,     "-INF"sv,      "+NAN"sv,     ""sv,
+      "1\0\x32"sv,  "\0"sv,        "9999999.9"sv, "99999999."sv, long7,        long1,
+      zeros,
+  };
+  for (const auto& t : texts) {
+    for (std::string after : {std::string(), std::string("5"), std::string(".5"),
+                              std::string("0000"), std::string("e9"), std::string(1, '\0')}) {
+      std::string line = std::string(t) + after + std::string(splitter::readable, '7');
+      EXPECT_EQ(realline(std::string_view(line).substr(0, t.size())), realfield(t))
+          << '"' << t << "\" then \"" << after << '"';
+    }
+  }
 }
 
 // A text of any length means what a short text of the same value means: leading zeros, dropped

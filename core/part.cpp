@@ -43,7 +43,7 @@ partresult readpart(const pass& p, const char* b, std::size_t len, bool tail, un
   char line[std::max<std::size_t>(inblock::maxtext, inblock::pad) + 1]{};
 
   // The reading loop's step for one line, begun at start: false where the part stops.
-  auto step = [&](std::string_view text, std::size_t start) {
+  auto step = [&](std::string_view text, std::size_t start) __attribute__((always_inline)) {
     char first = text.empty() ? '\0' : text[0];
     if (first == '&') {
       if (ptr == 0) return true;
@@ -52,7 +52,9 @@ partresult readpart(const pass& p, const char* b, std::size_t len, bool tail, un
       for (auto m = static_cast<std::uint16_t>(all & ~set); m != 0; m &= m - 1) {
         auto i = static_cast<std::size_t>(std::countr_zero(m));
         field f = targets[i].f;
-        if (p.renewed >> i & 1)
+        if (p.renewed >> i & 1 && targets[i].how == conv::text)
+          cleartext(rec + f.off, f.width - 1);
+        else if (p.renewed >> i & 1)
           std::memset(rec + f.off, 0, f.width);
         else if (items > 0)
           std::memcpy(rec + f.off, rec - size + f.off, f.width);
@@ -73,8 +75,7 @@ partresult readpart(const pass& p, const char* b, std::size_t len, bool tail, un
       return false;
     }
     const target& t = targets[ptr];
-    setfield(t, rec, text);
-    if (t.how == conv::text) rec[t.f.off + t.f.width - 1] = 0;  // as every record has it
+    setfield(t, rec, text);  // a text's field whole, its last byte NUL as in every record
     set = static_cast<std::uint16_t>(set | 1u << ptr++);
     return true;
   };
@@ -89,6 +90,15 @@ partresult readpart(const pass& p, const char* b, std::size_t len, bool tail, un
     if (len - c < chunk) {
       std::uint64_t keep = ~from(len - c);
       k.lf &= keep, k.odd &= keep;
+    }
+    if (!odd && k.odd == 0) {  // most chunks: every line in them plain
+      for (std::uint64_t m = k.lf; m != 0 && going; m &= m - 1) {
+        std::size_t lf = c + static_cast<std::size_t>(std::countr_zero(m));
+        std::size_t n = lf - s - (lf > s && b[lf - 1] == '\r');
+        going = step({b + s, std::min(n, inblock::maxtext)}, s);
+        s = lf + 1;
+      }
+      continue;
     }
     for (std::uint64_t m = k.lf; m != 0 && going; m &= m - 1) {
       std::size_t lf = c + static_cast<std::size_t>(std::countr_zero(m));

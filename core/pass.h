@@ -45,7 +45,7 @@ inline void setfield(const target& t, unsigned char* rec, std::string_view text)
       puttext(at, text, t.f.width - 1);
       break;
     case conv::real:
-      encodefixed32(at, realfield(text));
+      encodefixed32(at, realline(text));
       break;
     case conv::integer:
       encodefixed16(at, static_cast<std::uint16_t>(intconv(text)));
@@ -66,10 +66,10 @@ inline void prepare(const pass& p, unsigned char* rec, std::uint64_t written) {
 }
 
 // True when puttext may fill each text field of targets from a line: the bytes that the splitter
-// promises readable from a text's start reach past the field's last character.
+// promises readable from a text's start cover the whole field.
 constexpr bool textsreadable(std::span<const target> targets) {
   return std::all_of(targets.begin(), targets.end(), [](const target& t) {
-    return t.how != conv::text || t.f.width - 1 <= splitter::readable;
+    return t.how != conv::text || t.f.width <= splitter::readable;
   });
 }
 
