@@ -21,23 +21,25 @@ void strnncpy(unsigned char* target, std::string_view source, std::size_t len);
 extern const unsigned char textmask[128];
 
 // Copies the first n bytes of text into the width bytes at target and NULs after them, a lane of
-// bytes at a time (a word, or a vector of GCC's and Clang's), text and mask ANDed: as many lanes
-// as 64 bytes hold, from the start, those past the field's end moved back to end at width, so
-// that no branch asks how long the text or the field is (a lane written twice gets the same
-// bytes). Reads width bytes from text; n < width <= 64, sizeof(lane) <= width.
+// bytes at a time (a word, or a vector of GCC's and Clang's), text and mask ANDed: the lanes the
+// field needs from its start, the last moved back to end at width (the bytes it writes again are
+// the same), so that only the field's width, the same for each item, decides a branch, and the
+// text's length none. Reads width bytes from text; n < width <= 64, sizeof(lane) <= width.
 template <typename lane>
 inline void putlanes(unsigned char* target, const char* text, std::size_t n, std::size_t width) {
   const unsigned char* mask = textmask + 64 - n;
-  const std::size_t last = width - sizeof(lane);
-#pragma GCC unroll 8
-  for (std::size_t k = 0; k < 64 / sizeof(lane); ++k) {
-    const std::size_t at = std::min(k * sizeof(lane), last);
+  auto put = [&](std::size_t at) {
     lane v, m;
     std::memcpy(&v, text + at, sizeof v);
     std::memcpy(&m, mask + at, sizeof m);
     v &= m;
     std::memcpy(target + at, &v, sizeof v);
-  }
+  };
+  put(0);
+#pragma GCC unroll 8
+  for (std::size_t at = sizeof(lane); at < 64 - sizeof(lane); at += sizeof(lane))
+    if (at + sizeof(lane) < width) put(at);
+  put(width - sizeof(lane));
 }
 
 // The lanes puttext fills a field with: vectors of 16 bytes where GCC or Clang build for a

@@ -67,7 +67,8 @@ TEST(puttext, copiesthetextalonewhateverfollowsit) {
       if (len + 1 < f.least) continue;
       for (std::size_t size = 0; size <= inblock::maxtext; ++size) {
         std::string line;
-        for (std::size_t i = 0; i < size; ++i) line += static_cast<char>('a' + i % 26);
+        // Any byte but a NUL: letters, a CR, bytes above 127.
+        for (std::size_t i = 0; i < size; ++i) line += "ab\r\xff\x80z&9"[i % 8];
         line += after;
         std::vector<unsigned char> field(len + 2, 'x');
         f.f(field.data(), std::string_view(line).substr(0, size), len);
