@@ -58,9 +58,14 @@ export function decode(bytes, ends = lineends(bytes)) {
   return { text: new TextDecoder('utf-16le').decode(units(bytes, ends)), ends };
 }
 
+// The lines met while a text is read, to the one string kept for each, and how many it holds at
+// most: a file's many equal lines (each item's "&", its category, a note) are then held once.
+const sameat = 1 << 14;
+
 // The lines of a text of code units, each a string of its own, whose characters up to U+00FF
 // take a byte each: a decoder's string would take two, and lines split from it would keep it.
-function linesofunits(u) {
+// A line in same is the string kept there; a new one is kept there, up to sameat of them.
+function linesofunits(u, same) {
   const lines = [];
   for (let from = 0; ;) {
     const at = u.indexOf(10, from);
@@ -69,6 +74,9 @@ function linesofunits(u) {
     for (let i = 0; i < line.length; i += 8192) {
       text += String.fromCharCode.apply(null, line.subarray(i, i + 8192));
     }
+    const kept = same.get(text);
+    if (kept !== undefined) text = kept;
+    else if (same.size < sameat) same.set(text, text);
     lines.push(text);
     if (at < 0) return lines;
     from = at + 1;
@@ -77,9 +85,10 @@ function linesofunits(u) {
 
 // The lines of a part of a control file's bytes that starts at a line: one part's first line
 // goes on the last of the part before, which is empty (as an editor's text appends another).
-export function linesof(bytes, ends) {
+// same: a Map kept from part to part of one text, which holds its equal lines once.
+export function linesof(bytes, ends, same) {
   const u = units(bytes, ends);
-  const lines = linesofunits(u);
+  const lines = linesofunits(u, same);
   release(u);
   return lines;
 }

@@ -350,13 +350,14 @@ function page() {
 
   // The text of c from the bytes the worker holds, as a Text of the editor's, each part decoded
   // as it comes, in a task of its own: the page is not held for as long as one large text would
-  // take to arrive and be split, and no string of it is made twice. Null when c changed
-  // meanwhile.
+  // take to arrive and be split, and no string of it is made twice; equal lines are held as one
+  // string. Null when c changed meanwhile.
   function loadtext(c) {
     if (!c.loading) {
       let doc = null;
+      const same = new Map();
       const part = (bytes, ends) => {
-        const t = Text.of(linesof(bytes, ends));
+        const t = Text.of(linesof(bytes, ends, same));
         release(bytes);
         doc = doc ? doc.append(t) : t;
       };

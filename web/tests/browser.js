@@ -592,6 +592,24 @@ test('a file is edited while its text differs from the text opened or last saved
   await edit('forest green', 'forest greens');
   assert.match(await state(start), /^saved/);
   assert.equal(await asksbeforeleaving(), false);
+  // Undone and redone from the keyboard, the editor's history: the mark follows the text.
+  const keys = async (...combo) => {
+    for (const k of combo) await page.keyboard.down(k);
+    for (const k of combo.reverse()) await page.keyboard.up(k);
+  };
+  assert.match(await type('x'), /^edited, not saved/);
+  for (const [combo, text, mark] of [
+    [['Control', 'KeyZ'], start, /^saved/],
+    [['Control', 'Shift', 'KeyZ'], `x${start}`, /^edited, not saved/],
+    [['Control', 'KeyZ'], start, /^saved/],
+    [['Control', 'KeyY'], `x${start}`, /^edited, not saved/],
+    [['Control', 'KeyZ'], start, /^saved/],
+  ]) {
+    const name = combo.join('+');
+    await keys(...combo);
+    assert.match(await state(text), mark, name);
+    assert.equal(await asksbeforeleaving(), mark.source.includes('edited'), name);
+  }
 });
 
 // Each kind of line end, typed at the end of the first line: the file keeps its own, and the
