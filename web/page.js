@@ -12,7 +12,7 @@ import { clock, el, heading, plural } from './dom.js';
 import { byteat, counts, place, readfindings } from './findings.js';
 import { extension, kindbyctl, kindbyext, kinds, runname } from './kinds.js';
 import { release } from './release.js';
-import { vtable } from './vtable.js';
+import { first, vtable } from './vtable.js';
 
 page();
 
@@ -852,7 +852,8 @@ function page() {
       }
       const total = cs.reduce((n, c) => n + c.size, 0);
       const r = await runprogram('vcompile', [], {}, total > 1 << 20 ? 'Compiling' : null,
-        { update: updates(...cs), kept, blobs: true });
+        { update: updates(...cs), kept, blobs: true,
+          tables: Object.fromEntries(kinds.map((k) => [k.out, { size: k.size, first }])) });
       const run = ++compiles, at = new Date();
       const text = consoletext(r.out);
       report = { run, at, text, status: r.status, names: [], sources };
@@ -861,7 +862,10 @@ function page() {
         if (!kind) continue;
         const key = `compiled:${kind.ext}`;
         forget(compiled.get(key));
-        compiled.set(key, { key, name, kind, blob, how: 'compiled', at, run, sources });
+        const t = r.tables && r.tables[name];
+        const table = t && { id: t.id, head: t.head, count: t.count, err: t.err, by: -1, down: false,
+          first: t.first };
+        compiled.set(key, { key, name, kind, blob, how: 'compiled', at, run, sources, table });
         report.names.push(key);
       }
       report.names.sort((a, b) => kinds.indexOf(compiled.get(a).kind) - kinds.indexOf(compiled.get(b).kind));
@@ -1012,8 +1016,16 @@ function page() {
       }
       if (token !== viewtoken) return; // the operator has gone on to another view
       if (f.table.err) box.append(el('p', { class: 'error' }, f.table.err));
-      const t = await vtable(f.table,
-        (rows) => request({ rows: { table: f.table.id, ...rows } }).then((r) => r.rows));
+      const t = await vtable(f.table, (rows) => {
+        // The first rows, as the compile gave them, once; after the next frame, so that each
+        // table is laid out in a frame of its own, not the three and the report in one task.
+        const given = f.table.first;
+        f.table.first = null;
+        if (given && !rows.from && rows.by < 0 && !rows.down && rows.count === given.length) {
+          return new Promise((done) => requestAnimationFrame(() => setTimeout(() => done(given))));
+        }
+        return request({ rows: { table: f.table.id, ...rows } }).then((r) => r.rows);
+      });
       if (token !== viewtoken) return;
       box.append(t);
     }

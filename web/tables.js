@@ -119,13 +119,36 @@ function csvrows(text) {
 // of size bytes, as table id: its header row, number of records, and what vdump says of the file
 // (a file that is no whole number of records is read whole for it). vdump runs vdump (worker.js).
 export async function hold(id, { blob, name, size }, vdump) {
-  const count = Math.floor(blob.size / size);
+  return held(id, name, size, blob.size, vdump, async () => vdumpof(blob, name, vdump), blob);
+}
+
+// As hold, for a file made by a run, as its bytes b, before they are given away as a Blob (given
+// to the table by give): with the rows of its first count records, read from b, in the order
+// written, so that a table is shown without a read of the Blob.
+export function made(id, name, size, b, count, vdump) {
+  const r = held(id, name, size, b.length, vdump, () => vdump(['--csv', name], { [name]: b }), null);
+  const n = Math.min(count, r.count);
+  const got = n ? vdump(['--csv', name], { [name]: b.subarray(0, n * size) }) : null;
+  return { ...r, first: got ? rowsof(Array.from({ length: n }, (_, i) => i), got) : [] };
+}
+
+// The Blob of the bytes of table id, once made.
+export function give(id, blob) {
+  const t = tables.get(id);
+  if (t) t.blob = blob;
+}
+
+// whole: vdump on the whole file, which may give a promise.
+function held(id, name, size, bytes, vdump, whole, blob) {
+  const count = Math.floor(bytes / size);
   const none = vdump(['--csv', name], { [name]: new Uint8Array(0) });
-  let err = none.status ? utf8(none.err).trim() : '';
-  if (!err && blob.size % size) err = utf8((await vdumpof(blob, name, vdump)).err).trim();
   const head = none.status ? [] : csvrows(utf8(none.out))[0] || [];
   tables.set(id, { blob, name, size, count: none.status ? 0 : count, by: -1, down: false, order: null });
-  return { head, count: none.status ? 0 : count, err };
+  const r = { head, count: none.status ? 0 : count, err: none.status ? utf8(none.err).trim() : '' };
+  if (r.err || !(bytes % size)) return r;
+  const all = whole();
+  const err = (got) => ({ ...r, err: utf8(got.err).trim() });
+  return all instanceof Promise ? all.then(err) : err(all);
 }
 
 // The number (from 0) of the record in place i of table t, in its order.
@@ -157,7 +180,11 @@ export async function slice(id, from, count, by, down, vdump) {
   const runs = which.every((r, i) => !i || r === which[i - 1] + 1);
   const part = runs && n ? t.blob.slice(which[0] * t.size, (which[0] + n) * t.size)
     : new Blob(which.map((r) => t.blob.slice(r * t.size, (r + 1) * t.size)));
-  const got = await vdumpof(part, t.name, vdump);
+  return rowsof(which, await vdumpof(part, t.name, vdump));
+}
+
+// The rows of the records which (their numbers), as vdump gave them (got) from a file of them.
+function rowsof(which, got) {
   const rows = csvrows(utf8(got.out)).slice(1);
   return which.map((r, i) => {
     const cells = [String(r + 1), ...(rows[i] || [])];

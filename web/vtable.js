@@ -1,5 +1,10 @@
 import { el } from './dom.js';
 
+const around = 30; // rows kept beyond each edge of the view
+const tall = 600, rowtall = 24; // the view and a row, in pixels, until measured in the page
+// How many records a table asks for first, from its start.
+export const first = Math.ceil(tall / rowtall) + 2 * around;
+
 // The table of a compiled file, virtual: only the rows in view and some either side of it are
 // in the page, asked of the worker as the table scrolls (rows: { from, count, by, down } to a
 // promise of the rows, as tables.js gives them), in the order of the column last chosen (t.by,
@@ -12,10 +17,9 @@ export async function vtable(t, rows) {
   const spacer = () => el('tr', { class: 'spacer', 'aria-hidden': 'true' },
     el('td', { colspan: columns.length }));
   const above = spacer(), below = spacer();
-  const around = 30; // rows kept beyond each edge of the view
   // A row's height, as the first rows shown in the page have it: measured once, so that the
   // spacers do not move under a scroll.
-  let rowh = 24, measured = false;
+  let rowh = rowtall, measured = false;
   let from = 0, to = 0; // the records in the page
   let asking = null;
   function measure() {
@@ -31,7 +35,7 @@ export async function vtable(t, rows) {
   // Shows the records about the view, unless those in the page already cover it.
   function update() {
     if (asking) return asking;
-    const seen = Math.ceil((box.clientHeight || 600) / rowh);
+    const seen = Math.ceil((box.clientHeight || tall) / rowh);
     const top = Math.max(0, Math.min(Math.floor(box.scrollTop / rowh), t.count - seen));
     const end = Math.min(t.count, top + seen);
     if (!t.count || to > from && from <= Math.max(0, top - around / 2) &&

@@ -6,7 +6,7 @@
 // the editor, and gives the rows of the compiled files' tables. Bundled by esbuild.
 import { eachpart, encode, lineends } from './cp437.js';
 import { release } from './release.js';
-import { hold, slice, drop } from './tables.js';
+import { hold, made, give, slice, drop } from './tables.js';
 
 (() => {
   const factories = { vcompile: self.vcompile, vcheck: self.vcheck, vdump: self.vdump };
@@ -272,6 +272,8 @@ import { hold, slice, drop } from './tables.js';
       return { rows: await slice(r.table, r.from, r.count, r.by, r.down, vdump) };
     }
     if (msg.drop) return drop(msg.drop), {};
+    // vdump, for the tables, starts while the files are read.
+    const tabling = msg.tables ? start('vdump') : null;
     const files = {};
     const read = []; // the bytes given and read, let go once the run is done, unless kept
     for (const [name, b] of Object.entries(msg.files || {})) {
@@ -291,6 +293,21 @@ import { hold, slice, drop } from './tables.js';
     }
     const r = exec(msg.program, msg.args, files,
       { id, back: msg.back || Boolean(msg.keepback), blobs: msg.blobs });
+    // tables: name to { size, first }: each such file made is held as a table (r.tables: name to
+    // its table, as made gives it), whose first rows come from the run's own bytes. Without
+    // vdump, the page asks for each table itself when it shows the file.
+    if (tabling && await tabling.then(() => true, () => (delete started.vdump, false))) {
+      r.tables = {};
+      for (const [name, t] of Object.entries(msg.tables)) {
+        if (!(name in r.made)) continue;
+        const tid = `${id}:${name}`;
+        try {
+          r.tables[name] = { id: tid, ...made(tid, name, t.size, r.made[name], t.first, vdump) };
+        } catch {
+          drop(tid);
+        }
+      }
+    }
     for (const b of read) release(b);
     for (const [name, key] of Object.entries(msg.keepback || {})) {
       const b = r.after[name];
@@ -303,6 +320,7 @@ import { hold, slice, drop } from './tables.js';
       const names = Object.keys(r.made);
       (await blobs(Object.values(r.made))).forEach((b, i) => (r.made[names[i]] = b));
     }
+    for (const [name, t] of Object.entries(r.tables || {})) give(t.id, r.made[name]);
     // A file kept is kept as a copy of the worker's own until the Blob made of the bytes read is
     // there, then as that Blob, which also goes to the page after the answer:
     // { keptblob: key, blob }.
