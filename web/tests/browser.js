@@ -49,12 +49,16 @@ const problems = []; // errors of the page itself, and requests for anything not
 const firefox = Boolean(opt.firefox);
 const firefoxsaves = path.join(tmp, 'firefox-saves');
 
+// No time limit of puppeteer's own (30 s for the start, 180 s for each call into the page, a
+// wait's too), as in every other test here: a run that hangs is ended by ctest's limit.
+const untimed = { timeout: 0, protocolTimeout: 0 };
+
 async function launch() {
   const profile = fs.mkdtempSync(path.join(tmp, 'profile-'));
   if (firefox) {
     fs.mkdirSync(firefoxsaves);
     browser = await puppeteer.launch({
-      browser: 'firefox', executablePath: opt.firefox, headless: true, userDataDir: profile,
+      browser: 'firefox', executablePath: opt.firefox, headless: true, userDataDir: profile, ...untimed,
       extraPrefsFirefox: {
         'browser.download.dir': firefoxsaves, 'browser.download.folderList': 2,
         'browser.download.useDownloadDir': true,
@@ -68,7 +72,7 @@ async function launch() {
       '--disable-background-networking', '--disable-component-update', '--disable-sync'];
     if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
     browser = await puppeteer.launch({
-      executablePath: opt.chromium, headless: false, args, userDataDir: profile,
+      executablePath: opt.chromium, headless: false, args, userDataDir: profile, ...untimed,
     });
   }
   page = await browser.newPage();
